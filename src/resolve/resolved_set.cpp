@@ -300,7 +300,9 @@ int ZRV2_resolved_set::evaluate_constraints(evaluate_record& record) {
     }
     if (check != 0) {
       const ZRV2_solve_state* const state = solve_state();
-      const double distance = zrv2_linear_tolerance(state);
+      // The distance tolerance of the identity tests: the solve's size tolerance. The solve state's
+      // linear tolerance is 0 outside the dependence rows, and with it no move was ever the identity.
+      const double distance = zrv2_size_tolerance(state);
       if (!transform.is_identity_incl_sizes(ZRV2_manager_globals::kRelativeTolerance, distance)) {
         mark_modified();
         mark_reset_members();

@@ -49,9 +49,9 @@ struct PartitionedSketch : zrv_test::ZrvSketch {
     r = add(app.add_point(10, 10), true);
     l = add(app.add_line(10, 10, 1, 0), false);
     axis = add(app.add_line(0, -5, 1, 0), true);
-    relate(ZRV_DISTANCE, 5.0, o, p);
-    relate(ZRV_DISTANCE, 9.0, p, axis);
-    relate(ZRV_DISTANCE, 5.0, o2, q);
+    p_o = relate(ZRV_DISTANCE, 5.0, o, p);
+    p_axis = relate(ZRV_DISTANCE, 9.0, p, axis);
+    q_o2 = relate(ZRV_DISTANCE, 5.0, o2, q);
     q_axis = relate(ZRV_DISTANCE, 9.0, q, axis);
     relate(ZRV_COINCIDENT, 0.0, r, l);
   }
@@ -107,7 +107,8 @@ struct PartitionedSketch : zrv_test::ZrvSketch {
   FakeGeometry* pf() const { return fake(p); }
   FakeGeometry* qf() const { return fake(q); }
 
-  ZRV2_d_node* q_axis = nullptr;  // Q's distance from the axis
+  ZRV2_d_node *p_o = nullptr, *p_axis = nullptr;   // P's distances from O and from the axis
+  ZRV2_d_node *q_o2 = nullptr, *q_axis = nullptr;  // Q's distances from O2 and from the axis
   ZRV2_g_node *o = nullptr, *p = nullptr, *o2 = nullptr, *q = nullptr, *r = nullptr, *l = nullptr, *axis = nullptr;
 };
 
@@ -200,6 +201,68 @@ TEST(ModelEditPartitionsTest, ConstraintToSharedGeometryEndsOnTheCopyInTheOtherE
   ASSERT_NE(reference, nullptr);
   EXPECT_EQ(reference->dimension_system(), s.sys(s.p));
   EXPECT_EQ(reference->get_representative(), s.axis);
+}
+
+// A three-end constraint resolves its ends to one partition as well. Both points in A with the
+// shared axis: the symmetry lands in A on A's copy of the axis and joins nothing. P in A and Q in
+// B: no system holds all three, so the geometries themselves are taken and A, B and the axis's own
+// system become one, the axis's copies folded into it. Each sketch then solves from moved
+// positions, the mirror image measured here.
+TEST(ModelEditPartitionsTest, SymmetryAboutSharedAxisLandsInTheCommonPartitionOrJoinsAll) {
+  struct Case {
+    const char* name;
+    bool across;  // P and Q (two partitions) rather than O and P (one)
+  } cases[] = {{"both ends in one partition", false}, {"ends in two partitions", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PartitionedSketch s;
+    s.split();
+    if (::testing::Test::HasFatalFailure()) return;
+    ZRV2_idimension_system* const a = s.sys(s.p);
+    ZRV2_idimension_system* const axis_system = s.sys(s.axis);
+    ZRV2_g_node* const a_copy = zrv2_copy_in_system(s.axis, a);
+    const int systems = s.m()->systems->count();
+    // The mirrored point keeps no constraint of its own.
+    ZRV2_g_node* const source = c.across ? s.p : s.o;
+    ZRV2_g_node* const image = c.across ? s.q : s.p;
+    ZRV_erase_d(s.h, c.across ? s.q_o2 : s.p_o);
+    ZRV_erase_d(s.h, c.across ? s.q_axis : s.p_axis);
+    s.arm_checkers();
+    ZRV2_d_node* const d = ZRV_add_d3(s.h, s.dimension(ZRV_SYMMETRIC, 0.0, source, image), source, image, s.axis);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(s.checkers_dropped());
+    EXPECT_EQ(s.sys(d), a);
+    EXPECT_EQ(s.sys(image), a);
+    if (c.across) {
+      EXPECT_EQ(s.sys(s.axis), a);
+      EXPECT_EQ(s.m()->systems->count(), systems - 2);
+      EXPECT_EQ(zrv2_partition_copy_count(s.axis), 0);
+      EXPECT_TRUE(s.m()->is_queued(a));
+    } else {
+      EXPECT_EQ(s.sys(s.axis), axis_system);
+      EXPECT_EQ(s.m()->systems->count(), systems);
+      EXPECT_EQ(zrv2_copy_in_system(s.axis, a), a_copy);
+    }
+    // The axis end is the axis as it lies in the constraint's system.
+    ZRV2_g_node* const axis_end = d->star_end_forward();
+    ASSERT_NE(axis_end, nullptr);
+    EXPECT_EQ(axis_end->get_representative(), s.axis);
+    EXPECT_EQ(axis_end->dimension_system(), a);
+
+    FakeGeometry* const moved = s.fake(image);
+    moved->x = 7.0;
+    moved->y = 2.0;
+    ZRV_changed_g(s.h, image, CHANGED_UNTIL_EVALUATE);
+    EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);
+    const FakeGeometry* const from = s.fake(source);
+    const FakeGeometry* const line = s.fake(s.axis);
+    // The mirror of the source about the axis, from the line's point and unit direction.
+    const double along = (from->x - line->x) * line->dx + (from->y - line->y) * line->dy;
+    const double foot_x = line->x + along * line->dx, foot_y = line->y + along * line->dy;
+    EXPECT_NEAR(moved->x, 2.0 * foot_x - from->x, 1e-8);
+    EXPECT_NEAR(moved->y, 2.0 * foot_y - from->y, 1e-8);
+    EXPECT_EQ(ZRV_status_d(s.h, d), D_SOLVED);
+  }
 }
 
 // Erasing the only link between two joined partitions queues their system, and the next evaluation
@@ -405,4 +468,41 @@ TEST(ModelEditPartitionsTest, ChiralityRequestTakesTheCopyInTheDimensionsSystem)
   EXPECT_EQ(ZRV_change_chirality(s.h, equal, s.q, s.p), ZRV_CHIRALITY_NO_CHANGE);
   EXPECT_EQ(a->f_list.count(), 1);
   EXPECT_EQ(ZRV_change_chirality(s.h, nullptr, s.axis, s.p), ZRV_CHIRALITY_UNKNOWN);
+}
+
+// A fixed line M (y = 1), shared by A and B: P keeps its circle about O and lies at 3 from M instead
+// of 9 from the axis; Q keeps its circle about O2 and lies as far from M as O2 is from a fixed X at
+// (20, -3). Asking the equal distance for its other side between M, as handed out, and Q is answered
+// CHANGE in B, and the next evaluation moves Q across M, keeping its distance and its circle; P, in
+// A, stays where it was.
+TEST(ModelEditPartitionsTest, ChiralityChangeAtSharedLineMovesThePointAcrossIt) {
+  PartitionedSketch s;
+  s.split();
+  if (::testing::Test::HasFatalFailure()) return;
+  ZRV2_g_node* const m = s.add(s.app.add_line(0, 1, 1, 0), true);
+  ZRV2_g_node* const x = s.add(s.app.add_point(20, -3), true);
+  ZRV_erase_d(s.h, s.p_axis);
+  ZRV_erase_d(s.h, s.q_axis);
+  s.relate(ZRV_DISTANCE, 3.0, s.p, m);
+  ZRV2_d_node* const equal = ZRV_add_d4(s.h, s.dimension(ZRV_EQUAL_DISTANCE, 0.0, s.q, m), s.q, m, s.o2, x);
+  ASSERT_NE(equal, nullptr);
+  ASSERT_EQ(s.evaluate(), ZRV_FULL_EVAL);
+  ASSERT_NE(s.sys(s.p), s.sys(s.q));
+  ASSERT_EQ(zrv2_partition_copy_count(m), 2);
+  ASSERT_EQ(s.sys(equal), s.sys(s.q));
+  ASSERT_NE(s.sys(m), s.sys(s.q));
+  const double q_side = s.qf()->y - 1.0;  // signed distance from M
+  ASSERT_NEAR(std::fabs(q_side), 3.0, 1e-8);
+  const double px = s.pf()->x, py = s.pf()->y;
+
+  EXPECT_EQ(ZRV_change_chirality(s.h, equal, m, s.q), ZRV_CHIRALITY_CHANGE);
+  EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);
+  EXPECT_NEAR(s.qf()->y - 1.0, -q_side, 1e-8);
+  EXPECT_NEAR(std::hypot(s.qf()->x - 20.0, s.qf()->y), 5.0, 1e-8);
+  EXPECT_EQ(ZRV_status_d(s.h, equal), D_SOLVED);
+  EXPECT_NEAR(s.pf()->x, px, 1e-12);
+  EXPECT_NEAR(s.pf()->y, py, 1e-12);
+  // Used up: the next evaluation leaves Q on its new side.
+  EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);
+  EXPECT_NEAR(s.qf()->y - 1.0, -q_side, 1e-8);
 }

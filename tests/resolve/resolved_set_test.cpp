@@ -5,6 +5,7 @@
 
 #include "compute_fixture.h"
 #include "manager/stack.h"
+#include "nodes/d_node_subclasses.h"
 #include "resolve/resolved_set.h"
 
 namespace {
@@ -196,6 +197,46 @@ TEST_F(ResolvedSetTest, FreeCirclesGovernedOffTheirCentres) {
   EXPECT_EQ(two->resolve_set(&list), 0);
   // Through relation 2 (a directed distance) no circle cluster is placed: an ordinary group.
   EXPECT_EQ(make_set({t1}, 2)->state(), 1);
+}
+
+// A set marked modified with one scaling constraint bisects the constraint's scale value from the
+// measured value (5, between its ends) towards the required one (2, the ring partner's length). With
+// one link, the in-progress placements use no link and every trial succeeds, so the value halves its
+// distance to 2 until that is within 2 x 1e-5: 18 trials, ending at 2 + 3 / 2^18. A set not modified,
+// or two scaling constraints, take the plain evaluation: the scale value is left alone. Each way the
+// scaling mode is off afterwards and the nesting counter back at 0.
+TEST_F(ResolvedSetTest, ModifiedSetBisectsTheScaleValueOfItsOneScalingConstraint) {
+  struct Case {
+    const char* name;
+    bool modified;
+    int scaling_links;
+    double scale_value;
+  } cases[] = {{"modified, one scaling constraint", true, 1, 2.0 + 3.0 / (1 << 18)},
+               {"not modified", false, 1, 7.0},
+               {"two scaling constraints", true, 2, 7.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const a = point(0, 0);
+    ZRV2_g_node* const b = point(3, 4);
+    auto* const scaled = new ZRV2_renormalise_d_node(DISTANCE, a, b, &dims);
+    scaled->link_renormalised(new ZRV2_renormalise_d_node(DISTANCE, point(1, 1), point(1, 3), &dims));
+    auto* const s = new ZRV2_scaling_d_node(scaled, &dims);
+    auto* const other = new ZRV2_scaling_d_node(scaled, &dims);
+    ASSERT_NEAR(s->required_value(), 2.0, 1e-12);
+    s->set_scale_value(7.0);
+    ZRV2_resolved_set* const set = make_set({s});
+    set->set_status(RESOLVED, 0);
+    if (c.modified) set->flags |= ZRV2_g_node::kModifiedFlag;
+    ZRV2_stack<ZRV2_h_node> scaling;
+    scaling.push(s->first_link());
+    if (c.scaling_links == 2) scaling.push(other->first_link());
+    EXPECT_EQ(set->evaluate_with_scaling_released(scaling, 0, 0), 1);
+    EXPECT_NEAR(s->get_scale_value(), c.scale_value, 1e-12);
+    EXPECT_EQ(s->get_renormalise_mode(), 0);
+    EXPECT_EQ(ctx()->set_solve_nesting, 0);
+    EXPECT_EQ(set->in_progress(), 0);
+    EXPECT_EQ(set->status, UNDER_DEF);
+  }
 }
 
 }  // namespace
