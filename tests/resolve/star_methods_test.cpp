@@ -398,3 +398,30 @@ TEST_F(StarMethodsTest, LineSupportTakesAtMostOneAngularEquation) {
     expect_marks_clear();
   }
 }
+
+namespace {
+
+// A circle whose two plain constraints both act off its centre (a distance to its rim and a
+// tangency): no support, unless a help-parameter constraint leads out of the chain's class.
+TEST_F(StarMethodsTest, OffCentreConstraintsNeedAHelpParameterWayOut) {
+  struct Case {
+    const char* name;
+    bool help_parameters;
+    int expected;
+  };
+  const Case cases[] = {{"no help parameters", false, 0}, {"a tangency with help parameters", true, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const axis = line(0, 0, 0, 1, true);
+    ZRV2_g_node* const n = circle(2, 0, 1);
+    ZRV2_g_node* const p = circle(-2, 0, 1);
+    mirror(n, p, axis);
+    join(n, point(2, 5, true));
+    ZRV2_d_node* const tangency = join(p, line(-4, 0, 0, 1, true), TANGENT);
+    if (c.help_parameters) tangency->d_flags |= ZRV2_d_node::kHasHelpParameters;
+    EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), c.expected);
+    expect_marks_clear();
+  }
+}
+
+}  // namespace
