@@ -12,6 +12,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_parameter_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -214,11 +215,9 @@ void ZRV2_g_node::level_equal_distance_group(int level_) {
     if (group == nullptr) continue;
     ZRV2_auto_flag flag(zrv2_walk::pool_of(this));
     if (!zrv2_walk::usable(flag)) return;
+    // The members hang on the group's member list, not on its end links.
     ZRV2_stack<ZRV2_d_node> group_members;
-    zrv2_walk::for_all_links<ZRV2_ap_node>(group->end_links, [&](ZRV2_ap_node* link) {
-      ZRV2_v_node* const v = link->node();
-      if (ZRV2_d_node* const member = v != nullptr ? v->to_d_node() : nullptr) group_members.push(member);
-    });
+    zrv2_collect_group_members(group, group_members);
     ZRV2_stack<ZRV2_g_node> remembered;
     for (std::size_t j = group_members.count(); j-- > 0;) {
       ZRV2_d_node* const member = group_members.at(j);

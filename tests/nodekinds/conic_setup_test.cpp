@@ -333,3 +333,32 @@ TEST_F(ConicSetupTest, DependantsOfAChainDependOnTheConicsSources) {
 }
 
 }  // namespace
+
+// A dragged scalable conic carries the internal set it forms with its control points along, unless a
+// member of the set is frozen.
+class ConicDragTest : public ConicSetupTest {
+ protected:
+  void drag_and_check(bool frozen) {
+    ZRV2_conic_g_node* conic = add(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_SCALABLE, 0.3);
+    ASSERT_NE(conic, nullptr);
+    ZRV2_idimension_system* s = conic->dimension_system();
+    s->counts.conics = 1;
+    ASSERT_EQ(s->prepare_conics(), 1);
+    ASSERT_NE(conic->containing_set(0), nullptr);
+    if (frozen) conic->control_points[2]->fixity = kFixityFrozen;
+    ZRV2_transform_2d t;
+    t.translate(ZRV2_vector_2d(3.0, 1.0));
+    conic->transform_to(0, t, nullptr, 1);
+    const double shift = frozen ? 0.0 : 1.0;
+    for (int i = 0; i < 3; ++i) {
+      ZRV2_vector_2d p;
+      conic->control_points[i]->geometry_object()->reference_point(p, 1);
+      EXPECT_NEAR(p.x, cps[2 * i] + 3.0 * shift, 1e-12) << i;
+      EXPECT_NEAR(p.y, cps[2 * i + 1] + 1.0 * shift, 1e-12) << i;
+    }
+  }
+};
+
+TEST_F(ConicDragTest, DraggedScalableConicMovesItsControlPoints) { drag_and_check(false); }
+
+TEST_F(ConicDragTest, AFrozenControlPointKeepsTheSetInPlace) { drag_and_check(true); }

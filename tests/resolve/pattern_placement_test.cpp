@@ -520,6 +520,42 @@ TEST_F(PatternPlacementTest, StepMeasurementsAndTheirStore) {
   EXPECT_EQ(rp.measure_linear_step(out), 0);
 }
 
+// The step measurements' fall-backs: a member on the centre keeps the current step, no step count
+// measures nothing, identical lines along the pattern measure the offset of their reference points.
+TEST_F(PatternPlacementTest, StepMeasurementsFallBackWhereTheConfigurationIsDegenerate) {
+  double out = -1.0;
+  {
+    ZRV2_circular_pattern* pattern = circular(0, 0, 0.3);
+    ZRV2_point* on_centre = point(0, 0);
+    ZRV2_point* b = point(0, 2);
+    data.set(on_centre, b, 1);
+    ZRV2_resolve_record r(on_centre, b, &data, 1, 0.0, pattern);
+    ASSERT_EQ(r.circular_step_value(out), 1);
+    EXPECT_NEAR(out, 0.3, 1e-12);
+    ZRV2_resolve_record no_steps(b, point(2, 0), &data, 1, 0.0, pattern);
+    out = -1.0;
+    EXPECT_EQ(no_steps.circular_step_value(out), 0);
+    EXPECT_EQ(out, -1.0);
+  }
+  ZRV2_linear_pattern* lp = linear(1, 0, 1.0);
+  {
+    ZRV2_point* a = point(0, 0);
+    ZRV2_point* b = point(6, 2);
+    data.set(a, b, 2);
+    ZRV2_resolve_record r(a, b, &data, 1, 0.0, lp);
+    ASSERT_EQ(r.linear_step_value(out), 1);
+    EXPECT_NEAR(out, 3.0, 1e-12);  // the step along the direction, per step
+  }
+  {
+    ZRV2_line* a = line(0, 1, 1, 0);
+    ZRV2_line* b = line(4, 1, -1, 0);
+    data.set(a, b, 1);
+    ZRV2_resolve_record r(a, b, &data, 1, 0.0, lp);
+    ASSERT_EQ(r.linear_step_value(out), 1);
+    EXPECT_NEAR(out, 4.0, 1e-12);
+  }
+}
+
 TEST_F(PatternPlacementTest, CircularLineConfigurationCodes) {
   struct Case {
     V pb, db, pc, dc;

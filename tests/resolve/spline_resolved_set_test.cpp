@@ -9,6 +9,8 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/p_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry/interp_var_g_node.h"
 #include "nodes/geometry/variable_g_node.h"
@@ -252,6 +254,68 @@ TEST_F(SplineResolvedSetTest, PlacementOfAnUnresolvedSetAndAChangeSeenOnALinkedN
   direction->flags |= ZRV2_g_node::kModifiedFlag;
   set->evaluate_constraints(check);
   EXPECT_NE(set->flags & ZRV2_g_node::kModifiedFlag, 0u);
+}
+
+}  // namespace
+}  // namespace resolve_test
+
+namespace resolve_test {
+namespace {
+
+// A tangency from a spline at a position condition with a free direction condition beside it: with a
+// line partner the set drives the direction node, adds a coincidence of the position node with the
+// line, and turns the direction node onto the line; a point partner takes no tangent object.
+TEST_F(SplineResolvedSetTest, TangentObjectDrivesTheDirectionAtTheTangency) {
+  for (const bool to_line : {true, false}) {
+    SCOPED_TRACE(to_line ? "line partner" : "point partner");
+    auto* const s =
+        new ConditionSplineNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    ZRV2_g_node* const other =
+        to_line ? new ZRV2_g_node(app.add_line(0, 3, 1, 1), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0,
+                                  0, 0)
+                : new ZRV2_g_node(app.add_point(4, 4), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    ZRV2_g_node* const position =
+        new ZRV2_g_node(app.add_point(1, 1), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    ZRV2_g_node* const direction =
+        new ZRV2_g_node(app.add_line(1, 1, 1, 0), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    for (ZRV2_g_node* g : {other, position, direction}) g->geometry_object()->load_from_owner();
+    ZRV2_d_node* const tangent = new ZRV2_d_node(nullptr, s, other, &dims, TANGENT, nullptr, 0);
+    ZRV2_ic_node& at = s->conditions.emplace_back();
+    at.type_ = ZRV_BS_ITYPE_COI;
+    at.auxiliary_link = (new ZRV2_d_node(nullptr, s, position, &dims, DEPENDENCE, nullptr, 0))->first_link();
+    ZRV2_ic_node& dir = s->conditions.emplace_back();
+    dir.type_ = ZRV_BS_ITYPE_DERIV1_DIR;
+    dir.duration_ = ZRV_BS_IDURATION_CREATION_ONLY;
+    dir.auxiliary_link = (new ZRV2_d_node(nullptr, s, direction, &dims, DEPENDENCE, nullptr, 0))->first_link();
+    ASSERT_NE(zrv2_find_or_make_p_node(&dimension_system, tangent->first_link()), nullptr);
+    ZRV2_stack<ZRV2_h_node> governing_links;
+    governing_links.push(tangent->first_link());
+    auto* set = new ZRV2_spline_resolved_set(s, governing_links, &resolved);
+    ASSERT_NE(set->objects[0], nullptr);
+    int counter = 0;
+    const int resolved_set = set->resolve(&resolved, &counter);
+    if (!to_line) {
+      EXPECT_EQ(resolved_set, 0);
+      EXPECT_NE(direction->status, RESOLVED);
+      set->erase();
+      continue;
+    }
+    ASSERT_EQ(resolved_set, 1);
+    EXPECT_EQ(direction->status, RESOLVED);
+    EXPECT_EQ(direction->resolving_owner, set);
+    int coincident = 0;
+    zrv2_walk::for_active_links(position->end_links, [&](ZRV2_h_node* l) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(l);
+      if (d != nullptr && d->kind == COINCIDENT && zrv2_walk::far_node(l) == other) ++coincident;
+    });
+    EXPECT_EQ(coincident, 1);
+    EXPECT_EQ(set->objects[0]->compute(), 0);
+    ZRV2_vector_2d along;
+    direction->geometry_object()->line_direction(along, 1);
+    EXPECT_NEAR(along.x - along.y, 0.0, 1e-9);  // along the line, either way
+    EXPECT_NEAR(std::hypot(along.x, along.y), 1.0, 1e-9);
+    EXPECT_EQ(set->objects[0]->compute(), 1);
+  }
 }
 
 }  // namespace

@@ -340,3 +340,88 @@ TEST_F(PatternConflictTest, ParallelPathFromThePatternDirectionKeepsSupport) {
 }
 
 }  // namespace
+
+// The plain constraints around a mirror chain: a held value refuses the support method, and so does a
+// constraint between the pair, which leaves no second plain constraint outside the chain.
+TEST_F(StarMethodsTest, SupportCountRefusesHeldAndInClassConstraints) {
+  enum Change { kNone, kHeldValue, kToPartner };
+  struct Case {
+    const char* name;
+    Change change;
+    int expected;
+  };
+  const Case cases[] = {
+      {"two distances to fixed points", kNone, 7},
+      {"a distance whose value is held by a value node", kHeldValue, 0},
+      {"a distance between the mirror pair itself", kToPartner, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const axis = line(0, 0, 0, 1, true);
+    ZRV2_g_node* const n = point(1, 0);
+    ZRV2_g_node* const p = point(-1, 0);
+    mirror(n, p, axis);
+    ZRV2_d_node* const first = join(n, point(3, 0, true));
+    if (c.change == kToPartner)
+      join(n, p);
+    else
+      join(p, point(-3, 1, true));
+    if (c.change == kHeldValue) first->flags |= 1u;
+    EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), c.expected);
+    expect_marks_clear();
+  }
+}
+
+// A line: at most one of its two plain equations may be angular.
+TEST_F(StarMethodsTest, LineSupportTakesAtMostOneAngularEquation) {
+  struct Case {
+    const char* name;
+    bool second_angle;
+    int expected;
+  };
+  const Case cases[] = {{"an angle and a distance", false, 7}, {"two angles", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const axis = line(0, 0, 0, 1, true);
+    ZRV2_g_node* const n = line(1, 0, 1, 1);
+    ZRV2_g_node* const p = line(-1, 0, -1, 1);
+    mirror(n, p, axis);
+    join(n, line(0, -5, 1, 0, true), ANGLE);
+    if (c.second_angle)
+      join(p, line(0, 5, 1, 0, true), ANGLE);
+    else
+      join(p, point(-3, 0, true));
+    EXPECT_EQ(n->symmetry_support_method(), c.expected);
+    if (c.expected == 7) {
+      EXPECT_EQ(n->support_relation, 3);
+    }
+    expect_marks_clear();
+  }
+}
+
+namespace {
+
+// A circle whose two plain constraints both act off its centre (a distance to its rim and a
+// tangency): no support, unless a help-parameter constraint leads out of the chain's class.
+TEST_F(StarMethodsTest, OffCentreConstraintsNeedAHelpParameterWayOut) {
+  struct Case {
+    const char* name;
+    bool help_parameters;
+    int expected;
+  };
+  const Case cases[] = {{"no help parameters", false, 0}, {"a tangency with help parameters", true, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const axis = line(0, 0, 0, 1, true);
+    ZRV2_g_node* const n = circle(2, 0, 1);
+    ZRV2_g_node* const p = circle(-2, 0, 1);
+    mirror(n, p, axis);
+    join(n, point(2, 5, true));
+    ZRV2_d_node* const tangency = join(p, line(-4, 0, 0, 1, true), TANGENT);
+    if (c.help_parameters) tangency->d_flags |= ZRV2_d_node::kHasHelpParameters;
+    EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), c.expected);
+    expect_marks_clear();
+  }
+}
+
+}  // namespace
