@@ -28,6 +28,18 @@ class SetMatchTest : public PlacementFixture {
     t.apply_exact(p);
     return p;
   }
+  // X laid after G1's transform gives G2's: G1's origin and points along and off its axes go where G2's go.
+  static void expect_carried_onto(const ZRV2_transform_2d& x, ZRV2_geometry* g1, ZRV2_geometry* g2) {
+    ZRV2_transform_2d t1, t2;
+    g1->current_transform(t1);
+    g2->current_transform(t2);
+    for (const V& p : {V(0.0, 0.0), V(1.0, 0.0), V(-2.0, 3.0)}) {
+      const V want = carried(t2, p);
+      const V got = carried(x, carried(t1, p));
+      EXPECT_NEAR(got.x, want.x, 1e-9);
+      EXPECT_NEAR(got.y, want.y, 1e-9);
+    }
+  }
   template <class T>
   T* own(std::unique_ptr<T> g) {
     T* raw = g.get();
@@ -66,15 +78,7 @@ TEST_F(SetMatchTest, MatchCarriesTheFirstSetOntoTheSecond) {
       EXPECT_TRUE(x.is_identity(1e-12, 1e-12));
       continue;
     }
-    ZRV2_transform_2d t1, t2;
-    g1->current_transform(t1);
-    g2->current_transform(t2);
-    for (const V& p : {V(0.0, 0.0), V(1.0, 0.0), V(-2.0, 3.0)}) {
-      const V want = carried(t2, p);
-      const V got = carried(x, carried(t1, p));
-      EXPECT_NEAR(got.x, want.x, 1e-9);
-      EXPECT_NEAR(got.y, want.y, 1e-9);
-    }
+    expect_carried_onto(x, g1, g2);
   }
   ZRV2_transform_2d x;
   EXPECT_FALSE(zrv2_match_set_transform(x, 1, 0, eps(), alpha(), lambda(), nullptr, set_at(0.0, 0.0, 0.0)));
@@ -100,15 +104,7 @@ TEST_F(SetMatchTest, MatchCarriesTheSizeOfAScalableSet) {
   EXPECT_TRUE(refused.is_identity(1e-12, 1e-12));
   ZRV2_transform_2d x;
   ASSERT_TRUE(zrv2_match_set_transform(x, 1, 1, eps(), alpha(), lambda(), g1, g2));
-  ZRV2_transform_2d t1, t2;
-  g1->current_transform(t1);
-  g2->current_transform(t2);
-  for (const V& p : {V(0.0, 0.0), V(1.0, 0.0), V(-2.0, 3.0)}) {
-    const V want = carried(t2, p);
-    const V got = carried(x, carried(t1, p));
-    EXPECT_NEAR(got.x, want.x, 1e-9);
-    EXPECT_NEAR(got.y, want.y, 1e-9);
-  }
+  expect_carried_onto(x, g1, g2);
 }
 
 // Rows by kind against a point reference at (1, 1) (unit scale): a point's offset (2, 3) gives the
