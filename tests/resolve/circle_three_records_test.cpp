@@ -522,7 +522,8 @@ TEST_F(CircleThreeRecordsTest, PointLineAndACentreRecord) {
       auto m = circle(k.cx * 0.9, k.cy - 0.4, k.r - 0.3);
       R r1 = record(m.get(), p.get(), 0.0), r2 = record(m.get(), ground.get(), 0.0), r3 = record(m.get(), q.get(), 4.0);
       ZRV2_transform_2d t;
-      ASSERT_EQ(zrv2_place_circle_pl_centre(r1, r2, r3, code == 0 ? zrv2_classify_circle_pl_centre(r1, r2, r3) : code, t), 2);
+      ASSERT_EQ(
+          zrv2_place_circle_pl_centre(r1, r2, r3, code == 0 ? zrv2_classify_circle_pl_centre(r1, r2, r3) : code, t), 2);
       EXPECT_NEAR(placed(m.get(), t).centre.x, k.cx, 1e-9);
     }
   }
