@@ -11,6 +11,8 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/queries/measure.h"
 #include "interface/tolerances.h"
+#include "resolve/circle_codes.h"
+#include "resolve/circle_point_line_centre.h"
 #include "resolve/circle_three_points.h"
 #include "resolve/circle_three_terms.h"
 #include "resolve/configuration_queries.h"
@@ -416,6 +418,96 @@ int ZRV2_resolve_record::place_circle_projected_centre(ZRV2_resolve_record& r2, 
   }
   const V new_centre = add(p0, x);
   if (!finite(new_centre)) return 0;
+  move_circle(a, new_centre, new_radius, tol.eps, t);
+  return result;
+}
+
+int zrv2_classify_circle_pl_centre(ZRV2_resolve_record& point, ZRV2_resolve_record& line, ZRV2_resolve_record& centre) {
+  return zrv2_circle_code_centre_point_line(&point, &line, &centre);
+}
+
+int zrv2_place_circle_pl_centre(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, int code,
+                                ZRV2_transform_2d& t) {
+  ZRV2_geometry* const a = r1.geometry_a;
+  if (a == nullptr || !r1.a_is_circle() || !usable(a, r1, 0) || !usable(a, r2, 1) || !usable(a, r3, 0)) return 0;
+  const Tol tol = tol_of(a);
+  // The circle passes through P and touches the line.
+  if (!(std::fabs(explicit_offset(r1, r1.value)) < tol.lambda) ||
+      !(std::fabs(explicit_offset(r2, r2.value)) < tol.lambda))
+    return 0;
+  if (code <= 0) code = zrv2_classify_circle_pl_centre(r1, r2, r3);
+  if (code <= 0) return 0;
+  const V p = ref(r1.geometry_b);
+  const V l = line_pt(r2.geometry_b);
+  const V w = unit(line_dir(r2.geometry_b));
+  const V q = ref(r3.geometry_b);
+  const V o = centre(a);
+  const double d = std::fabs(r3.value);
+  if (!finite(p) || !finite(l) || !finite(w) || !finite(q) || !(len(w) > 0.5)) return 0;
+  // Bit 0 of code - 1: the centre right of the line through Q along w; bit 1: P ahead of the centre along w.
+  const bool right_of_q = ((code - 1) & 1) != 0;
+  const bool p_ahead = ((code - 1) & 2) != 0;
+  // The side of the line the half-space attribute asks (+1 right, -1 left, 0 either).
+  const int attribute = r2.data != nullptr ? r2.data->alignment_attribute(2) : 0;
+  const int line_side = attribute == ZRV_HALF_SPACE_RIGHT ? 1 : attribute == ZRV_HALF_SPACE_LEFT ? -1 : 0;
+  // How far a centre lies on the wrong side of either rule (0 when it keeps both).
+  auto wrong_by = [&](const V& x) {
+    const double s = side(x, q, w);
+    double off = right_of_q ? std::fmax(0.0, -s) : std::fmax(0.0, s);
+    if (line_side != 0) off = std::fmax(off, std::fmax(0.0, -line_side * side(x, l, w)));
+    return off;
+  };
+  const double lambda2 = tol.lambda * tol.lambda;
+  const V foot = add(l, mul(w, dot(sub(p, l), w)));
+  const double h = dist(p, foot);
+  V new_centre;
+  double new_radius = -1.0;
+  int result = 1;
+  if (h < tol.lambda) {
+    // P on the line: the centre on its normal through P at |d| from Q.
+    const V n = unit(perp(w));
+    const double b = dot(sub(p, q), n);
+    const double disc = b * b - (dot(sub(p, q), sub(p, q)) - d * d);
+    if (disc < -lambda2) return 0;
+    const double root = std::fabs(disc) <= lambda2 ? 0.0 : std::sqrt(disc);
+    const V first = add(p, mul(n, -b - root));
+    const V second = add(p, mul(n, -b + root));
+    new_centre = wrong_by(first) > 0.0 ? second : first;
+    new_radius = wrong_by(new_centre) > tol.lambda ? -1.0 : dist(new_centre, p);
+  } else {
+    // P off the line: only Q on the normal through P is solved. With F the foot of P, n towards P and
+    // the centre F + x w + y n: x^2 = 2 h y - h^2 (as far from P as from the line) and
+    // |centre - Q| = d give y^2 + 2 (h - q) y + q^2 - h^2 - d^2 = 0, q = (Q - F) . n.
+    if (!(std::fabs(dot(sub(p, q), w)) < tol.lambda)) return 0;
+    const V n = mul(sub(p, foot), 1.0 / h);
+    // The circle lies on P's side of the line, which the attribute must allow.
+    if (line_side != 0 && line_side * side(p, l, w) < 0.0) return 0;
+    const double qn = dot(sub(q, foot), n);
+    const double disc = 2.0 * h * h - 2.0 * h * qn + d * d;
+    if (disc < -lambda2) return 0;
+    const double root = std::fabs(disc) <= lambda2 ? 0.0 : std::sqrt(disc);
+    const double ys[2] = {qn - h - root, qn - h + root};
+    V at[2];
+    bool real[2] = {false, false};
+    for (int i = 0; i < 2; ++i) {
+      const double x2 = 2.0 * h * ys[i] - h * h;
+      if (!(ys[i] > 0.0) || x2 < -lambda2) continue;
+      const double x = std::sqrt(std::fmax(x2, 0.0));
+      at[i] = add(foot, add(mul(w, p_ahead ? -x : x), mul(n, ys[i])));
+      real[i] = finite(at[i]);
+    }
+    if (!real[0] && !real[1]) return 0;
+    int pick = real[0] ? 0 : 1;
+    if (real[0] && real[1] && root > 0.0) {
+      result = 2;
+      const bool keeps0 = wrong_by(at[0]) == 0.0, keeps1 = wrong_by(at[1]) == 0.0;
+      if (keeps0 != keeps1) pick = keeps0 ? 0 : 1;
+      else pick = dist(at[1], o) < dist(at[0], o) ? 1 : 0;
+    }
+    new_centre = at[pick];
+    new_radius = ys[pick];
+  }
+  if (!finite(new_centre) || !zrv2_is_positive_size(a, new_radius)) return 0;
   move_circle(a, new_centre, new_radius, tol.eps, t);
   return result;
 }

@@ -15,6 +15,9 @@ bool zrv2_set_transform_onto(ZRV2_transform_2d& out, int force, int scale, doubl
   // The rotation that carries G's onto H's: H's rotation after the inverse of G's.
   const double c = th.c * tg.c + th.s * tg.s;
   const double s = th.s * tg.c - th.c * tg.s;
+  // A set carries its size in the scale part of its transform, not in a radius change (0 for every
+  // set), so the size step is the ratio of the two scales where a difference of radius changes would
+  // leave every scalable set matched at the wrong size.
   const double fg = zrv2_scale_first_factor(tg);
   const double k = scale != 0 && fg != 0.0 ? zrv2_scale_first_factor(th) / fg : 1.0;
   // The angle, not its sine: a half turn has a zero sine but is as far from matching as can be.

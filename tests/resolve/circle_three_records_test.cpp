@@ -14,6 +14,7 @@
 
 #include "geometry/dimensions/dimension_data.h"
 #include "resolve/circle_codes.h"
+#include "resolve/circle_point_line_centre.h"
 #include "resolve/resolve_record.h"
 #include "resolve_fixture.h"
 
@@ -449,6 +450,82 @@ TEST_F(CircleThreeRecordsTest, TwoPointsAndACentreRecord) {
     ZRV2_transform_2d t;
     ASSERT_EQ(r1.place_circle_pp_centre(r2, r3, code, t), 2);
     EXPECT_NEAR(placed(m.get(), t).centre.y, y, 1e-9);
+  }
+}
+
+// ---- a point, a line and a centre record ----
+
+// A circle through P touching the line y = 0, its centre at d from Q. With P = (0, 0) on the line the
+// centre runs on x = 0; with P = (0, 2) off it and Q on P's normal the centres are (0, 1) (R = 1) and
+// (+-4, 5) (R = 5) for Q = (0, 5), d = 4. Bit 0 of code - 1 puts the centre right of the line through
+// Q along the line's direction, bit 1 puts P ahead of the centre along it.
+TEST_F(CircleThreeRecordsTest, PointLineAndACentreRecord) {
+  struct Case {
+    const char* name;
+    double px, py, qx, qy, d;
+    double point_value;
+    int code;
+    double sx, sy;  // the start centre
+    int result;
+    double cx, cy, r;
+  };
+  const Case cases[] = {
+      {"on the line: code 1 above Q's line", 0, 0, 3, 0, 5, 0, 1, 1, 1, 1, 0, 4, 4},
+      {"on the line: code 2 below it", 0, 0, 3, 0, 5, 0, 2, 1, 1, 1, 0, -4, 4},
+      {"on the line: the first root on the wrong side", 0, 0, 3, 10, 5, 0, 2, 1, 1, 1, 0, 6, 6},
+      {"on the line: the first root on the asked side", 0, 0, 3, 10, 5, 0, 1, 1, 1, 1, 0, 14, 14},
+      {"on the line: a double root", 0, 0, 3, 5, 3, 0, 1, 1, 1, 1, 0, 5, 5},
+      {"on the line: Q too far", 0, 0, 3, 0, 2, 0, 1, 1, 1, 0, 0, 0, 0},
+      {"off the line: code 1 the far circle ahead", 0, 2, 0, 5, 4, 0, 1, 1, 4, 2, 4, 5, 5},
+      {"off the line: code 3 the far circle behind", 0, 2, 0, 5, 4, 0, 3, 1, 4, 2, -4, 5, 5},
+      {"off the line: code 2 the nearer of the two", 0, 2, 0, 5, 4, 0, 2, 0.2, 1.3, 2, 0, 1, 1},
+      {"off the line: one real centre", 0, 2, 0, 0, 1, 0, 1, 0.2, 1.3, 1, 0, 1, 1},
+      {"off the line: Q beside the normal", 0, 2, 1, 5, 4, 0, 1, 1, 4, 0, 0, 0, 0},
+      {"off the line: Q too near", 0, 2, 0, 5, 3, 0, 1, 1, 4, 0, 0, 0, 0},
+      {"not through the point", 0, 2, 0, 5, 4, 1, 1, 1, 4, 0, 0, 0, 0},
+  };
+  auto ground = line(0.0, 0.0, 1.0, 0.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = point(c.px, c.py), q = point(c.qx, c.qy);
+    auto a = circle(c.sx, c.sy, 1.5);
+    R r1 = record(a.get(), p.get(), c.point_value), r2 = record(a.get(), ground.get(), 0.0),
+      r3 = record(a.get(), q.get(), c.d);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(zrv2_place_circle_pl_centre(r1, r2, r3, c.code, t), c.result);
+    if (c.result == 0) {
+      EXPECT_NEAR(placed(a.get(), t).radius, 1.5, 1e-12);  // nothing added
+      continue;
+    }
+    const Placed m = placed(a.get(), t);
+    EXPECT_NEAR(m.centre.x, c.cx, 1e-9);
+    EXPECT_NEAR(m.centre.y, c.cy, 1e-9);
+    EXPECT_NEAR(m.radius, c.r, 1e-9);
+    // Measured: through P, touching the line, the centre at d from Q.
+    EXPECT_NEAR(gap(m.centre, V(c.px, c.py)), m.radius, 1e-9);
+    EXPECT_NEAR(std::fabs(m.centre.y), m.radius, 1e-9);
+    EXPECT_NEAR(gap(m.centre, V(c.qx, c.qy)), c.d, 1e-9);
+  }
+  // Round trips: the classifier's code of each solution circle (code 0 reads it from the drawing)
+  // places a moved circle back on it.
+  struct Trip {
+    double cx, cy, r;
+    int code;
+  };
+  auto p = point(0.0, 2.0), q = point(0.0, 5.0);
+  for (const Trip& k : {Trip{-4, 5, 5, 3}, Trip{4, 5, 5, 1}}) {
+    SCOPED_TRACE(k.cx);
+    auto a = circle(k.cx, k.cy, k.r);
+    R c1 = record(a.get(), p.get(), 0.0), c2 = record(a.get(), ground.get(), 0.0), c3 = record(a.get(), q.get(), 4.0);
+    ASSERT_EQ(zrv2_classify_circle_pl_centre(c1, c2, c3), k.code);
+    for (int code : {k.code, 0}) {
+      auto m = circle(k.cx * 0.9, k.cy - 0.4, k.r - 0.3);
+      R r1 = record(m.get(), p.get(), 0.0), r2 = record(m.get(), ground.get(), 0.0), r3 = record(m.get(), q.get(), 4.0);
+      ZRV2_transform_2d t;
+      ASSERT_EQ(
+          zrv2_place_circle_pl_centre(r1, r2, r3, code == 0 ? zrv2_classify_circle_pl_centre(r1, r2, r3) : code, t), 2);
+      EXPECT_NEAR(placed(m.get(), t).centre.x, k.cx, 1e-9);
+    }
   }
 }
 

@@ -28,6 +28,18 @@ class SetMatchTest : public PlacementFixture {
     t.apply_exact(p);
     return p;
   }
+  // X laid after G1's transform gives G2's: G1's origin and points along and off its axes go where G2's go.
+  static void expect_carried_onto(const ZRV2_transform_2d& x, ZRV2_geometry* g1, ZRV2_geometry* g2) {
+    ZRV2_transform_2d t1, t2;
+    g1->current_transform(t1);
+    g2->current_transform(t2);
+    for (const V& p : {V(0.0, 0.0), V(1.0, 0.0), V(-2.0, 3.0)}) {
+      const V want = carried(t2, p);
+      const V got = carried(x, carried(t1, p));
+      EXPECT_NEAR(got.x, want.x, 1e-9);
+      EXPECT_NEAR(got.y, want.y, 1e-9);
+    }
+  }
   template <class T>
   T* own(std::unique_ptr<T> g) {
     T* raw = g.get();
@@ -66,18 +78,33 @@ TEST_F(SetMatchTest, MatchCarriesTheFirstSetOntoTheSecond) {
       EXPECT_TRUE(x.is_identity(1e-12, 1e-12));
       continue;
     }
-    ZRV2_transform_2d t1, t2;
-    g1->current_transform(t1);
-    g2->current_transform(t2);
-    for (const V& p : {V(0.0, 0.0), V(1.0, 0.0), V(-2.0, 3.0)}) {
-      const V want = carried(t2, p);
-      const V got = carried(x, carried(t1, p));
-      EXPECT_NEAR(got.x, want.x, 1e-9);
-      EXPECT_NEAR(got.y, want.y, 1e-9);
-    }
+    expect_carried_onto(x, g1, g2);
   }
   ZRV2_transform_2d x;
   EXPECT_FALSE(zrv2_match_set_transform(x, 1, 0, eps(), alpha(), lambda(), nullptr, set_at(0.0, 0.0, 0.0)));
+}
+
+// Scalable sets of sizes 2 and 3: with the scale flag X also carries the size (the ratio of the two
+// sets' scales, which a difference of radius changes, 0 for both, would miss), and without force a
+// size that differs by more than the angular resolution is refused like a turn.
+TEST_F(SetMatchTest, MatchCarriesTheSizeOfAScalableSet) {
+  auto scaled_at = [&](double k, double x, double y) {
+    auto* s = own(ZRV2_scalable_set::construct(nullptr, &state, &context, 1));
+    ZRV2_transform_2d t;
+    t.set_rotation(0.3);
+    t.scale_about_origin(k);
+    t.translate(V(x, y));
+    s->set_current_transform(t, 0);
+    return s;
+  };
+  ZRV2_geometry* const g1 = scaled_at(2.0, 1.0, 2.0);
+  ZRV2_geometry* const g2 = scaled_at(3.0, -4.0, 0.5);
+  ZRV2_transform_2d refused;
+  EXPECT_FALSE(zrv2_match_set_transform(refused, 0, 1, eps(), alpha(), lambda(), g1, g2));
+  EXPECT_TRUE(refused.is_identity(1e-12, 1e-12));
+  ZRV2_transform_2d x;
+  ASSERT_TRUE(zrv2_match_set_transform(x, 1, 1, eps(), alpha(), lambda(), g1, g2));
+  expect_carried_onto(x, g1, g2);
 }
 
 // Rows by kind against a point reference at (1, 1) (unit scale): a point's offset (2, 3) gives the

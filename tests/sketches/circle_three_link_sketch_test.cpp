@@ -261,3 +261,48 @@ TEST_F(CircleThreeLinkSketch, ThroughTwoPointsWithItsCentreAtADistanceFromAPoint
     erase_all();
   }
 }
+
+// A circle touching the fixed lines x = 0 and y = 0 whose centre point lies at a distance from a third
+// fixed line y = 3 - 2x: each start near one solution ends on it, the centre on the side of the third
+// line it starts on.
+TEST_F(CircleThreeLinkSketch, TouchingTwoLinesWithItsCentreAtADistanceFromALine) {
+  struct Case {
+    const char* what;
+    double gap;  // the centre's distance from the third line
+    double sx, sy, sr;
+    double cx, cy, r;
+  };
+  const double s5 = std::sqrt(5.0);
+  // Centre (r, r) or (r, -r); its signed distance from 2x + y - 3 = 0 is (2x + y - 3) / sqrt 5.
+  const Case cases[] = {
+      {"on the line, first quadrant", 0.0, 1.2, 0.8, 0.7, 1, 1, 1},
+      {"on the line, fourth quadrant", 0.0, 3.3, -2.7, 2.6, 3, -3, 3},
+      {"beyond the line", 1.0, 1.9, 1.6, 1.5, (3 + s5) / 3, (3 + s5) / 3, (3 + s5) / 3},
+      {"short of the line", 1.0, 0.3, 0.4, 0.3, (3 - s5) / 3, (3 - s5) / 3, (3 - s5) / 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    zrv_test::FakeGeometry* const upright = app.add_line(0, 0, 0, 1);
+    zrv_test::FakeGeometry* const ground = app.add_line(0, 0, 1, 0);
+    zrv_test::FakeGeometry* const slope = app.add_line(0, 3, 1, -2);
+    zrv_test::FakeGeometry* const c = app.add_circle(k.sx, k.sy, k.sr);
+    zrv_test::FakeGeometry* const centre = app.add_point(k.sx + 0.1, k.sy - 0.1);
+    ZRV2_g_node* const nu = fixed(upright);
+    ZRV2_g_node* const ng = fixed(ground);
+    ZRV2_g_node* const ns = fixed(slope);
+    ZRV2_g_node* const nc = free_node(c);
+    ZRV2_g_node* const ncentre = free_node(centre);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, c, centre), nc, ncentre), nullptr);
+    distance(0.0, c, nc, upright, nu);
+    distance(0.0, c, nc, ground, ng);
+    distance(k.gap, centre, ncentre, slope, ns);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(line_gap(c, upright), 0.0, kTolerance);
+    EXPECT_NEAR(line_gap(c, ground), 0.0, kTolerance);
+    EXPECT_NEAR(std::fabs(2 * c->x + c->y - 3) / s5, k.gap, kTolerance);
+    expect_circle(c, k.cx, k.cy, k.r);
+    EXPECT_NEAR(centre->x, c->x, kTolerance);
+    EXPECT_NEAR(centre->y, c->y, kTolerance);
+    erase_all();
+  }
+}
