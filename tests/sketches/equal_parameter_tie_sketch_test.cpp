@@ -16,20 +16,12 @@
 
 namespace {
 
-using zrv_test::FakeDimension;
 using zrv_test::FakeGeometry;
 
 constexpr double kTolerance = 1e-7;
 
 class EqualParameterTieSketchTest : public zrv_test::FlexibleSplineSketch {
  protected:
-  FakeDimension* dimension(int type, FakeGeometry* a, FakeGeometry* b, double on_second) {
-    FakeDimension* const d = app.add_dimension(type, 0.0, a, b);
-    d->has_parameters = true;
-    d->parameters[0] = 0.0;
-    d->parameters[1] = on_second;
-    return d;
-  }
   int token = 0;
 };
 
@@ -93,14 +85,14 @@ TEST_F(EqualParameterTieSketchTest, LineTouchesAFixedCurveWhereAPointHeldOnARail
     ZRV_fix(h, nr);
     FakeGeometry* const p = app.add_point(c.px, c.py, "p");
     ZRV2_g_node* const np = add(p);
-    ZRV2_d_node* const on = ZRV_add_d(h, dimension(ZRV_COINCIDENT, p, s.owner, c.t), np, s.node);
+    ZRV2_d_node* const on = ZRV_add_d(h, dimension_at(ZRV_COINCIDENT, p, s.owner, c.t), np, s.node);
     ASSERT_NE(on, nullptr);
     ZRV2_p_node* const at = ZRV_parameter_node(h, &token, s.node, on);
     ASSERT_NE(at, nullptr);
     ZRV2_d_node* const on_rail = constrain(ZRV_COINCIDENT, 0.0, p, np, rail, nr);
     FakeGeometry* const line = app.add_line(c.lx, c.ly, c.ldx, c.ldy, "line");
     ZRV2_g_node* const nl = add(line);
-    ZRV2_d_node* const touch = ZRV_add_dp(h, dimension(ZRV_TANGENT, line, s.owner, c.t), nl, at);
+    ZRV2_d_node* const touch = ZRV_add_dp(h, dimension_at(ZRV_TANGENT, line, s.owner, c.t), nl, at);
     ASSERT_NE(touch, nullptr);
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
     EXPECT_EQ(ZRV_status_d(h, on), D_SOLVED);
