@@ -22,6 +22,15 @@ class FlexibleSplineSketch : public SymmetrySketch {
     app.enable_dimension_parameters();
     SymmetrySketch::SetUp();
   }
+  // A dimension whose help parameters the application gives: 0 on the first geometry, `on_second` on
+  // the second.
+  FakeDimension* dimension_at(int type, FakeGeometry* a, FakeGeometry* b, double on_second) {
+    FakeDimension* const d = app.add_dimension(type, 0.0, a, b);
+    d->has_parameters = true;
+    d->parameters[0] = 0.0;
+    d->parameters[1] = on_second;
+    return d;
+  }
   struct Spline {
     FakeGeometry* owner = nullptr;
     ZRV2_g_node* node = nullptr;

@@ -21,20 +21,12 @@
 
 namespace {
 
-using zrv_test::FakeDimension;
 using zrv_test::FakeGeometry;
 
 constexpr double kTolerance = 1e-7;
 
 class SplineTangencyIdentityTest : public zrv_test::FlexibleSplineSketch {
  protected:
-  FakeDimension* dimension(int type, FakeGeometry* a, FakeGeometry* b, double on_second) {
-    FakeDimension* const d = app.add_dimension(type, 0.0, a, b);
-    d->has_parameters = true;
-    d->parameters[0] = 0.0;
-    d->parameters[1] = on_second;
-    return d;
-  }
   int tokens[3] = {0, 0, 0};
 };
 
@@ -67,14 +59,14 @@ TEST_F(SplineTangencyIdentityTest, IdentityOfTangencyPointsIsPrunedAndTheSplines
     ASSERT_NE(y.node, nullptr);
     // x's first control point lies on x at parameter 0 (its help parameter).
     ZRV2_d_node* const on_x =
-        ZRV_add_d(h, dimension(ZRV_COINCIDENT, x.points[0], x.owner, 0.0), x.point_nodes[0], x.node);
+        ZRV_add_d(h, dimension_at(ZRV_COINCIDENT, x.points[0], x.owner, 0.0), x.point_nodes[0], x.node);
     ASSERT_NE(on_x, nullptr);
     watcher.watch(on_x);
     ZRV2_p_node* const at_x = ZRV_parameter_node(h, &tokens[0], x.node, on_x);
     ASSERT_NE(at_x, nullptr);
     // The tangency of y with x, its help parameter on x tied to that of x's first control point and
     // held at 0.
-    ZRV2_d_node* const tangent = ZRV_add_dp(h, dimension(ZRV_TANGENT, y.owner, x.owner, 0.0), y.node, at_x);
+    ZRV2_d_node* const tangent = ZRV_add_dp(h, dimension_at(ZRV_TANGENT, y.owner, x.owner, 0.0), y.node, at_x);
     ASSERT_NE(tangent, nullptr);
     watcher.watch(tangent);
     ZRV2_p_node* const tangent_on_x = ZRV_parameter_node(h, &tokens[1], x.node, tangent);
@@ -84,7 +76,7 @@ TEST_F(SplineTangencyIdentityTest, IdentityOfTangencyPointsIsPrunedAndTheSplines
     ZRV2_p_node* const tangent_on_y = ZRV_parameter_node(h, &tokens[2], y.node, tangent);
     ASSERT_NE(tangent_on_y, nullptr);
     ZRV2_d_node* const on_y =
-        ZRV_add_dp(h, dimension(ZRV_COINCIDENT, y.points[0], y.owner, 0.0), y.point_nodes[0], tangent_on_y);
+        ZRV_add_dp(h, dimension_at(ZRV_COINCIDENT, y.points[0], y.owner, 0.0), y.point_nodes[0], tangent_on_y);
     ASSERT_NE(on_y, nullptr);
     watcher.watch(on_y);
     ZRV2_d_node* const identity =
