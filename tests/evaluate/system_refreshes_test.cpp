@@ -14,6 +14,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "manager/auto_flag.h"
+#include "nodes/constraints/hxb_d_nodes.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/r_node.h"
@@ -22,6 +23,7 @@
 #include "zrv/zrv_curves.h"
 #include "zrv/zrv_enquiry.h"
 #include "evaluate/system_list_services.h"
+#include "geometry/recording_provider.h"
 #include "manager/stack.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
@@ -582,4 +584,22 @@ TEST_F(SystemRefreshesTest, CurvesTakeTheirControlPointNodesOnRefresh) {
   points[0]->geometry_object()->set_transform_record(ZRV2_transform_2d(), 0);
   spline->move_to_list(&s->unknown_list, nullptr);
   conic->move_to_list(&s->unknown_list, nullptr);
+}
+
+// A profile loop's required length is read again from the profile component by both refreshes.
+TEST_F(SystemRefreshesTest, ProfileLoopsTakeTheComponentsValueOnRefresh) {
+  zrv_test::RecordingProvider provider;
+  m->context->provider = &provider;
+  int loop_handle = 0;
+  provider.dimension_value_answer = 4.0;
+  auto* const loop = static_cast<ZRV2_hxb_loop_d_node*>(s->new_hxb_loop_length(&loop_handle));
+  ASSERT_NE(loop, nullptr);
+  EXPECT_DOUBLE_EQ(loop->loop_value, 4.0);
+  provider.dimension_value_answer = 6.0;
+  EXPECT_EQ(s->refresh_dimension_nodes(), 1);
+  EXPECT_DOUBLE_EQ(loop->loop_value, 6.0);
+  provider.dimension_value_answer = 8.0;
+  s->refresh_value_nodes(5);
+  EXPECT_DOUBLE_EQ(loop->loop_value, 8.0);
+  m->context->provider = nullptr;
 }
