@@ -603,3 +603,29 @@ TEST_F(SystemRefreshesTest, ProfileLoopsTakeTheComponentsValueOnRefresh) {
   EXPECT_DOUBLE_EQ(loop->loop_value, 8.0);
   m->context->provider = nullptr;
 }
+
+// A representative that several partition nodes stand for reloads once per visit mark, also when the
+// mark passes on to another walk of the same call; without partition copies it is not marked.
+TEST_F(SystemReloadsTest, SharedRepresentativeReloadsOncePerMark) {
+  ReloadModel model;
+  build(model);
+  ZRV2_g_node_list elsewhere;
+  ReloadProbe* const shared = probe(&elsewhere, kGKindPoint, 30);
+  ReloadProbe* const single = probe(&elsewhere, kGKindPoint, 31);
+  for (ReloadProbe* g : {model.points[0], model.points[1], model.points[2]}) {
+    g->representative = shared;
+    shared->add_partition_copy(g);
+  }
+  model.numbers[0]->representative = single;
+  model.numbers[1]->representative = single;
+  {
+    ZRV2_auto_reset_flag seen(&m->context->flag_pool);
+    s->reload_geometry_of_lists(&seen, 0);
+    s->reload_geometry_of_lists(&seen, 0);
+  }
+  EXPECT_EQ(shared->reloads, 1);
+  EXPECT_EQ(single->reloads, 4);  // two nodes, two walks, no copies recorded
+  shared->move_to_list(&s->unknown_list, nullptr);
+  single->move_to_list(&s->unknown_list, nullptr);
+  tear_down(model);
+}
