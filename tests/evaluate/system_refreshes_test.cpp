@@ -331,10 +331,7 @@ struct ReloadModel {
 
 class SystemReloadsTest : public SystemRefreshesTest {
  protected:
-  ReloadProbe* probe(ZRV2_node_list* list, int kind, double x) {
-    return new ReloadProbe(app.add_point(x, 0), list, kind, &s->counts, m->context, 0, 0, 0, 0);
-  }
-  void build(ReloadModel& model) {
+  SystemReloadsTest() {
     ZRV2_node_list* lists[3] = {&s->unknown_list, &s->resolved_list, &s->unresolved_list};
     for (int i = 0; i < 3; ++i) {
       model.points[i] = probe(lists[i], kGKindPoint, i);
@@ -346,15 +343,25 @@ class SystemReloadsTest : public SystemRefreshesTest {
     model.copy->copy = true;
     model.stranger = probe(&model.other_list, kGKindPoint, 22);
   }
-  void tear_down(ReloadModel& model) { model.stranger->move_to_list(&s->unknown_list, nullptr); }
+  // Nodes off the system's lists go back to it, to be erased with it.
+  ~SystemReloadsTest() override {
+    while (model.other_list.head != nullptr) model.other_list.head->move_to_list(&s->unknown_list, nullptr);
+    while (elsewhere.head != nullptr) elsewhere.head->move_to_list(&s->unknown_list, nullptr);
+  }
+  ReloadProbe* probe(ZRV2_node_list* list, int kind, double x) {
+    return new ReloadProbe(app.add_point(x, 0), list, kind, &s->counts, m->context, 0, 0, 0, 0);
+  }
+  // A representative on no list of the system.
+  ReloadProbe* representative(int kind, double x) { return probe(&elsewhere, kind, x); }
+
+  ReloadModel model;
+  ZRV2_g_node_list elsewhere;
 };
 
 // The reload flag: 0 every node, 1 internal kinds and geometry due for regeneration, 2 internal kinds
 // and geometry not due (a point never is), any other value internal kinds only. Offset and copy nodes,
 // and nodes off the three lists, never reload.
 TEST_F(SystemReloadsTest, GeometryNodesOfTheThreeListsReloadWhenTheyQualify) {
-  ReloadModel model;
-  build(model);
   struct Case {
     int flag;
     bool points_reload;
@@ -373,17 +380,13 @@ TEST_F(SystemReloadsTest, GeometryNodesOfTheThreeListsReloadWhenTheyQualify) {
     EXPECT_EQ(model.copy->reloads, 0);
     EXPECT_EQ(model.stranger->reloads, 0);
   }
-  tear_down(model);
 }
 
 // The manager's reload goes to the node a partition node stands for; the rules of the flag are the
 // same, read on the representative.
 TEST_F(SystemReloadsTest, ListReloadGoesToTheRepresentative) {
-  ReloadModel model;
-  build(model);
-  ZRV2_g_node_list elsewhere;
-  ReloadProbe* const shared = probe(&elsewhere, kGKindPoint, 30);
-  ReloadProbe* const shared_number = probe(&elsewhere, kGKindNumber, 31);
+  ReloadProbe* const shared = representative(kGKindPoint, 30);
+  ReloadProbe* const shared_number = representative(kGKindNumber, 31);
   model.points[1]->representative = shared;
   model.numbers[2]->representative = shared_number;
   struct Case {
@@ -410,9 +413,6 @@ TEST_F(SystemReloadsTest, ListReloadGoesToTheRepresentative) {
   }
   EXPECT_EQ(s->reload_geometry_of_lists(nullptr, 0), 1);  // without a visit mark every node reloads
   EXPECT_EQ(shared->reloads, 1);
-  shared->move_to_list(&s->unknown_list, nullptr);
-  shared_number->move_to_list(&s->unknown_list, nullptr);
-  tear_down(model);
 }
 
 // A real point node takes the application's moved position on the reload.
@@ -536,13 +536,7 @@ TEST_F(SystemRefreshesTest, CurvesTakeTheirControlPointNodesOnRefresh) {
   int status = -1;
   ZRV2_g_node* const spline = ZRV_add_spline_g(system, app.add_point(0, 0), &sr, &status);
   ASSERT_NE(spline, nullptr) << status;
-  ZRV_conic_data cr{};
-  cr.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_BEZIER_RHO | ZRV_CONIC_CP_G_NODES;
-  cr.type = ZRV_CONIC_TYPE_BEZIER;
-  cr.rigidity = ZRV_CONIC_RIGIDITY_FLEXIBLE;
-  cr.rho = 0.5;
-  cr.cp_n = 3;
-  cr.cp_g_nodes = points.data();
+  ZRV_conic_data cr = zrv_test::bezier_conic_record(ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.5, points.data());
   ZRV2_g_node* const conic = ZRV_add_conic_g(system, app.add_point(0, 0), &cr, &status);
   ASSERT_NE(conic, nullptr) << status;
 
@@ -607,11 +601,8 @@ TEST_F(SystemRefreshesTest, ProfileLoopsTakeTheComponentsValueOnRefresh) {
 // A representative that several partition nodes stand for reloads once per visit mark, also when the
 // mark passes on to another walk of the same call; without partition copies it is not marked.
 TEST_F(SystemReloadsTest, SharedRepresentativeReloadsOncePerMark) {
-  ReloadModel model;
-  build(model);
-  ZRV2_g_node_list elsewhere;
-  ReloadProbe* const shared = probe(&elsewhere, kGKindPoint, 30);
-  ReloadProbe* const single = probe(&elsewhere, kGKindPoint, 31);
+  ReloadProbe* const shared = representative(kGKindPoint, 30);
+  ReloadProbe* const single = representative(kGKindPoint, 31);
   for (ReloadProbe* g : {model.points[0], model.points[1], model.points[2]}) {
     g->representative = shared;
     shared->add_partition_copy(g);
@@ -625,7 +616,4 @@ TEST_F(SystemReloadsTest, SharedRepresentativeReloadsOncePerMark) {
   }
   EXPECT_EQ(shared->reloads, 1);
   EXPECT_EQ(single->reloads, 4);  // two nodes, two walks, no copies recorded
-  shared->move_to_list(&s->unknown_list, nullptr);
-  single->move_to_list(&s->unknown_list, nullptr);
-  tear_down(model);
 }
