@@ -287,7 +287,8 @@ bool pass_run::run_tail() {
   if (!tail(13, zrv2_prune_symmetric_circles(U, counts))) return false;
   if (!tail(14, zrv2_prune_ellipse_configurations(context, counts, U, nullptr))) return false;
   if (!tail(15, zrv2_prune_equal_directions(K, 1))) return false;
-  if (!tail(16, zrv2_prune_parameter_constraints(U, K))) return false;
+  // T16 acts only at curves (offsets by their root curve); other geometry it just walks.
+  if (!tail(16, curves ? zrv2_prune_parameter_constraints(U, K) : 0)) return false;
   if (!tail(17, zrv2_prune_circle_ellipse_rules(U, counts))) return false;
   if (!tail(18, zrv2_prune_redundancy_passes(U, K, c.equal_distances))) return false;
   if (!tail(19, zrv2_prune_edge_connections(U, context, nullptr))) return false;

@@ -80,8 +80,12 @@ void ZRV2_idimension_system::refresh_value_nodes(int call_kind) {
     if (ZRV2_d_node* d = v->to_d_node()) d->refresh_dimension_data(flag);
   });
   r_list.for_each_flat([](ZRV2_v_node* v) { v->refresh_dimension_data(); });
+  // A profile-level node re-reads its own value (a loop asks the profile component for its required
+  // length or area); the data refresh of a plain d_node would leave a loop's value as it was first read.
   hxb_d_list.for_each_flat([](ZRV2_v_node* v) {
-    if (ZRV2_d_node* d = v->to_d_node()) d->refresh_dimension_data(0);
+    ZRV2_d_node* const d = v->to_d_node();
+    if (d != nullptr && d->is_profile_level() == 0) d->refresh_dimension_data(0);
+    else v->refresh_dimension_data();
   });
 }
 

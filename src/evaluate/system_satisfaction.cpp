@@ -62,12 +62,7 @@ int ZRV2_idimension_system::refresh_geometry_nodes(int flag) {
 }
 
 int ZRV2_idimension_system::refresh_dimension_nodes() {
-  d_list.for_each_flat([](ZRV2_v_node* v) {
-    if (ZRV2_d_node* d = v->to_d_node()) d->refresh_dimension_data(1);
-  });
-  r_list.for_each_flat([](ZRV2_v_node* v) { v->refresh_dimension_data(); });
-  hxb_d_list.for_each_flat([](ZRV2_v_node* v) {
-    if (ZRV2_d_node* d = v->to_d_node()) d->refresh_dimension_data(0);
-  });
+  // The value refresh of an evaluate call: flag 1 on d_list whatever the evaluation.
+  refresh_value_nodes(0);
   return 1;
 }

@@ -1,5 +1,6 @@
 // System-wide node refreshes: the circle-choice refresh with its guards, the flagged-node count of
-// the resolved list and the set-kind notice to the set nodes of a list.
+// the resolved list, the set-kind notice to the set nodes of a list, the geometry reloads, the
+// constraint-value and curve-data refreshes and the variable value.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,22 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/point_array.h"
+#include "geometry/curves/conic.h"
+#include "geometry/curves/spline.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "manager/auto_flag.h"
+#include "nodes/constraints/hxb_d_nodes.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry/variable_g_node.h"
+#include "nodes/r_node.h"
+#include "support/spline_records.h"
+#include "zrv/zrv_add.h"
+#include "zrv/zrv_curves.h"
+#include "zrv/zrv_enquiry.h"
 #include "evaluate/system_list_services.h"
+#include "geometry/recording_provider.h"
 #include "manager/stack.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
@@ -266,4 +282,338 @@ TEST_F(SystemRefreshesTest, ScalingSplinesTakeTheOwnersCentreOnRefresh) {
     ZRV_erase_g(system, spline);
   }
   EXPECT_EQ(zrv2_refresh_rigid_curve_data(nullptr), 0);
+}
+
+// ---- Walks that reload geometry, refresh constraint values and curve data ----
+
+namespace {
+
+// A geometry node that records its reloads and can pose as an offset or copy node, or stand for a
+// representative elsewhere.
+class ReloadProbe : public ScriptedNode {
+ public:
+  using ScriptedNode::ScriptedNode;
+  void reload_geometry(int reload_dependants, int refresh_limits) override {
+    ++reloads;
+    last_arguments[0] = reload_dependants;
+    last_arguments[1] = refresh_limits;
+  }
+  int is_offset_g_node() override { return offset ? 1 : 0; }
+  int is_copy_g_node() override { return copy ? 1 : 0; }
+  ZRV2_g_node* get_representative() override { return representative != nullptr ? representative : this; }
+
+  int reloads = 0;
+  int last_arguments[2] = {0, 0};
+  bool offset = false;
+  bool copy = false;
+  ZRV2_g_node* representative = nullptr;
+};
+
+// One probe per g list of the system (a point and a number each), an offset and a copy on the unknown
+// list and a point on a list of its own that no walk of the system may reach.
+struct ReloadModel {
+  ReloadProbe* points[3];
+  ReloadProbe* numbers[3];
+  ReloadProbe* offset;
+  ReloadProbe* copy;
+  ReloadProbe* stranger;
+  ZRV2_g_node_list other_list;
+
+  void reset() {
+    for (ReloadProbe* g : all()) g->reloads = 0;
+  }
+  std::vector<ReloadProbe*> all() {
+    return {points[0], points[1], points[2], numbers[0], numbers[1], numbers[2], offset, copy, stranger};
+  }
+};
+
+}  // namespace
+
+class SystemReloadsTest : public SystemRefreshesTest {
+ protected:
+  SystemReloadsTest() {
+    ZRV2_node_list* lists[3] = {&s->unknown_list, &s->resolved_list, &s->unresolved_list};
+    for (int i = 0; i < 3; ++i) {
+      model.points[i] = probe(lists[i], kGKindPoint, i);
+      model.numbers[i] = probe(lists[i], kGKindNumber, 10 + i);
+    }
+    model.offset = probe(&s->unknown_list, kGKindPoint, 20);
+    model.offset->offset = true;
+    model.copy = probe(&s->resolved_list, kGKindPoint, 21);
+    model.copy->copy = true;
+    model.stranger = probe(&model.other_list, kGKindPoint, 22);
+  }
+  // Nodes off the system's lists go back to it, to be erased with it.
+  ~SystemReloadsTest() override {
+    while (model.other_list.head != nullptr) model.other_list.head->move_to_list(&s->unknown_list, nullptr);
+    while (elsewhere.head != nullptr) elsewhere.head->move_to_list(&s->unknown_list, nullptr);
+  }
+  ReloadProbe* probe(ZRV2_node_list* list, int kind, double x) {
+    return new ReloadProbe(app.add_point(x, 0), list, kind, &s->counts, m->context, 0, 0, 0, 0);
+  }
+  // A representative on no list of the system.
+  ReloadProbe* representative(int kind, double x) { return probe(&elsewhere, kind, x); }
+
+  ReloadModel model;
+  ZRV2_g_node_list elsewhere;
+};
+
+// The reload flag: 0 every node, 1 internal kinds and geometry due for regeneration, 2 internal kinds
+// and geometry not due (a point never is), any other value internal kinds only. Offset and copy nodes,
+// and nodes off the three lists, never reload.
+TEST_F(SystemReloadsTest, GeometryNodesOfTheThreeListsReloadWhenTheyQualify) {
+  struct Case {
+    int flag;
+    bool points_reload;
+  };
+  for (const Case c : {Case{0, true}, Case{1, false}, Case{2, true}, Case{3, false}}) {
+    SCOPED_TRACE(c.flag);
+    model.reset();
+    EXPECT_EQ(s->refresh_geometry_nodes(c.flag), 1);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(model.points[i]->reloads, c.points_reload ? 1 : 0) << "list " << i;
+      EXPECT_EQ(model.numbers[i]->reloads, 1) << "list " << i;
+    }
+    EXPECT_EQ(model.numbers[0]->last_arguments[0], 1);
+    EXPECT_EQ(model.numbers[0]->last_arguments[1], 1);
+    EXPECT_EQ(model.offset->reloads, 0);
+    EXPECT_EQ(model.copy->reloads, 0);
+    EXPECT_EQ(model.stranger->reloads, 0);
+  }
+}
+
+// The manager's reload goes to the node a partition node stands for; the rules of the flag are the
+// same, read on the representative.
+TEST_F(SystemReloadsTest, ListReloadGoesToTheRepresentative) {
+  ReloadProbe* const shared = representative(kGKindPoint, 30);
+  ReloadProbe* const shared_number = representative(kGKindNumber, 31);
+  model.points[1]->representative = shared;
+  model.numbers[2]->representative = shared_number;
+  struct Case {
+    int kind;
+    bool points_reload;
+  };
+  for (const Case c : {Case{0, true}, Case{1, true}, Case{2, false}}) {
+    SCOPED_TRACE(c.kind);
+    model.reset();
+    shared->reloads = 0;
+    shared_number->reloads = 0;
+    ZRV2_auto_reset_flag seen(&m->context->flag_pool);
+    EXPECT_EQ(s->reload_geometry_of_lists(&seen, c.kind), 1);
+    EXPECT_EQ(model.points[1]->reloads, 0);  // stands for `shared`
+    EXPECT_EQ(shared->reloads, c.points_reload ? 1 : 0);
+    EXPECT_EQ(model.points[0]->reloads, c.points_reload ? 1 : 0);
+    EXPECT_EQ(model.points[2]->reloads, c.points_reload ? 1 : 0);
+    EXPECT_EQ(model.numbers[2]->reloads, 0);
+    EXPECT_EQ(shared_number->reloads, 1);
+    EXPECT_EQ(model.numbers[0]->reloads, 1);
+    EXPECT_EQ(model.offset->reloads, 0);
+    EXPECT_EQ(model.copy->reloads, 0);
+    EXPECT_EQ(model.stranger->reloads, 0);
+  }
+  EXPECT_EQ(s->reload_geometry_of_lists(nullptr, 0), 1);  // without a visit mark every node reloads
+  EXPECT_EQ(shared->reloads, 1);
+}
+
+// A real point node takes the application's moved position on the reload.
+TEST_F(SystemRefreshesTest, ReloadedPointTakesTheApplicationsPosition) {
+  zrv_test::FakeGeometry* moved = app.add_point(1, 2);
+  zrv_test::FakeGeometry* held = app.add_point(3, 4);
+  ZRV2_g_node* const point = m->add_g(moved, 0);
+  ZRV2_g_node_list other;
+  ZRV2_g_node* const outside = m->add_g(held, 0);
+  outside->move_to_list(&other, nullptr);
+  point->move_to_list(&s->unresolved_list, nullptr);
+  moved->x = 7;
+  held->x = 8;
+  s->refresh_geometry_nodes(0);
+  ZRV2_vector_2d p;
+  point->geometry_object()->point_position(p, 0);
+  EXPECT_DOUBLE_EQ(p.x, 7.0);
+  outside->geometry_object()->point_position(p, 0);
+  EXPECT_DOUBLE_EQ(p.x, 3.0);
+  outside->move_to_list(&s->unknown_list, nullptr);
+}
+
+// Constraint values are read again from the application on d_list and r_list; the kit's own
+// constraints are left as they are.
+TEST_F(SystemRefreshesTest, DimensionNodesTakeTheApplicationsValues) {
+  for (int operation = 0; operation < 2; ++operation) {
+    SCOPED_TRACE(operation == 0 ? "refresh_dimension_nodes" : "refresh_value_nodes");
+    zrv_test::FakeGeometry* a = app.add_point(0, 0);
+    zrv_test::FakeGeometry* b = app.add_point(4, 0);
+    zrv_test::FakeGeometry* c = app.add_circle(0, 5, 2);
+    ZRV2_g_node* ga = m->add_g(a, 0);
+    ZRV2_g_node* gb = m->add_g(b, 0);
+    ZRV2_g_node* gc = m->add_g(c, 0);
+    zrv_test::FakeDimension* distance = app.add_dimension(ZRV_DISTANCE, 4.0, a, b);
+    zrv_test::FakeDimension* radius = app.add_dimension(ZRV_RADIUS, 2.0, c);
+    zrv_test::FakeDimension* internal = app.add_dimension(ZRV_DISTANCE, 5.0, a, c);
+    ZRV2_d_node* const d = s->add_d(distance, ga, gb, 0);
+    ZRV2_r_node* const r = s->add_r(radius, gc);
+    ZRV2_d_node* const kit_made = s->add_d(internal, ga, gc, 0);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(kit_made, nullptr);
+    kit_made->move_to_list(&s->internal_d_list, nullptr);
+    distance->value = 6.0;
+    radius->value = 3.0;
+    internal->value = 9.0;
+    if (operation == 0) EXPECT_EQ(s->refresh_dimension_nodes(), 1);
+    else s->refresh_value_nodes(0);
+    EXPECT_DOUBLE_EQ(d->dimension_data()->cached_value(), 6.0);
+    EXPECT_DOUBLE_EQ(r->dimension_data()->cached_value(), 3.0);
+    EXPECT_DOUBLE_EQ(kit_made->dimension_data()->cached_value(), 5.0);
+    kit_made->move_to_list(&s->d_list, nullptr);
+  }
+}
+
+// The d_list flag of the value refresh: always 1 outside an evaluation; else by the kind of the call.
+TEST_F(SystemRefreshesTest, ValueRefreshFlagFollowsTheCallAndTheEvaluation) {
+  struct Case {
+    int evaluation_kind;
+    int cache_state;
+    int call_kind;
+    int flag;
+  };
+  const Case cases[] = {
+      {kEvaluationNone, 2, 1, 1},           {kEvaluationNone, 2, 2, 1},
+      {kEvaluationNone, 0, 6, 1},           {kEvaluationEvaluate, 0, 1, 0},
+      {kEvaluationReEvaluate, 0, 5, 0},     {kEvaluationReEvaluateAfterMove, 0, 1, 0},
+      {kEvaluationTransform, 0, 1, 1},      {kEvaluationDynamic, 0, 5, 1},
+      {kEvaluationEvaluate, 1, 2, 0},       {kEvaluationEvaluate, 3, 4, 0},
+      {kEvaluationEvaluate, 0, 2, 1},       {kEvaluationEvaluate, 4, 4, 1},
+      {kEvaluationTransform, 0, 6, 0},      {kEvaluationEvaluate, 2, 0, 1},
+      {kEvaluationEvaluate, 2, 3, 1},
+  };
+  for (const Case& c : cases) {
+    s->evaluation_kind = c.evaluation_kind;
+    s->cache_state = c.cache_state;
+    EXPECT_EQ(s->value_refresh_flag(c.call_kind), c.flag)
+        << "evaluation " << c.evaluation_kind << " cache " << c.cache_state << " call " << c.call_kind;
+  }
+  s->evaluation_kind = kEvaluationNone;
+  s->cache_state = 0;
+}
+
+// The current value of a variable node, the same through the interface; no variable answers 0.
+TEST_F(SystemRefreshesTest, VariableValueIsTheVariablesCurrentValue) {
+  static int variable_object = 0;
+  ZRV2_g_node* const v = ZRV_add_v(system, &variable_object);
+  ASSERT_NE(v, nullptr);
+  ZRV2_variable_g_node* const variable = dynamic_cast<ZRV2_variable_g_node*>(v->as_variable());
+  ASSERT_NE(variable, nullptr);
+  variable->value = 2.5;
+  EXPECT_DOUBLE_EQ(s->variable_value(v), 2.5);
+  EXPECT_DOUBLE_EQ(ZRV_value(system, v), 2.5);
+  ZRV2_g_node* const point = m->add_g(app.add_point(0, 0), 0);
+  EXPECT_DOUBLE_EQ(s->variable_value(point), 0.0);
+  EXPECT_DOUBLE_EQ(s->variable_value(nullptr), 0.0);
+}
+
+namespace {
+
+double first_control_x(ZRV2_g_node* curve, bool is_conic) {
+  ZRV2_small_point_array points;
+  if (is_conic) zrv2_read_conic_control_points(curve->geometry_object(), points);
+  else zrv2_read_spline_control_points(curve->geometry_object(), points);
+  return points.count() > 0 ? points[0].x : -1.0;
+}
+
+}  // namespace
+
+// Curve data follow their control-point nodes on the refresh: refresh_curve_nodes for the unresolved
+// and resolved lists, refresh_splines for splines on any of the three lists and only while splines
+// are counted; a curve on another list, or a conic for the spline walk, keeps its data.
+TEST_F(SystemRefreshesTest, CurvesTakeTheirControlPointNodesOnRefresh) {
+  std::vector<ZRV2_g_node*> points;
+  for (double x : {0.0, 1.0, 2.0, 3.0}) points.push_back(m->add_g(app.add_point(x, x == 0.0 ? 0.0 : 1.0), 0));
+  double xy[8] = {0, 0, 1, 1, 2, 1, 3, 1};
+  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  ZRV_spline_data sr = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_FLEXIBLE, 3, 4, xy, knots);
+  sr.mask = (sr.mask & ~ZRV_BS_CP_VECTORS) | ZRV_BS_CP_G_NODES;
+  sr.cp_g_nodes = points.data();
+  int status = -1;
+  ZRV2_g_node* const spline = ZRV_add_spline_g(system, app.add_point(0, 0), &sr, &status);
+  ASSERT_NE(spline, nullptr) << status;
+  ZRV_conic_data cr = zrv_test::bezier_conic_record(ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.5, points.data());
+  ZRV2_g_node* const conic = ZRV_add_conic_g(system, app.add_point(0, 0), &cr, &status);
+  ASSERT_NE(conic, nullptr) << status;
+
+  enum Operation { kCurves, kSplines };
+  struct Case {
+    const char* name;
+    Operation operation;
+    ZRV2_node_list* list;
+    int splines_counted;
+    bool spline_follows;
+    bool conic_follows;
+  };
+  const Case cases[] = {
+      {"curves on the resolved list", kCurves, &s->resolved_list, 1, true, true},
+      {"curves on the unresolved list", kCurves, &s->unresolved_list, 1, true, true},
+      {"curves on the unknown list are not walked", kCurves, &s->unknown_list, 1, false, false},
+      {"splines on the unknown list", kSplines, &s->unknown_list, 1, true, false},
+      {"splines on the resolved list", kSplines, &s->resolved_list, 1, true, false},
+      {"splines on the unresolved list", kSplines, &s->unresolved_list, 1, true, false},
+      {"no splines counted: nothing runs", kSplines, &s->unknown_list, 0, false, false},
+  };
+  double x = 0.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    spline->move_to_list(c.list, nullptr);
+    conic->move_to_list(c.list, nullptr);
+    s->statistics.splines = c.splines_counted;
+    const double before_spline = first_control_x(spline, false);
+    const double before_conic = first_control_x(conic, true);
+    x += 0.5;
+    ZRV2_transform_2d t;
+    t.set_translation_xy(x, 0.0);
+    points[0]->geometry_object()->set_transform_record(t, 0);
+    if (c.operation == kCurves) s->refresh_curve_nodes();
+    else s->refresh_splines();
+    EXPECT_DOUBLE_EQ(first_control_x(spline, false), c.spline_follows ? x : before_spline);
+    EXPECT_DOUBLE_EQ(first_control_x(conic, true), c.conic_follows ? x : before_conic);
+  }
+  points[0]->geometry_object()->set_transform_record(ZRV2_transform_2d(), 0);
+  spline->move_to_list(&s->unknown_list, nullptr);
+  conic->move_to_list(&s->unknown_list, nullptr);
+}
+
+// A profile loop's required length is read again from the profile component by both refreshes.
+TEST_F(SystemRefreshesTest, ProfileLoopsTakeTheComponentsValueOnRefresh) {
+  zrv_test::RecordingProvider provider;
+  m->context->provider = &provider;
+  int loop_handle = 0;
+  provider.dimension_value_answer = 4.0;
+  auto* const loop = static_cast<ZRV2_hxb_loop_d_node*>(s->new_hxb_loop_length(&loop_handle));
+  ASSERT_NE(loop, nullptr);
+  EXPECT_DOUBLE_EQ(loop->loop_value, 4.0);
+  provider.dimension_value_answer = 6.0;
+  EXPECT_EQ(s->refresh_dimension_nodes(), 1);
+  EXPECT_DOUBLE_EQ(loop->loop_value, 6.0);
+  provider.dimension_value_answer = 8.0;
+  s->refresh_value_nodes(5);
+  EXPECT_DOUBLE_EQ(loop->loop_value, 8.0);
+  m->context->provider = nullptr;
+}
+
+// A representative that several partition nodes stand for reloads once per visit mark, also when the
+// mark passes on to another walk of the same call; without partition copies it is not marked.
+TEST_F(SystemReloadsTest, SharedRepresentativeReloadsOncePerMark) {
+  ReloadProbe* const shared = representative(kGKindPoint, 30);
+  ReloadProbe* const single = representative(kGKindPoint, 31);
+  for (ReloadProbe* g : {model.points[0], model.points[1], model.points[2]}) {
+    g->representative = shared;
+    shared->add_partition_copy(g);
+  }
+  model.numbers[0]->representative = single;
+  model.numbers[1]->representative = single;
+  {
+    ZRV2_auto_reset_flag seen(&m->context->flag_pool);
+    s->reload_geometry_of_lists(&seen, 0);
+    s->reload_geometry_of_lists(&seen, 0);
+  }
+  EXPECT_EQ(shared->reloads, 1);
+  EXPECT_EQ(single->reloads, 4);  // two nodes, two walks, no copies recorded
 }

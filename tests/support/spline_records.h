@@ -39,4 +39,17 @@ inline ZRV_spline_data interpolated_spline_record(int degree, int n, double* vec
   return r;
 }
 
+// The record of a Bezier conic of the given rigidity and rho over three control-point nodes. The
+// record borrows the array.
+inline ZRV_conic_data bezier_conic_record(int rigidity, double rho, ZRV2_g_node** nodes) {
+  ZRV_conic_data r{};
+  r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_BEZIER_RHO | ZRV_CONIC_CP_G_NODES;
+  r.type = ZRV_CONIC_TYPE_BEZIER;
+  r.rigidity = rigidity;
+  r.rho = rho;
+  r.cp_n = 3;
+  r.cp_g_nodes = nodes;
+  return r;
+}
+
 }  // namespace zrv_test
