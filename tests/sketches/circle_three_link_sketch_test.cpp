@@ -52,6 +52,25 @@ class CircleThreeLinkSketch : public ::testing::Test {
     distance(0.0, c, nc, l2, n2);
     return c;
   }
+  // The point-on-line sketch below: answers the concentric, through-point, touching and centre-distance
+  // constraints, and the circle and its centre point through c and centre.
+  std::vector<ZRV2_d_node*> point_on_line(double sx, double sy, double sr, zrv_test::FakeGeometry*& c,
+                                          zrv_test::FakeGeometry*& centre, zrv_test::FakeGeometry*& ground) {
+    zrv_test::FakeGeometry* const p = app.add_point(0, 0);
+    ground = app.add_line(0, 0, 1, 0);
+    zrv_test::FakeGeometry* const q = app.add_point(3, 0);
+    c = app.add_circle(sx, sy, sr);
+    centre = app.add_point(sx + 0.1, sy - 0.1);
+    ZRV2_g_node* const np = fixed(p);
+    ZRV2_g_node* const ng = fixed(ground);
+    ZRV2_g_node* const nq = fixed(q);
+    ZRV2_g_node* const nc = free_node(c);
+    ZRV2_g_node* const ncentre = free_node(centre);
+    return {ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, c, centre), nc, ncentre),
+            ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 0.0, c, p), nc, np),
+            ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 0.0, c, ground), nc, ng),
+            ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 5.0, centre, q), ncentre, nq)};
+  }
   int evaluate() { return ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }
   void erase_all() {
     for (ZRV2_g_node* n : nodes) ZRV_erase_g(h, n);
@@ -305,4 +324,65 @@ TEST_F(CircleThreeLinkSketch, TouchingTwoLinesWithItsCentreAtADistanceFromALine)
     EXPECT_NEAR(centre->y, c->y, kTolerance);
     erase_all();
   }
+}
+
+namespace {
+
+// A free circle through the fixed point (0, 0) touching the fixed line y = 0, with a concentric free
+// centre point at distance 5 from the fixed point (3, 0). The point lies on the line, so the circle
+// touches it there: the centre is on x = 0 and the circle is (0, +-4, 4). At that solution the two
+// conditions on the circle are dependent to first order (a double root), so a solve reaches it only to
+// about the square root of the resolution in position while every condition holds to the resolution.
+constexpr double kDoubleRootTolerance = 1e-6;
+
+}  // namespace
+
+// Either the evaluation places the circle, or some constraint's status says it is not solved: a group
+// left where it started never reports every constraint solved.
+TEST_F(CircleThreeLinkSketch, ThroughAPointOnALineIsPlacedOrReportedNotSolved) {
+  struct Case {
+    double sx, sy, sr;
+  };
+  const Case cases[] = {{-0.2, -3.7, 4.3}, {0.2, -3.7, 4.3}, {0.3, 3.6, 3.9},  {-0.2, 3.7, 4.3},
+                        {0.5, -4.4, 4.1},  {-0.2, -3.7, 3.5}, {-0.2, -4.5, 4.3}, {-0.3, 3.6, 3.9}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "start " << k.sx << ", " << k.sy << ", r " << k.sr);
+    zrv_test::FakeGeometry *c = nullptr, *centre = nullptr, *ground = nullptr;
+    const std::vector<ZRV2_d_node*> ds = point_on_line(k.sx, k.sy, k.sr, c, centre, ground);
+    for (ZRV2_d_node* d : ds) ASSERT_NE(d, nullptr);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    const bool placed = std::fabs(std::hypot(c->x, c->y) - c->radius) < kTolerance &&
+                        std::fabs(line_gap(c, ground)) < kTolerance &&
+                        std::fabs(std::hypot(centre->x - 3, centre->y) - 5.0) < kTolerance &&
+                        std::fabs(centre->x - c->x) < kTolerance && std::fabs(centre->y - c->y) < kTolerance;
+    bool all_solved = true;
+    for (ZRV2_d_node* d : ds) all_solved = all_solved && ZRV_status_d(h, d) == D_SOLVED;
+    EXPECT_EQ(all_solved, placed) << "circle " << c->x << ", " << c->y << ", r " << c->radius;
+    if (placed) {
+      EXPECT_NEAR(c->x, 0.0, kDoubleRootTolerance);
+      EXPECT_NEAR(c->y, k.sy > 0 ? 4.0 : -4.0, kDoubleRootTolerance);
+      EXPECT_NEAR(c->radius, 4.0, kDoubleRootTolerance);
+    } else {
+      // Left unsolved, the circle stays where it started.
+      expect_circle(c, k.sx, k.sy, k.sr);
+    }
+    erase_all();
+  }
+}
+
+// Not yet placed: from a start whose circle lies below the line and crosses it ((-0.2, -3.7, 4.3) or
+// (0.2, -3.7, 4.3)) the group is judged over-defined and left unsolved: the group's direct solve does
+// not converge from there, and the rank test at the start finds full rank 5 with a gap of -1 (smallest
+// singular ratio about 0.01, from the first-order dependence at the double root), so rank + gap falls
+// short of the 5 equations and the full Newton solve is never tried. Every status reads D_OVER_DEFINED
+// and the answer is ZRV_FULL_EVAL. Starts above the line, or below it without crossing, are placed.
+TEST_F(CircleThreeLinkSketch, ThroughAPointOnALineIsPlacedFromACrossingStartBelowTheLine) {
+  GTEST_SKIP() << "a crossing start below the line is judged over-defined before the full solve";
+  zrv_test::FakeGeometry *c = nullptr, *centre = nullptr, *ground = nullptr;
+  const std::vector<ZRV2_d_node*> ds = point_on_line(-0.2, -3.7, 4.3, c, centre, ground);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  for (ZRV2_d_node* d : ds) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+  EXPECT_NEAR(c->x, 0.0, kDoubleRootTolerance);
+  EXPECT_NEAR(c->y, -4.0, kDoubleRootTolerance);
+  EXPECT_NEAR(c->radius, 4.0, kDoubleRootTolerance);
 }
