@@ -6,6 +6,9 @@
 
 class ZRV2_resolve_record;
 
+// Bit that a two-points-and-a-line code carries when its quadratic fell to a linear equation.
+constexpr int kCircleCodeLinearCase = 512;
+
 // Three points: an order code (0, 2 or 4) plus bit 1 for the second root of the three-point circle.
 int zrv2_classify_circle_ppp(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2, ZRV2_resolve_record* r3);
 int zrv2_circle_code_two_points_line(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2, ZRV2_resolve_record* line,

@@ -16,6 +16,7 @@
 #include "resolve/circle_three_points.h"
 #include "resolve/circle_three_terms.h"
 #include "resolve/configuration_queries.h"
+#include "resolve/placement_access.h"
 #include "resolve/record_services.h"
 #include "resolve/resolve_record.h"
 #include "resolve/size_tests.h"
@@ -27,19 +28,8 @@ namespace {
 
 using R = ZRV2_resolve_record;
 
-// Bit that a two-points-and-a-line code carries when its quadratic fell to a linear equation.
-constexpr int kLinearCaseMark = 512;
-
-struct Tol {
-  double lambda = 0.0;  // linear resolution
-  double alpha = 0.0;   // angular resolution
-  double eps = 0.0;     // relative tolerance
-  double sigma = 0.0;   // size tolerance
-};
-
-Tol tol_of(ZRV2_geometry* a) {
-  return Tol{lin_of(a), ang_of(a), eps_of(a), zrv2_size_tolerance(a != nullptr ? a->solve_state : nullptr)};
-}
+using Tol = zrv2_placement::Tolerances;
+using zrv2_placement::tolerances_of;
 
 bool finite(const V& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -101,31 +91,31 @@ int ZRV2_resolve_record::place_circle_ppp(ZRV2_resolve_record& r2, ZRV2_resolve_
                                           ZRV2_transform_2d& t) {
   ZRV2_geometry* const a = geometry_a;
   if (a == nullptr || !a_is_circle() || !usable(a, *this, 0) || !usable(a, r2, 0) || !usable(a, r3, 0)) return 0;
-  const Tol tol = tol_of(a);
+  const Tol tol = tolerances_of(a);
   const R* const r[3] = {this, &r2, &r3};
   V p[3];
   for (int i = 0; i < 3; ++i) {
     p[i] = ref(r[i]->geometry_b);
     if (!finite(p[i])) return 0;
   }
-  if (dist(p[0], p[1]) < tol.lambda || dist(p[0], p[2]) < tol.lambda || dist(p[1], p[2]) < tol.lambda) return 0;
+  if (dist(p[0], p[1]) < tol.linear || dist(p[0], p[2]) < tol.linear || dist(p[1], p[2]) < tol.linear) return 0;
   double s[3];
   for (int i = 0; i < 3; ++i) s[i] = explicit_offset(*r[i], r[i]->value);
-  if (std::fabs(cross(unit(sub(p[0], p[1])), unit(sub(p[0], p[2])))) < tol.alpha) {
+  if (std::fabs(cross(unit(sub(p[0], p[1])), unit(sub(p[0], p[2])))) < tol.angular) {
     // Collinear points fix no circle: the current one stands when it already holds every value.
     for (int i = 0; i < 3; ++i) {
       const double now =
           a->circle_signed_distance(r[i]->geometry_b, static_cast<int>(r[i]->help_point_flags), r[i]->a_first);
-      if (!(std::fabs(now - s[i]) < tol.lambda)) return 0;
+      if (!(std::fabs(now - s[i]) < tol.linear)) return 0;
     }
     return 1;
   }
   double new_radius = 0.0;
   V new_centre;
   const int result = zrv2_circle_three_points(p[0], s[0], p[1], s[1], p[2], s[2], a, new_radius, new_centre,
-                                              code < 0 ? 0 : code, tol.lambda, tol.eps, tol.sigma);
+                                              code < 0 ? 0 : code, tol.linear, tol.relative, tol.size);
   if (result == 0) return 0;
-  move_circle(a, new_centre, new_radius, tol.eps, t);
+  move_circle(a, new_centre, new_radius, tol.relative, t);
   return result;
 }
 
@@ -133,7 +123,7 @@ int ZRV2_resolve_record::place_circle_ppl(ZRV2_resolve_record& r2, ZRV2_resolve_
                                           ZRV2_transform_2d& t) {
   ZRV2_geometry* const a = geometry_a;
   if (a == nullptr || !a_is_circle() || !usable(a, *this, 0) || !usable(a, r2, 0) || !usable(a, r3, 1)) return 0;
-  const Tol tol = tol_of(a);
+  const Tol tol = tolerances_of(a);
   const V p1 = ref(geometry_b);
   const V p2 = ref(r2.geometry_b);
   const V l = line_pt(r3.geometry_b);
@@ -144,11 +134,11 @@ int ZRV2_resolve_record::place_circle_ppl(ZRV2_resolve_record& r2, ZRV2_resolve_
   if (!finite(p1) || !finite(p2) || !finite(l)) return 0;
   const V q = sub(p1, p2);
   const double h = dot(q, q);
-  if (h < tol.lambda * tol.lambda) return 0;
+  if (h < tol.linear * tol.linear) return 0;
   const zrv2_circle_terms::ppl_terms k = zrv2_circle_terms::make_ppl(p1, rho1, p2, rho2, l, w, g);
-  if (std::fabs(k.F) < tol.lambda) return 0;
+  if (std::fabs(k.F) < tol.linear) return 0;
   double e_delta = 0.0, e_mc = 0.0, e_lc = 0.0;
-  zrv2_circle_terms::ppl_errors(p1, rho1, p2, rho2, l, w, g, tol.sigma, k, e_delta, e_mc, e_lc);
+  zrv2_circle_terms::ppl_errors(p1, rho1, p2, rho2, l, w, g, tol.size, k, e_delta, e_mc, e_lc);
   if (k.delta < -e_delta) return 0;
   const double root = k.delta < e_delta ? 0.0 : std::sqrt(k.delta);
   double tau1 = 0.0, tau2 = 0.0;
@@ -161,7 +151,7 @@ int ZRV2_resolve_record::place_circle_ppl(ZRV2_resolve_record& r2, ZRV2_resolve_
     tau2 = (root - k.Mc) / k.Lc;
   }
   if (k.F < 0.0) std::swap(tau1, tau2);
-  if ((code & kLinearCaseMark) != 0) {
+  if ((code & kCircleCodeLinearCase) != 0) {
     const double now = cross(sub(centre(a), p1), q) / h;
     if (std::fabs(tau1 - now) < std::fabs(tau2 - now)) std::swap(tau1, tau2);
   }
@@ -174,7 +164,7 @@ int ZRV2_resolve_record::place_circle_ppl(ZRV2_resolve_record& r2, ZRV2_resolve_
   const double delta_rho = rho2 - rho1;
   const V new_centre = add(add(mid(p1, p2), mul(q, (new_radius + half_sum) * delta_rho / h)), mul(perp(q), tau));
   if (!finite(new_centre)) return 0;
-  move_circle(a, new_centre, new_radius, tol.eps, t);
+  move_circle(a, new_centre, new_radius, tol.relative, t);
   return 2;
 }
 
@@ -182,30 +172,30 @@ int ZRV2_resolve_record::place_circle_pll(ZRV2_resolve_record& r2, ZRV2_resolve_
                                           ZRV2_transform_2d& t) {
   ZRV2_geometry* const a = geometry_a;
   if (a == nullptr || !a_is_circle() || !usable(a, *this, 0) || !usable(a, r2, 1) || !usable(a, r3, 1)) return 0;
-  const Tol tol = tol_of(a);
+  const Tol tol = tolerances_of(a);
   const V p = ref(geometry_b);
   if (!finite(p)) return 0;
   const double d = explicit_offset(*this, std::fabs(value));
-  const bool on_positive = value >= -tol.lambda;
+  const bool on_positive = value >= -tol.linear;
   const double g = plain_offset(r2, r2.value);
   const double h = plain_offset(r3, r3.value);
   const V w2 = oriented_direction(a, r2);
   const V w3 = oriented_direction(a, r3);
   zrv2_circle_terms::pll_solution s;
-  if (!zrv2_circle_terms::solve_pll(p, d, line_pt(r2.geometry_b), w2, g, line_pt(r3.geometry_b), w3, h, tol.alpha,
-                                    tol.lambda, s))
+  if (!zrv2_circle_terms::solve_pll(p, d, line_pt(r2.geometry_b), w2, g, line_pt(r3.geometry_b), w3, h, tol.angular,
+                                    tol.linear, s))
     return 0;
   const int selector = on_positive ? code - 1 : 2 - code;
   const int pick = selector != 0 ? 0 : 1;
   if (!zrv2_is_positive_size(a, s.radius[pick])) return 0;
-  move_circle(a, s.centre[pick], s.radius[pick], tol.eps, t);
+  move_circle(a, s.centre[pick], s.radius[pick], tol.relative, t);
   return s.replaced ? 1 : 2;
 }
 
 int ZRV2_resolve_record::place_circle_lll(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, ZRV2_transform_2d& t) {
   ZRV2_geometry* const a = geometry_a;
   if (a == nullptr || !a_is_circle() || !usable(a, *this, 1) || !usable(a, r2, 1) || !usable(a, r3, 1)) return 0;
-  const Tol tol = tol_of(a);
+  const Tol tol = tolerances_of(a);
   const R* const r[3] = {this, &r2, &r3};
   V l[3], w[3];
   double k[3], e[3];
@@ -221,7 +211,7 @@ int ZRV2_resolve_record::place_circle_lll(ZRV2_resolve_record& r2, ZRV2_resolve_
   const double big_p = cross(w[2], w[0]);
   const double big_n = cross(w[0], w[1]);
   const double det = k[0] * big_m + k[1] * big_p + k[2] * big_n;
-  if (std::fabs(det) < tol.alpha) return 0;
+  if (std::fabs(det) < tol.angular) return 0;
   for (int i = 0; i < 3; ++i) e[i] = cross(sub(l[i], m), w[i]) + k[i] * plain_offset(*r[i], r[i]->value);
   const double new_radius = -(e[0] * big_m + e[1] * big_p + e[2] * big_n) / det;
   if (!zrv2_is_positive_size(a, new_radius)) return 0;
@@ -240,7 +230,7 @@ int ZRV2_resolve_record::place_circle_lll(ZRV2_resolve_record& r2, ZRV2_resolve_
   const V x = mul(sub(mul(w[ia], e[ib]), mul(w[ib], e[ia])), 1.0 / den);
   const V new_centre = add(x, m);
   if (!finite(new_centre)) return 0;
-  move_circle(a, new_centre, new_radius, tol.eps, t);
+  move_circle(a, new_centre, new_radius, tol.relative, t);
   return 2;
 }
 
@@ -248,9 +238,10 @@ int ZRV2_resolve_record::place_circle_pp_centre(ZRV2_resolve_record& r2, ZRV2_re
                                                 ZRV2_transform_2d& t) {
   ZRV2_geometry* const a = geometry_a;
   if (a == nullptr || !a_is_circle() || !usable(a, *this, 0) || !usable(a, r2, 0) || !usable(a, r3, 0)) return 0;
-  const Tol tol = tol_of(a);
+  const Tol tol = tolerances_of(a);
   // The circle passes through both points.
-  if (!(std::fabs(explicit_offset(*this, value)) < tol.lambda) || !(std::fabs(explicit_offset(r2, r2.value)) < tol.lambda))
+  if (!(std::fabs(explicit_offset(*this, value)) < tol.linear) ||
+      !(std::fabs(explicit_offset(r2, r2.value)) < tol.linear))
     return 0;
   const V p1 = ref(geometry_b);
   const V p2 = ref(r2.geometry_b);
@@ -261,11 +252,11 @@ int ZRV2_resolve_record::place_circle_pp_centre(ZRV2_resolve_record& r2, ZRV2_re
   const V chord = sub(p1, p2);
   V new_centre;
   int result = 2;
-  if (len(chord) < tol.lambda) {
+  if (len(chord) < tol.linear) {
     // One point: the centre on the line from Q through it, on the current centre's side of Q.
     V along = sub(mid(p1, p2), q);
-    if (len(along) < tol.lambda) along = sub(o, q);
-    along = len(along) < tol.lambda ? V(1.0, 0.0) : unit(along);
+    if (len(along) < tol.linear) along = sub(o, q);
+    along = len(along) < tol.linear ? V(1.0, 0.0) : unit(along);
     const double sense = dot(sub(o, q), along) < 0.0 ? -1.0 : 1.0;
     new_centre = add(q, mul(along, sense * mu));
     result = 1;
@@ -276,7 +267,7 @@ int ZRV2_resolve_record::place_circle_pp_centre(ZRV2_resolve_record& r2, ZRV2_re
     const double b = dot(sub(m, q), n);
     const double apart = std::fabs(dot(sub(m, q), unit(chord)));  // the bisector's distance from Q
     V at[2];
-    if (std::fabs(mu - apart) <= tol.lambda) {
+    if (std::fabs(mu - apart) <= tol.linear) {
       at[0] = at[1] = add(m, mul(n, -b));
       result = 1;
     } else if (mu > apart) {
@@ -294,7 +285,7 @@ int ZRV2_resolve_record::place_circle_pp_centre(ZRV2_resolve_record& r2, ZRV2_re
   }
   const double new_radius = dist(new_centre, p1);
   if (!finite(new_centre) || !zrv2_is_positive_size(a, new_radius)) return 0;
-  move_circle(a, new_centre, new_radius, tol.eps, t);
+  move_circle(a, new_centre, new_radius, tol.relative, t);
   return result;
 }
 
@@ -302,7 +293,7 @@ int ZRV2_resolve_record::place_circle_ll_centre(ZRV2_resolve_record& r2, ZRV2_re
                                                 ZRV2_transform_2d& t) {
   ZRV2_geometry* const a = geometry_a;
   if (a == nullptr || !a_is_circle() || !usable(a, *this, 1) || !usable(a, r2, 1) || !usable(a, r3, 0)) return 0;
-  const Tol tol = tol_of(a);
+  const Tol tol = tolerances_of(a);
   const V l1 = line_pt(geometry_b);
   const V l2 = line_pt(r2.geometry_b);
   const V w1 = oriented_direction(a, *this);
@@ -317,7 +308,7 @@ int ZRV2_resolve_record::place_circle_ll_centre(ZRV2_resolve_record& r2, ZRV2_re
   V new_centre;
   double new_radius = 0.0;
   int result = 2;
-  if (std::fabs(k) < tol.alpha) {
+  if (std::fabs(k) < tol.angular) {
     // Parallel lines hold the circle between them only when they face each other.
     if (dot(w1, w2) > 0.0) return 0;
     new_radius = (cross(sub(l2, l1), w1) - s1 - s2) / 2.0;
@@ -327,12 +318,12 @@ int ZRV2_resolve_record::place_circle_ll_centre(ZRV2_resolve_record& r2, ZRV2_re
     const double off = new_radius + s1 - dot(sub(q, l1), n);
     const V foot = add(q, mul(n, off));
     const double along2 = mu * mu - off * off;
-    const double lambda2 = tol.lambda * tol.lambda;
+    const double lambda2 = tol.linear * tol.linear;
     if (along2 < -lambda2) return 0;
     const double along = along2 <= lambda2 ? 0.0 : std::sqrt(along2);
     // Selector 1: the position ahead of Q along the first line's direction.
     new_centre = add(foot, mul(w1, selector != 0 ? along : -along));
-    result = std::fabs(k) > tol.eps ? 1 : 2;
+    result = std::fabs(k) > tol.relative ? 1 : 2;
   } else {
     // cross(X, w_i) = R + e_i gives X = X0 + R X1 on the bisector; |X - Q| = |mu| is quadratic in R.
     const double e1 = s1 + cross(l1, w1);
@@ -341,11 +332,11 @@ int ZRV2_resolve_record::place_circle_ll_centre(ZRV2_resolve_record& r2, ZRV2_re
     const V x1 = mul(sub(w1, w2), 1.0 / k);
     const V d0 = sub(x0, q);
     const double qa = dot(x1, x1), qb = 2.0 * dot(d0, x1), qc = dot(d0, d0) - mu * mu;
-    const double lambda2 = tol.lambda * tol.lambda;
+    const double lambda2 = tol.linear * tol.linear;
     double roots[2] = {0.0, 0.0};
     int count = 0;
     if (std::fabs(qa) < lambda2) {
-      if (std::fabs(qb) < tol.lambda) return 0;
+      if (std::fabs(qb) < tol.linear) return 0;
       roots[0] = roots[1] = -qc / qb;
       count = 1;
     } else {
@@ -369,7 +360,7 @@ int ZRV2_resolve_record::place_circle_ll_centre(ZRV2_resolve_record& r2, ZRV2_re
     result = count == 2 ? 2 : 1;
   }
   if (!finite(new_centre)) return 0;
-  move_circle(a, new_centre, new_radius, tol.eps, t);
+  move_circle(a, new_centre, new_radius, tol.relative, t);
   return result;
 }
 
@@ -377,7 +368,7 @@ int ZRV2_resolve_record::place_circle_projected_centre(ZRV2_resolve_record& r2, 
                                                        ZRV2_transform_2d& t) {
   ZRV2_geometry* const a = geometry_a;
   if (a == nullptr || !a_is_circle() || !usable(a, *this, 1) || !usable(a, r2, 1) || !usable(a, r3, 1)) return 0;
-  const Tol tol = tol_of(a);
+  const Tol tol = tolerances_of(a);
   const V w1 = signed_direction(*this);
   const V w2 = signed_direction(r2);
   const double k1 = explicit_signs(*this) || !far_side(a, *this) ? 1.0 : -1.0;
@@ -403,7 +394,7 @@ int ZRV2_resolve_record::place_circle_projected_centre(ZRV2_resolve_record& r2, 
   V x;
   double new_radius = 0.0;
   int result = 2;
-  if (std::fabs(n) > tol.alpha) {
+  if (std::fabs(n) > tol.angular) {
     x = mul(sub(mul(w3, big_g - kappa * big_i), mul(along, big_k)), 1.0 / n);
     new_radius = k1 * (cross(x, w1) - big_g);
     if (!zrv2_is_positive_size(a, new_radius)) return 0;
@@ -412,13 +403,13 @@ int ZRV2_resolve_record::place_circle_projected_centre(ZRV2_resolve_record& r2, 
     x = mul(perp(w3), d);
     const double ra = k1 * cross(sub(x, l1), w1) - s1;
     const double rb = k2 * cross(sub(x, l2), w2) - s2;
-    if (!zrv2_is_positive_size(a, ra) || !zrv2_is_positive_size(a, rb) || !(std::fabs(ra - rb) < tol.lambda)) return 0;
+    if (!zrv2_is_positive_size(a, ra) || !zrv2_is_positive_size(a, rb) || !(std::fabs(ra - rb) < tol.linear)) return 0;
     new_radius = 0.5 * (ra + rb);
     result = 1;
   }
   const V new_centre = add(p0, x);
   if (!finite(new_centre)) return 0;
-  move_circle(a, new_centre, new_radius, tol.eps, t);
+  move_circle(a, new_centre, new_radius, tol.relative, t);
   return result;
 }
 
@@ -430,10 +421,10 @@ int zrv2_place_circle_pl_centre(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2
                                 ZRV2_transform_2d& t) {
   ZRV2_geometry* const a = r1.geometry_a;
   if (a == nullptr || !r1.a_is_circle() || !usable(a, r1, 0) || !usable(a, r2, 1) || !usable(a, r3, 0)) return 0;
-  const Tol tol = tol_of(a);
+  const Tol tol = tolerances_of(a);
   // The circle passes through P and touches the line.
-  if (!(std::fabs(explicit_offset(r1, r1.value)) < tol.lambda) ||
-      !(std::fabs(explicit_offset(r2, r2.value)) < tol.lambda))
+  if (!(std::fabs(explicit_offset(r1, r1.value)) < tol.linear) ||
+      !(std::fabs(explicit_offset(r2, r2.value)) < tol.linear))
     return 0;
   if (code <= 0) code = zrv2_classify_circle_pl_centre(r1, r2, r3);
   if (code <= 0) return 0;
@@ -457,13 +448,13 @@ int zrv2_place_circle_pl_centre(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2
     if (line_side != 0) off = std::fmax(off, std::fmax(0.0, -line_side * side(x, l, w)));
     return off;
   };
-  const double lambda2 = tol.lambda * tol.lambda;
+  const double lambda2 = tol.linear * tol.linear;
   const V foot = add(l, mul(w, dot(sub(p, l), w)));
   const double h = dist(p, foot);
   V new_centre;
   double new_radius = -1.0;
   int result = 1;
-  if (h < tol.lambda) {
+  if (h < tol.linear) {
     // P on the line: the centre on its normal through P at |d| from Q.
     const V n = unit(perp(w));
     const double b = dot(sub(p, q), n);
@@ -473,12 +464,12 @@ int zrv2_place_circle_pl_centre(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2
     const V first = add(p, mul(n, -b - root));
     const V second = add(p, mul(n, -b + root));
     new_centre = wrong_by(first) > 0.0 ? second : first;
-    new_radius = wrong_by(new_centre) > tol.lambda ? -1.0 : dist(new_centre, p);
+    new_radius = wrong_by(new_centre) > tol.linear ? -1.0 : dist(new_centre, p);
   } else {
     // P off the line: only Q on the normal through P is solved. With F the foot of P, n towards P and
     // the centre F + x w + y n: x^2 = 2 h y - h^2 (as far from P as from the line) and
     // |centre - Q| = d give y^2 + 2 (h - q) y + q^2 - h^2 - d^2 = 0, q = (Q - F) . n.
-    if (!(std::fabs(dot(sub(p, q), w)) < tol.lambda)) return 0;
+    if (!(std::fabs(dot(sub(p, q), w)) < tol.linear)) return 0;
     const V n = mul(sub(p, foot), 1.0 / h);
     // The circle lies on P's side of the line, which the attribute must allow.
     if (line_side != 0 && line_side * side(p, l, w) < 0.0) return 0;
@@ -508,6 +499,6 @@ int zrv2_place_circle_pl_centre(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2
     new_radius = ys[pick];
   }
   if (!finite(new_centre) || !zrv2_is_positive_size(a, new_radius)) return 0;
-  move_circle(a, new_centre, new_radius, tol.eps, t);
+  move_circle(a, new_centre, new_radius, tol.relative, t);
   return result;
 }

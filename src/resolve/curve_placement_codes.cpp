@@ -28,9 +28,6 @@ using namespace zrv2_placement;
 
 namespace {
 
-// Bit that the two-points-and-a-line code carries when its quadratic fell to a linear equation.
-constexpr int kLinearCaseMark = 512;
-
 using zrv2_vec::cross;
 using zrv2_vec::dot;
 using zrv2_vec::length;
@@ -166,7 +163,7 @@ int zrv2_circle_code_two_points_line(R* r1, R* r2, R* line, int coincident_sense
   const double tau_now = cross(minus(c.centre, midpoint(p1, p2)), q) / t.h;
   if (e_lc > std::fabs(t.Lc) || t.Lc == 0.0) {
     if (e_mc > std::fabs(t.Mc) || t.Mc == 0.0) return -1;
-    return 1 + kLinearCaseMark;
+    return 1 + kCircleCodeLinearCase;
   }
   if (t.delta < -e_delta) return -1;
   const double s = t.delta < e_delta ? 0.0 : std::sqrt(t.delta);

@@ -7,6 +7,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "foundation/values/transform_2d.h"
+#include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/tolerances.h"
@@ -54,20 +55,13 @@ bool carries_onto_mirror_image(ZRV2_geometry* own, ZRV2_geometry* partner, ZRV2_
                                const ZRV2_transform_2d& t, const ZRV2_manager_globals* context) {
   const int n = own->spline_control_point_count();
   if (n <= 0 || n != partner->spline_control_point_count()) return false;
-  ZRV2_vector_2d q, u;
-  axis->line_point(q, 1);
-  axis->line_direction(u, 1);
-  const double length = std::hypot(u.x, u.y);
-  if (!(length > 0.0)) return false;
-  const double ux = u.x / length, uy = u.y / length;
   for (int i = 0; i < n; ++i) {
-    ZRV2_vector_2d a, b;
+    ZRV2_vector_2d a, b, image;
     own->spline_control_point(a, i, 1);
     t.apply_to_point(a, zrv2_relative_tolerance(context));
     partner->spline_control_point(b, i, 1);
-    const double along = (b.x - q.x) * ux + (b.y - q.y) * uy;
-    const double mx = 2.0 * (q.x + along * ux) - b.x, my = 2.0 * (q.y + along * uy) - b.y;
-    if (!(std::hypot(a.x - mx, a.y - my) <= zrv2_linear_resolution(context))) return false;
+    zrv2_mirror_point_about_line(image, b, axis);
+    if (!(std::hypot(a.x - image.x, a.y - image.y) <= zrv2_linear_resolution(context))) return false;
   }
   return true;
 }
