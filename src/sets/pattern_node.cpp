@@ -299,17 +299,27 @@ void ZRV2_pattern_node::record_spoke_outputs() {
 }
 
 void ZRV2_pattern_node::collapse(ZRV2_node_list* list) {
-  ZRV2_stack<ZRV2_h_node> links;
-  collect_constraints_of_kind(PATTERN, links);
-  for (std::size_t i = links.count(); i-- > 0;) {
-    ZRV2_d_node* const spoke = zrv2_walk::constraint_of(links.at(i));
-    if (spoke == nullptr) continue;
+  // 1. The instances of every open relation become one geometry (unless they are already one),
+  // all of them before any relation goes.
+  zrv2_walk::for_active_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const spoke = zrv2_walk::constraint_of(link);
+    if (spoke == nullptr || spoke->kind != PATTERN) return;
     ZRV2_g_node* const a = spoke->get_star_first_end();
     ZRV2_g_node* const b = spoke->get_star_second_end();
     if (a != nullptr && b != nullptr && !zrv2_walk::same_identity_class(a, b))
       a->add_constraint(IDENTICAL, b, list, nullptr, nullptr);
-    spoke->release_with_status(PRUNED);
+  });
+  // 2. Then the relations go, over the links that were open when the release began: a released
+  // star's link may move, so each link's successor is read before the link is acted on.
+  ZRV2_node* link = end_links != nullptr ? end_links->head : nullptr;
+  const int open = end_links != nullptr ? end_links->active_count : 0;
+  for (int i = 0; link != nullptr && i < open; ++i) {
+    ZRV2_node* const next = link->next;
+    ZRV2_d_node* const spoke = zrv2_walk::constraint_of(static_cast<ZRV2_h_node*>(link));
+    if (spoke != nullptr && spoke->kind == PATTERN) spoke->release_with_status(PRUNED);
+    link = next;
   }
+  // 3. (The value is then read again from the pattern geometry, as after any change of its relations.)
   collapsed = 1;
   compute_pattern_value();
 }

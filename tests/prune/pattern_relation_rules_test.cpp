@@ -470,4 +470,35 @@ TEST_F(PatternRelationRulesTest, ContactNearestTheDimensionedGeometryIsKept) {
   }
 }
 
+// ---- a pattern that leaves its instances where they are ----
+
+// A zero step makes every instance its own image: each relation's two instances become one geometry
+// (one coincidence per pair not yet one) and every relation goes PRUNED, the pair already one too.
+TEST_F(PatternRelationRulesTest, CollapsedPatternTiesItsInstancesAndReleasesEveryRelation) {
+  ZRV2_g_node* const p = pattern(false);
+  const Node a = point(1, 1), b = point(1, 1), c = point(2, 1), d = point(2, 1), e = point(3, 1), f = point(3, 1);
+  ZRV2_patterned_d_node* const rs[] = {relate(a, b, p, 1), relate(c, d, p, 1), relate(e, f, p, 1)};
+  constrain(ZRV_COINCIDENT, e, f);  // the third pair is one geometry already
+  ready();
+  ASSERT_EQ(e.node->identity_class, f.node->identity_class);
+  ASSERT_NE(a.node->identity_class, b.node->identity_class);
+  auto coincidences = [&] {
+    int n = 0;
+    root()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+      if (ZRV2_d_node* const dn = v->to_d_node(); dn != nullptr && dn->kind == COINCIDENT) ++n;
+    });
+    return n;
+  };
+  const int before = coincidences();
+  auto* const pattern_node = static_cast<ZRV2_pattern_node*>(p->as_pattern_node());
+  pattern_node->collapse(&root()->internal_d_list);
+  EXPECT_EQ(coincidences() - before, 2);  // a-b and c-d; none for e-f
+  for (ZRV2_patterned_d_node* r : rs) EXPECT_EQ(spoke_status(r), PRUNED);
+  EXPECT_EQ(pattern_node->collapsed, 1);
+  number_classes();
+  EXPECT_EQ(a.node->identity_class, b.node->identity_class);
+  EXPECT_EQ(c.node->identity_class, d.node->identity_class);
+  erase_all();
+}
+
 }  // namespace
