@@ -244,6 +244,40 @@ TEST_F(PatternRelationRulesTest, ParallelLineInstancesGiveUpTheDirectionOfTheirR
   }
 }
 
+// Three relations at one line whose partners share a direction with the second line but not with
+// the first: the direction is implied for all but one, so the heaviest keeps its equations and the
+// other two give one up each.
+TEST_F(PatternRelationRulesTest, AllButTheHeaviestRelationToParallelPartnersAreReduced) {
+  ZRV2_g_node* const p = pattern(true);
+  const Node a = line(1, 0, 0, 1);
+  const Node b1 = line(0, 1, 1, 0), b2 = line(0, 2, 1, 0), b3 = line(0, 3, 1, 0);
+  ZRV2_patterned_d_node* const rs[] = {relate(a, b1, p, 1), relate(a, b2, p, 1), relate(a, b3, p, 1)};
+  ready();
+  // The partners share one direction class, the first line has its own.
+  a.node->direction_class = 9;
+  for (const Node& b : {b1, b2, b3}) b.node->direction_class = 7;
+  int before[3];
+  for (int i = 0; i < 3; ++i) {
+    before[i] = star_state(rs[i]);
+    ASSERT_TRUE(before[i] == 2 || before[i] == 3) << before[i];
+  }
+  zrv2_reduce_all_but_heaviest(a.node, b1.node, static_cast<ZRV2_pattern_node*>(p->as_pattern_node()));
+  int kept = 0, reduced = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int after = star_state(rs[i]);
+    if (after == before[i]) ++kept;
+    else if (after == (before[i] == 3 ? 1 : 0)) ++reduced;
+  }
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(reduced, 2);
+  // A star reduced to state 1 is not reduced again.
+  const int once[] = {star_state(rs[0]), star_state(rs[1]), star_state(rs[2])};
+  zrv2_reduce_all_but_heaviest(a.node, b1.node, static_cast<ZRV2_pattern_node*>(p->as_pattern_node()));
+  for (int i = 0; i < 3; ++i)
+    if (once[i] == 1) EXPECT_EQ(star_state(rs[i]), 1);
+  expect_at_rest();
+}
+
 TEST_F(PatternRelationRulesTest, DirectionCycleThroughAParallelReducesTheStarOnIt) {
   ZRV2_g_node* const p = pattern(true);
   const Node a = line(1, 0, 0, 1), b = line(-1, 0, 0, 1);
