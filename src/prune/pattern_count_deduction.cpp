@@ -24,6 +24,7 @@
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/hub_image_pairs.h"
+#include "prune/pattern_class_map.h"
 #include "prune/pattern_relation_rules.h"
 #include "prune/pattern_rules.h"
 #include "sets/pattern_node.h"
@@ -291,20 +292,11 @@ int zrv2_deduce_circular_pattern_counts(ZRV2_g_node_list* unknown, ZRV2_manager_
     ZRV2_stack<ZRV2_h_node> at_centre;
     c->collect_constraints_of_kind(COINCIDENT, at_centre);
     if (at_centre.count() < 2) continue;
-    // The instances of the pattern in the order its relations list them, each once.
-    std::vector<ZRV2_g_node*> records;
-    zrv2_walk::for_active_links(p->end_links, [&](ZRV2_h_node* link) {
-      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-      if (d == nullptr || d->kind != PATTERN) return;
-      for (ZRV2_g_node* g : {d->get_star_first_end(), d->get_star_second_end()}) {
-        if (g == nullptr || mark.is_marked(g)) continue;
-        mark.mark(g);
-        records.push_back(g);
-      }
-    });
-    for (std::size_t r = 0; r < records.size() && result == 0; ++r) {
-      ZRV2_g_node* const point = records[r];
-      if (point->kind() != kGKindPoint) continue;
+    // The pattern's class and offset map, its records in list order.
+    const zrv2_pattern_class_map map(p, &context->flag_pool);
+    for (zrv2_pattern_class_record* r = map.head(); r != nullptr && result == 0; r = r->next) {
+      ZRV2_g_node* const point = r->geometry;
+      if (point == nullptr || point->kind() != kGKindPoint) continue;
       ZRV2_g_node* const a = zrv2_common_coincident_line(point, c, nullptr, nullptr);
       if (a == nullptr) continue;
       for (std::size_t i = at_centre.count(); i-- > 0 && result == 0;) {
@@ -316,7 +308,7 @@ int zrv2_deduce_circular_pattern_counts(ZRV2_g_node_list* unknown, ZRV2_manager_
           ZRV2_g_node* const q = zrv2_walk::far_node(on_b.at(j));
           std::int32_t k = 0;
           if (q == nullptr || q->kind() != kGKindPoint) continue;
-          if (zrv2_hub_instance_index(point, q, p, &k) == 0 || k == 0) continue;
+          if (map.relative_offset(point, q, &k) == 0 || k == 0) continue;
           const std::int64_t d = std::llabs(4 * static_cast<std::int64_t>(k));
           if (d > std::numeric_limits<std::int32_t>::max()) continue;
           if (zrv2_count_contradicts_angle_values(p, static_cast<std::int32_t>(d)) != 0) continue;

@@ -161,6 +161,36 @@ TEST_F(PatternRelationRulesTest, LineDirectionsImplyTheCount) {
   }
 }
 
+// A point on one line through the centre whose image k steps on lies on the perpendicular line
+// through the centre: k steps make a quarter turn, so the count is 4k. Nothing else tells a count
+// (one relation, no cycle, no line instances), so only the last pass can find it; with the lines
+// merely crossing (not perpendicular) it finds nothing.
+TEST_F(PatternRelationRulesTest, ImageOnThePerpendicularLineThroughTheCentreGivesFourTimesItsSteps) {
+  struct Case {
+    int steps;
+    bool perpendicular;
+    int count;
+  };
+  for (const Case c : {Case{1, true, 4}, Case{2, true, 8}, Case{1, false, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.steps << (c.perpendicular ? " steps, perpendicular" : " steps, crossing"));
+    ZRV2_g_node* const p = pattern(true);
+    ZRV2_g_node* const centre = static_cast<ZRV2_pattern_node*>(p->as_pattern_node())->reference_node();
+    const Node a = line(0, 0, 1, 0);
+    const Node b = c.perpendicular ? line(0, 0, 0, 1) : line(0, 0, 1, 1);
+    const Node q = point(2, 0), r = c.perpendicular ? point(0, 2) : point(2, 2);
+    for (const Node& l : {a, b}) ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, l.owner, nullptr), l.node, centre);
+    constrain(ZRV_COINCIDENT, q, a);
+    constrain(ZRV_COINCIDENT, r, b);
+    if (c.perpendicular) constrain(ZRV_PERPENDICULAR, a, b);
+    relate(q, r, p, c.steps);
+    ready();
+    EXPECT_EQ(deduce(), c.count != 0 ? 1 : 0);
+    EXPECT_EQ(circular(p)->instance_count(), c.count);
+    expect_at_rest();
+    erase_all();
+  }
+}
+
 TEST_F(PatternRelationRulesTest, PassSwitchAndOrderWordsAreRestoredWhenTheDeductionEnds) {
   ZRV2_g_node* const p = pattern(true);
   const Node a = point(2, 0), b = point(0, 2);
