@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "evaluate/model_statistics.h"
 #include "interface/manager_globals.h"
 #include "prune/pattern_class_map.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_rules.h"
+#include "support/spline_records.h"
 
 namespace {
 
@@ -64,6 +68,86 @@ TEST_F(MirroredSplinePairsTest, NothingWithoutSplines) {
   ASSERT_NE(star, nullptr);
   EXPECT_EQ(star->get_state(), 3);
   EXPECT_EQ(zrv2_prune_mirrored_spline_pairs(nullptr, nullptr), 0);
+}
+
+// Four splines mirrored about two perpendicular fixed axes, each pair tied point by point: S2 is S1
+// across the vertical axis, E and F are S1 and S2 across the horizontal one, and E and F are also tied
+// point by point across the vertical axis. That last tie repeats what the others say: its four point
+// symmetries go PRUNED, and every symmetry the proven pairs rest on stays.
+TEST_F(MirroredSplinePairsTest, PointSymmetriesOfTheFourthMirroredSplineArePruned) {
+  const Node vertical = line(0, 0, 0, 1), horizontal = line(0, 0, 1, 0);
+  ZRV_fix(h, vertical.node);
+  ZRV_fix(h, horizontal.node);
+  ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, vertical.owner, horizontal.owner), vertical.node,
+            horizontal.node);
+  const double base[8] = {1, 1, 2, 3, 4, 2, 5, 4};
+  struct Curve {
+    zrv_test::FakeGeometry* owner;
+    ZRV2_g_node* node;
+    std::vector<Node> points;
+  };
+  auto spline = [&](double sx, double sy) {
+    Curve c{app.add_point(0, 0), nullptr, {}};
+    c.owner->type = ZRV_SPLINE;
+    double xy[8];
+    std::vector<ZRV2_g_node*> cps;
+    for (int i = 0; i < 4; ++i) {
+      xy[2 * i] = sx * base[2 * i];
+      xy[2 * i + 1] = sy * base[2 * i + 1];
+      c.points.push_back(point(xy[2 * i], xy[2 * i + 1]));
+      cps.push_back(c.points.back().node);
+    }
+    double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_FLEXIBLE, 3, 4, xy, knots);
+    r.mask |= ZRV_BS_CP_G_NODES | ZRV_BS_DEPENDENCE;
+    r.dependence = ZRV_BS_DEPENDENCE_CP;
+    r.cp_g_nodes = cps.data();
+    int status = -1;
+    c.node = ZRV_add_spline_g(h, c.owner, &r, &status);
+    EXPECT_NE(c.node, nullptr) << status;
+    return c;
+  };
+  const Curve s1 = spline(1, 1), s2 = spline(-1, 1), e = spline(1, -1), f = spline(-1, -1);
+  auto mirror = [&](zrv_test::FakeGeometry* ao, ZRV2_g_node* an, zrv_test::FakeGeometry* bo, ZRV2_g_node* bn,
+                    const Node& axis) {
+    ZRV2_d_node* const d = ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, ao, bo), an, bn, axis.node);
+    EXPECT_NE(d, nullptr);
+    return d;
+  };
+  using pair = std::pair<ZRV2_g_node*, ZRV2_g_node*>;
+  auto pointwise = [&](const Curve& a, const Curve& b, const Node& axis) {
+    std::vector<pair> out;
+    for (int i = 0; i < 4; ++i) {
+      mirror(a.points[i].owner, a.points[i].node, b.points[i].owner, b.points[i].node, axis);
+      out.emplace_back(a.points[i].node, b.points[i].node);
+    }
+    return out;
+  };
+  mirror(s1.owner, s1.node, s2.owner, s2.node, vertical);
+  mirror(s1.owner, s1.node, e.owner, e.node, horizontal);
+  mirror(s2.owner, s2.node, f.owner, f.node, horizontal);
+  const std::vector<pair> kept[] = {pointwise(s1, s2, vertical), pointwise(s1, e, horizontal),
+                                     pointwise(s2, f, horizontal)};
+  const std::vector<pair> repeated = pointwise(e, f, vertical);
+  prepare();
+  number_classes();
+  ZRV2_model_statistics counts(nullptr);
+  counts.splines = 4;
+  // The state of the symmetry star between the two points (its spoke at the first).
+  auto star_state = [](const pair& ab) {
+    for (const auto& sp : zrv2_pattern_rules::partners_of_kind(ab.first, SYMMETRY))
+      if (sp.node == ab.second)
+        if (ZRV2_star_node* const star = zrv2_pattern_rules::star_of(sp.constraint)) return star->get_state();
+    return -1;
+  };
+  for (const auto& group : kept)
+    for (const pair& ab : group) ASSERT_EQ(star_state(ab), 3);
+  for (const pair& ab : repeated) ASSERT_EQ(star_state(ab), 3);
+  zrv2_prune_mirrored_spline_pairs(&root()->internal_d_list, &counts);
+  for (const auto& group : kept)
+    for (const pair& ab : group) EXPECT_EQ(star_state(ab), 3);
+  for (const pair& ab : repeated) EXPECT_NE(star_state(ab), 3);
+  EXPECT_EQ(h->manager->context->flag_pool, 0u);
 }
 
 }  // namespace
