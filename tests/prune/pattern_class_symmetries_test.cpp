@@ -150,4 +150,82 @@ TEST_F(MirroredSplinePairsTest, PointSymmetriesOfTheFourthMirroredSplineArePrune
   EXPECT_EQ(h->manager->context->flag_pool, 0u);
 }
 
+class PatternClassOffsetsTest : public zrv_test::PatternModelTest {
+ protected:
+  // The symmetry star between two points (its spoke at the first), or null.
+  static ZRV2_star_node* star_between(ZRV2_g_node* a, ZRV2_g_node* b) {
+    for (const auto& sp : zrv2_pattern_rules::partners_of_kind(a, SYMMETRY))
+      if (sp.node == b) return zrv2_pattern_rules::star_of(sp.constraint);
+    return nullptr;
+  }
+  void mirror(const Node& a, const Node& b, const Node& axis) {
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
+              nullptr);
+  }
+};
+
+// A row of four points along a linear pattern, each mirrored about one fixed axis onto a second row
+// that the pattern carries too: the pattern and the first mirror carry every later mirrored pair,
+// so the later symmetries go whole and the first stays.
+TEST_F(PatternClassOffsetsTest, LaterMirrorsOfARowAlongALinearPatternAreReleasedWhole) {
+  ZRV2_g_node* const p = pattern(false);
+  const Node axis = line(0, -1, 1, 0);
+  ZRV_fix(h, axis.node);
+  std::vector<Node> row, image;
+  for (int i = 0; i < 4; ++i) {
+    row.push_back(point(1.0 + 2.0 * i, 1.0));
+    image.push_back(point(1.0 + 2.0 * i, -3.0));
+  }
+  for (int i = 0; i + 1 < 4; ++i) {
+    instance(row[i], row[i + 1], p, 1);
+    instance(image[i], image[i + 1], p, 1);
+  }
+  for (int i = 0; i < 4; ++i) mirror(row[i], image[i], axis);
+  ready();
+  std::vector<ZRV2_star_node*> stars;
+  for (int i = 0; i < 4; ++i) {
+    stars.push_back(star_between(row[i].node, image[i].node));
+    ASSERT_NE(stars.back(), nullptr);
+    ASSERT_EQ(stars.back()->get_state(), 3);
+  }
+  int released = 0;
+  {
+    zrv2_pattern_class_map map(p, &root()->context()->flag_pool);
+    EXPECT_EQ(zrv2_prune_mirrored_instances(map), 1);
+  }
+  for (int i = 0; i < 4; ++i)
+    if (stars[i]->get_state() != 3) ++released;
+  EXPECT_EQ(stars[0]->get_state(), 3);  // the first mirror is what carries the others
+  // A later pair goes only through an open star next to it, so in one run a pair whose neighbours
+  // went first keeps its star: here two of the three later stars go.
+  EXPECT_GE(released, 2);
+  EXPECT_EQ(h->manager->context->flag_pool, 0u);
+}
+
+// Two instances of one circular pattern mirrored about a line through the pattern's centre: the
+// pattern already holds them at one distance from the centre, so the star gives up one equation.
+// About a line that does not pass through the centre nothing follows.
+TEST_F(PatternClassOffsetsTest, MirrorAboutALineThroughTheCentreIsReducedOnce) {
+  for (const bool through : {true, false}) {
+    SCOPED_TRACE(through ? "through the centre" : "off the centre");
+    ZRV2_g_node* const p = pattern(true);
+    ZRV2_g_node* const centre = static_cast<ZRV2_pattern_node*>(p->as_pattern_node())->reference_node();
+    const Node axis = line(0, 0, 1, 1);
+    if (through) ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, axis.owner, nullptr), axis.node, centre);
+    const Node a = point(2, 0), b = point(0, 2);
+    instance(a, b, p, 1);
+    mirror(a, b, axis);
+    ready();
+    ZRV2_star_node* const star = star_between(a.node, b.node);
+    ASSERT_NE(star, nullptr);
+    ASSERT_EQ(star->get_state(), 3);
+    {
+      zrv2_pattern_class_map map(p, &root()->context()->flag_pool);
+      EXPECT_EQ(zrv2_reduce_axis_through_centre(map), through ? 1 : 0);
+    }
+    EXPECT_EQ(star->get_state(), through ? 1 : 3);
+    erase_all();
+  }
+}
+
 }  // namespace
