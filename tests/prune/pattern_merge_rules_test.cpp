@@ -87,4 +87,35 @@ TEST_P(CircularMergeTest, CircularPatternsNeedTwoPairs) {
 }
 INSTANTIATE_TEST_SUITE_P(Cases, CircularMergeTest, ::testing::Bool());
 
+// A point pair of one linear pattern and a pair of another whose direction is the same, joined by two
+// parallel lines across the direction (each through one point of each pair): when both carry their
+// pair by the same number of steps, the lines show the steps equal and the second pattern merges into
+// the first; with another step count it stays.
+class ParallelLinearMergeTest : public PatternMergeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ParallelLinearMergeTest, PairsOnParallelLinesAcrossTheDirectionMergeTheirPatterns) {
+  const int q_steps = GetParam();
+  SCOPED_TRACE(::testing::Message() << "second pattern's steps " << q_steps);
+  const Node axis = line(0, 0, 1, 0);
+  ZRV_fix(h, axis.node);
+  ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, axis.node);
+  ZRV2_g_node* const q = ZRV_add_pattern(h, nullptr, axis.node);
+  const Node a = point(0, 1), b = point(2, 1), e = point(0, 4), g = point(2, 4);
+  const Node across = line(0, 0, 0.1, 1), through = line(2, 0, 0.1, 1);
+  for (const Node& n : {a, e}) join(ZRV_COINCIDENT, n, across);
+  for (const Node& n : {b, g}) join(ZRV_COINCIDENT, n, through);
+  join(ZRV_PARALLEL, across, through);
+  instance(a, b, p, 1);
+  instance(e, g, q, q_steps);
+  ready();
+  const std::vector<ZRV2_star_node*> p_stars = stars(p), q_stars = stars(q);
+  ASSERT_EQ(p_stars.size(), 1u);
+  ASSERT_EQ(q_stars.size(), 1u);
+  EXPECT_EQ(zrv2_prune_linear_pattern_circles(&root()->unknown_list, 2), q_steps == 1 ? 1 : 0);
+  // Whichever pattern the list meets first keeps its relation; the other's goes.
+  const int released = (p_stars[0]->get_state() == 0 ? 1 : 0) + (q_stars[0]->get_state() == 0 ? 1 : 0);
+  EXPECT_EQ(released, q_steps == 1 ? 1 : 0);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, ParallelLinearMergeTest, ::testing::Values(1, 2));
+
 }  // namespace
