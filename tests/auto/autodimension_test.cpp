@@ -363,7 +363,8 @@ TEST_F(AutodimensionTest, CandidatesCoverEllipseRadiiAnglesAndDirectedContacts) 
   auto weighed = [this] {
     std::vector<Weighed> out;
     for (const AutoReport& r : app.auto_reports)
-      if (r.callback == "autodim_weight" || r.callback == "autodim_dir_weight") out.push_back({r.callback, r.type, r.value});
+      if (r.callback == "autodim_weight" || r.callback == "autodim_dir_weight")
+        out.push_back({r.callback, r.type, r.value});
     return out;
   };
   auto has = [](const std::vector<Weighed>& w, const char* callback, int type, double value) {
@@ -438,7 +439,8 @@ TEST_F(AutodimensionTest, RunEndsByTheFreedomBalanceUnlessTheModelStartedOverDef
   };
   auto triangle = [&body] { return body({{0, 0}, {4, 0}, {1, 3}}, {{0, 1}, {1, 2}, {2, 0}}); };
   // Four sides and one diagonal: the other diagonal is still a dimension the check allows.
-  const std::vector<ZRV2_g_node*> quad = body({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 2}});
+  const std::vector<ZRV2_g_node*> quad =
+      body({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 2}});
   evaluate();
   ASSERT_EQ(ZRV_status_g(h, quad[0]), G_UNDER_DEFINED);
   adopt_everything();
@@ -494,8 +496,7 @@ TEST_F(AutodimensionTest, AdoptedDimensionReportsItsStatusWithinTheRun) {
   FakeGeometry* const centre = app.add_point(1, 1);
   FakeGeometry* const circle = app.add_circle(1, 1, 4);
   ZRV2_g_node* const n_circle = add(circle);
-  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, circle, centre), n_circle, add(centre, true)),
-            nullptr);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, circle, centre), n_circle, add(centre, true)), nullptr);
   evaluate();
   std::vector<void*> adopted;
   app.on_proposal = [&](const AutoReport& r) {
@@ -508,7 +509,8 @@ TEST_F(AutodimensionTest, AdoptedDimensionReportsItsStatusWithinTheRun) {
   ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
   ASSERT_EQ(adopted.size(), 1u);
   bool solved = false;
-  for (const zrv_test::StatusReport& s : app.d_statuses) solved = solved || (s.object == adopted[0] && s.new_status == D_SOLVED);
+  for (const zrv_test::StatusReport& s : app.d_statuses)
+    solved = solved || (s.object == adopted[0] && s.new_status == D_SOLVED);
   EXPECT_TRUE(solved);
 }
 
