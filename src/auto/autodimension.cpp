@@ -23,6 +23,7 @@
 #include "manager/manager.h"
 #include "interface/option_table.h"
 #include "interface/timers.h"
+#include "interface/tolerances.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
@@ -134,15 +135,51 @@ bool zrv2_autodim_compare(const autodim_entry& x, const autodim_entry& y, double
 
 namespace {
 
-bool any_under_defined(ZRV2_idimension_system* s) {
+// Application geometry that the last evaluation found over-defined.
+bool has_over_defined_application_node(ZRV2_g_node_list& list) {
   bool found = false;
-  auto test = [&found](ZRV2_g_node* g) {
-    if (g->status == UNDER_DEF && !g->is_not_application_geometry()) found = true;
+  list.for_each_flat([&found](ZRV2_g_node* g) {
+    if (g->public_status == G_OVER_DEFINED && !g->is_not_application_geometry()) found = true;
+  });
+  return found;
+}
+
+bool holds_fixed_geometry(ZRV2_idimension_system* s) {
+  bool fixed = false;
+  auto test = [&fixed](ZRV2_g_node* g) {
+    if (g->is_fixed_direct()) fixed = true;
   };
   s->resolved_list.for_each_deep(test);
   s->unresolved_list.for_each_deep(test);
   s->unknown_list.for_each_deep(test);
-  return found;
+  return fixed;
+}
+
+// Whether the run has nothing left to do: no solved geometry is under-defined (members of sets
+// included), or - unless the model started over-defined and still is - the freedom balance of the
+// last evaluation leaves none beyond the rigid motions the model may keep.
+bool autodim_is_complete(ZRV2_idimension_system* s, bool over_defined_at_start) {
+  bool under_defined = false;
+  s->resolved_list.for_each_deep([&under_defined](ZRV2_g_node* g) {
+    if (g->status == UNDER_DEF) under_defined = true;
+  });
+  if (!under_defined) return true;
+  if (over_defined_at_start && has_over_defined_application_node(s->unresolved_list)) return false;
+  // The balance's freedom summary counts the rigid motions of a model that nothing holds in place
+  // (its fixity counts are not kept), so it speaks only for a model without fixed geometry; a held
+  // model is complete once nothing is under-defined.
+  if (holds_fixed_geometry(s)) return false;
+  return s->balance_freedoms - (s->balance_constraints - s->balance_correction) - s->dof_summary.evaluate() <= 0;
+}
+
+// Splines whose shape follows other geometry take their shape afresh, not through a transform.
+void reset_dependent_spline_transforms(ZRV2_g_node_list& list) {
+  list.for_each_flat([](ZRV2_g_node* g) {
+    if (g->is_spline() == 0 || !g->has_dependent_shape()) return;
+    ZRV2_g_node* const original = g->get_original();
+    if (ZRV2_geometry* const geometry = original != nullptr ? geometry_of(original) : nullptr)
+      geometry->reset_all_transforms();
+  });
 }
 
 // A walk over a candidate list: the next index of the list and the members of the sets opened but
@@ -233,8 +270,11 @@ class autodim_run : public ZRV2_autodim_mask_walk {
 
   bool evaluate() {
     budget.count(static_cast<long>(list.size()) + (pending != nullptr ? 1 : 0));
-    return zrv2_auto_evaluate(system, kEvaluationAutodimension, 0, keep_order, false);
+    if (!zrv2_auto_evaluate(system, kEvaluationAutodimension, 0, keep_order, false)) return false;
+    reset_dependent_spline_transforms(system->resolved_list);
+    return true;
   }
+  bool complete() { return autodim_is_complete(system, over_defined_at_start); }
   // No further trial starts: aborted, or the work budget spent (the run is then cut short).
   bool stopped() {
     if (aborted()) return true;
@@ -407,7 +447,7 @@ class autodim_run : public ZRV2_autodim_mask_walk {
 
   void angle_candidate(ZRV2_g_node* a, ZRV2_g_node* b, bool both_sides) {
     if (a->has_direction(0) == 0 || b->has_direction(0) == 0) return;
-    // A class carries -k on its representative and +k on its members: one class either way.
+    // Lines of one direction class (k, k) or of perpendicular classes (k, -k) get no angle.
     if (a->direction_class != 0 && std::abs(a->direction_class) == std::abs(b->direction_class)) return;
     if (!both_sides && b->kind() < a->kind()) std::swap(a, b);
     ZRV2_vector_2d d1;
@@ -483,9 +523,8 @@ class autodim_run : public ZRV2_autodim_mask_walk {
     return !aborted();
   }
 
-  bool is_ud(ZRV2_g_node* g) const override {
-    return std::find(under_defined.begin(), under_defined.end(), g) != under_defined.end();
-  }
+  // The collection runs on the first evaluation of the run, whose statuses no trial has changed yet.
+  bool is_ud(ZRV2_g_node* g) const override { return g->status == UNDER_DEF; }
 
   bool entry_touches_under_defined(const autodim_entry& e) const {
     return e.a->public_status == G_UNDER_DEFINED || (e.b != nullptr && e.b->public_status == G_UNDER_DEFINED) ||
@@ -510,6 +549,12 @@ class autodim_run : public ZRV2_autodim_mask_walk {
   // The best-first loop; false when aborted or the first evaluation failed.
   bool run_heap() {
     if (aborted()) return false;
+    // Nothing to propose: the model is evaluated once more and the application hears its statuses.
+    if (heap.empty()) {
+      if (!evaluate()) return false;
+      system->resolved_list.report_status_changes(0);
+      return true;
+    }
     const double tolerance = context->angular_resolution;
     while (!heap.empty()) {
       if (stopped()) break;
@@ -534,7 +579,8 @@ class autodim_run : public ZRV2_autodim_mask_walk {
         zrv2_drop_cached_results(system);
         erase_trial(trial);
         if (!evaluate()) break;
-        if (!any_under_defined(system)) break;
+        system->resolved_list.report_status_changes(0);
+        if (complete()) break;
         continue;
       }
       // Accepted: offered to the application, which adopts it by adding the same dimension.
@@ -554,9 +600,10 @@ class autodim_run : public ZRV2_autodim_mask_walk {
         continue;
       }
       pending = nullptr;
-      // The application learns what the adopted dimension defined.
+      // The application learns what the adopted dimension defined, and the dimension's own status.
       system->resolved_list.report_status_changes(0);
-      if (!any_under_defined(system)) break;
+      trial->report_status_change(zrv2_option(context, ZRV2_option_table::STATUS), context, 0);
+      if (complete()) break;
     }
     for (autodim_entry& e : heap) delete e.dimension;
     heap.clear();
@@ -566,9 +613,9 @@ class autodim_run : public ZRV2_autodim_mask_walk {
   ZRV2_idimension_system* system;
   ZRV2_manager_globals* context;
   bool keep_order = false;
+  bool over_defined_at_start = false;  // the model held over-defined geometry when the run began
   std::vector<ZRV2_g_node*> list;
   bool both_sides_ = false;  // AUTODIM_ANGLES asks for both angles of a pair (masked collection)
-  std::vector<ZRV2_g_node*> under_defined;
   std::vector<autodim_entry> heap;
   ZRV2_v_node* pending = nullptr;
   ZRV2_auto_work_budget budget;
@@ -619,11 +666,13 @@ int ZRV2_idimension_system::autodimension1() {
                            evaluation_kind != kEvaluationReEvaluateAfterMove))
     return ZRV_AUTODIM_NOT_EVALUATED;
   if (zrv2_poll_abort_by_option(ctx, 0) != 0) return ZRV_AUTODIM_ABORTED;
-  if (!any_under_defined(this)) return ZRV_AUTODIM_COMPLETED;
+  const bool over_defined_at_start = has_over_defined_application_node(unresolved_list);
+  if (autodim_is_complete(this, over_defined_at_start)) return ZRV_AUTODIM_COMPLETED;
 
   analysis_options_scope options(ctx);
   autodim_run run(this);
   run.keep_order = ctx->option(ZRV2_option_table::AUTODIM_V56) == ZRV_OP_AUTODIM_V56_ON;
+  run.over_defined_at_start = over_defined_at_start;
   candidate_node = nullptr;
   // The geometry and the dimensions are read afresh from their owners before the snapshot and the
   // first evaluation, as automatic constraining does.
@@ -632,10 +681,10 @@ int ZRV2_idimension_system::autodimension1() {
   if (manager != nullptr && manager->journal_xmit()) manager->journal_xmit_snapshot(kSnapshotStartAutodimension);
   bool ok = run.evaluate();
   if (ok) {
+    // The candidates are the application geometry read into the run's own list (sets opened to their
+    // members); the system's lists are left in the order the evaluation gave them.
     run.list = application_geometry(this);
     run.budget.size_for(static_cast<long>(run.list.size()));
-    for (ZRV2_g_node* g : run.list)
-      if (g->status == UNDER_DEF) run.under_defined.push_back(g);
     ok = run.collect();
   }
   if (ok) ok = run.run_heap();

@@ -1214,30 +1214,10 @@ int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, 
   }
   settle_alignment_mark(d1);
   settle_alignment_mark(d2);
-  // The placement is checked on copies of the links' own geometries moved by it: a circle among them
-  // keeps a positive radius, and every link on the circle's curve holds (for a star set, only the
-  // links the circle itself owns).
-  auto holds = [&]() {
-    ZRV2_h_node* const links[2] = {l1, l2};
-    const bool on_centre[2] = {centre1, centre2};
-    for (int i = 0; i < 2; ++i) {
-      ZRV2_g_node* const owner = links[i]->owner_node();
-      ZRV2_geometry* const own = geometry_of(owner);
-      if (own == nullptr) return false;
-      ZRV2_copy_geometry check(*own);
-      check.apply_transform(out, 0);
-      const int kind = check.kind();
-      if ((kind == kGKindCircle || kind == kGKindFixedRadiusCircle) &&
-          !zrv2_is_positive_size(&check, check.circle_radius(1)))
-        return false;
-      if (on_centre[i] || (star_set != nullptr && owner != circle)) continue;
-      ZRV2_d_node* const d = i == 0 ? d1 : d2;
-      if (!check.dimension_satisfied(i == 0 ? b1 : b2, d->dimension_data(), i == 0 ? s1 : s2, i == 0 ? e1 : e2, 1))
-        return false;
-    }
-    return true;
-  };
-  if (result != 0 && !holds()) result = 0;
+  // The placement is checked on copies of the links' own geometries moved by it.
+  const zrv2_circle_link_check checks[2] = {{l1, b1, d1->dimension_data(), s1, e1, centre1},
+                                            {l2, b2, d2->dimension_data(), s2, e2, centre2}};
+  if (result != 0 && !zrv2_circle_placement_holds(circle, checks, 2, out, star_set)) result = 0;
   // An inverted circle that is not placed after all goes back uninverted, its constraints taking
   // their former sides again: a refused placement changes nothing.
   if (inverted && result == 0) zrv2_invert_circle_if_allowed(circle);

@@ -29,6 +29,7 @@
 #include "sets/circle_parameter_placement.h"
 #include "sets/circle_three_fit.h"
 #include "sets/closed_form_placement.h"
+#include "sets/free_circle_placement.h"
 #include "sets/midpoint_axes.h"
 #include "sets/point_link_reduction.h"
 #include "zrv/zrv_enums.h"
@@ -238,115 +239,137 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
     non_points += ref[i] != 0 ? 1 : 0;
   }
   if (frames > 0 && non_points > 1) return zrv2_resolve_by_local_subdiagram(circle, l1, l2, l3, follow);
-  int key = 0;
   bool centre[3];
-  for (int i = 0; i < 3; ++i) {
-    centre[i] = acts_on_centre(circle, links[i], star_set);
-    if (frames > 0) {
-      if (ref[i] == 3) key = 64 + i;
-    } else {
-      if (ref[i] == 1) key += 4 >> i;
-      if (centre[i]) key += 8 << i;
-    }
-  }
-  // A centre link's record holds its target value, the distance the centre keeps from the partner;
-  // a curve link's record holds the dimension's own value, the distance of the partner from the
-  // circle's curve (0 for a point on the circle), which is what the fits read, with the sense of the
-  // constraint. An equality-group member on the curve still needs its target value to be readable.
   ZRV2_resolve_record r[3] = {{cg, far[0], nullptr}, {cg, far[1], nullptr}, {cg, far[2], nullptr}};
-  for (int i = 0; i < 3; ++i) {
-    if (centre[i]) {
-      if (zrv2_dimension_side_record(links[i], &r[i], 1) == 0) return 0;
-    } else {
-      int measured = 0;
-      double target = 0.0;
-      if (zrv2_is_equal_distance_member(d[i]) && d[i]->target_value(&measured, &target) == 0) return 0;
-      zrv2_dimension_side_record(links[i], &r[i], 0);
-      ZRV2_dimension_data* const data = d[i]->dimension_data();
-      r[i].value = data != nullptr ? data->value(cg->context) : 0.0;
-    }
-    r[i].geometry_a = cg;
-    r[i].geometry_b = far[i];
-  }
-  int result = 0;
-  if (key >= 0 && key <= 7) {
-    const int lines = (ref[0] == 1) + (ref[1] == 1) + (ref[2] == 1);
-    // Points first.
-    int order[3] = {0, 1, 2};
-    std::stable_sort(order, order + 3, [&](int x, int y) { return ref[x] < ref[y]; });
-    ZRV2_resolve_record& a = r[order[0]];
-    ZRV2_resolve_record& b = r[order[1]];
-    ZRV2_resolve_record& c = r[order[2]];
-    int code = solution;
-    if (lines == 1) {
-      // The two points' coincident senses order the roots as the code was recorded.
-      ZRV2_resolve_record sa = a, sb = b;
-      if (zrv2_take_coincident_sense(d[order[0]], d[order[1]], &sa, &sb) != 0 && (code & 3) != 0) code ^= 3;
-    }
-    result = place_circle_by_code(cg, a, b, c, lines, code, out);
-    // The nearest-circle fit stands in where the closed form has no circle, or where the circle it
-    // builds does not hold the three values (signs the records do not tell).
-    if (result == 0) {
-      if (lines == 0) result = zrv2_circle_fit_ppp(a, b, c, out);
-      else if (lines == 1) result = zrv2_circle_fit_ppl(a, b, c, out);
-      else if (lines == 2) result = zrv2_circle_fit_pll(a, b, c, out);
-      else result = zrv2_circle_fit_lll(a, b, c, out);
-    }
-  }
-  const int centre_links = centre[0] + centre[1] + centre[2];
-  if (frames == 0 && centre_links == 1) {
-    // Two curve links (points first), the centre link last.
-    int curve[2];
-    int n = 0;
-    int c = 0;
+  auto place = [&]() -> int {
+    int key = 0;
     for (int i = 0; i < 3; ++i) {
-      if (centre[i]) c = i;
-      else curve[n++] = i;
-    }
-    if (ref[curve[0]] > ref[curve[1]]) std::swap(curve[0], curve[1]);
-    // Two points on the circle, a point and a line, or two lines, and its centre at a distance from a
-    // point, or two lines and its centre at a distance from a line: the position the code (or the
-    // lines' sides) names; the nearest-circle fit for every other configuration and where that finds none.
-    const int centre_kind = far[c]->kind();
-    const int first_kind = far[curve[0]]->kind();
-    const int second_kind = far[curve[1]]->kind();
-    const bool curves_by_point =
-        (first_kind == POINT || first_kind == LINE) && (second_kind == POINT || second_kind == LINE);
-    const bool two_lines = first_kind == LINE && second_kind == LINE;
-    if ((centre_kind == POINT && curves_by_point) || (centre_kind == LINE && two_lines))
-      result = place_circle_with_centre_by_code(cg, r[curve[0]], r[curve[1]], r[c], solution, out);
-    if (result == 0) result = zrv2_circle_fit_curves_centre(r[curve[0]], r[curve[1]], r[c], out);
-  }
-  if (frames == 0 && centre_links == 2) {
-    // The centre from the two centre links, then the radius fitted to the curve link.
-    int pair[2];
-    int n = 0;
-    int curve = 0;
-    for (int i = 0; i < 3; ++i) {
-      if (centre[i]) pair[n++] = i;
-      else curve = i;
-    }
-    ZRV2_transform_2d centre_motion;
-    const int placed =
-        zrv2_resolve_by_two_links(links[pair[0]], links[pair[1]], solution, follow, 0, centre_motion, star_set);
-    if (placed != 0) {
-      ZRV2_copy_geometry copy(*cg);
-      copy.apply_transform(centre_motion, 0);
-      ZRV2_resolve_record fit = r[curve];
-      fit.geometry_a = &copy;
-      ZRV2_transform_2d resize;
-      if (zrv2_resize_for_distance(&copy, &fit, resize) != 0) {
-        out = centre_motion;
-        resize.compose_into(out, zrv2_angular_resolution(cg->context), ZRV2_manager_globals::kRelativeTolerance);
-        result = placed;
+      centre[i] = acts_on_centre(circle, links[i], star_set);
+      if (frames > 0) {
+        if (ref[i] == 3) key = 64 + i;
+      } else {
+        if (ref[i] == 1) key += 4 >> i;
+        if (centre[i]) key += 8 << i;
       }
     }
+    // A centre link's record holds its target value, the distance the centre keeps from the partner;
+    // a curve link's record holds the dimension's own value, the distance of the partner from the
+    // circle's curve (0 for a point on the circle), which is what the fits read, with the sense of the
+    // constraint. An equality-group member on the curve still needs its target value to be readable.
+    for (int i = 0; i < 3; ++i) {
+      r[i] = ZRV2_resolve_record(cg, far[i], nullptr);
+      if (centre[i]) {
+        if (zrv2_dimension_side_record(links[i], &r[i], 1) == 0) return 0;
+      } else {
+        int measured = 0;
+        double target = 0.0;
+        if (zrv2_is_equal_distance_member(d[i]) && d[i]->target_value(&measured, &target) == 0) return 0;
+        zrv2_dimension_side_record(links[i], &r[i], 0);
+        ZRV2_dimension_data* const data = d[i]->dimension_data();
+        r[i].value = data != nullptr ? data->value(cg->context) : 0.0;
+      }
+      r[i].geometry_a = cg;
+      r[i].geometry_b = far[i];
+    }
+    int result = 0;
+    if (key >= 0 && key <= 7) {
+      const int lines = (ref[0] == 1) + (ref[1] == 1) + (ref[2] == 1);
+      // Points first.
+      int order[3] = {0, 1, 2};
+      std::stable_sort(order, order + 3, [&](int x, int y) { return ref[x] < ref[y]; });
+      ZRV2_resolve_record& a = r[order[0]];
+      ZRV2_resolve_record& b = r[order[1]];
+      ZRV2_resolve_record& c = r[order[2]];
+      int code = solution;
+      if (lines == 1) {
+        // The two points' coincident senses order the roots as the code was recorded.
+        ZRV2_resolve_record sa = a, sb = b;
+        if (zrv2_take_coincident_sense(d[order[0]], d[order[1]], &sa, &sb) != 0 && (code & 3) != 0) code ^= 3;
+      }
+      result = place_circle_by_code(cg, a, b, c, lines, code, out);
+      // The nearest-circle fit stands in where the closed form has no circle, or where the circle it
+      // builds does not hold the three values (signs the records do not tell).
+      if (result == 0) {
+        if (lines == 0) result = zrv2_circle_fit_ppp(a, b, c, out);
+        else if (lines == 1) result = zrv2_circle_fit_ppl(a, b, c, out);
+        else if (lines == 2) result = zrv2_circle_fit_pll(a, b, c, out);
+        else result = zrv2_circle_fit_lll(a, b, c, out);
+      }
+    }
+    const int centre_links = centre[0] + centre[1] + centre[2];
+    if (frames == 0 && centre_links == 1) {
+      // Two curve links (points first), the centre link last.
+      int curve[2];
+      int n = 0;
+      int c = 0;
+      for (int i = 0; i < 3; ++i) {
+        if (centre[i]) c = i;
+        else curve[n++] = i;
+      }
+      if (ref[curve[0]] > ref[curve[1]]) std::swap(curve[0], curve[1]);
+      // Two points on the circle, a point and a line, or two lines, and its centre at a distance from a
+      // point, or two lines and its centre at a distance from a line: the position the code (or the
+      // lines' sides) names; the nearest-circle fit for every other configuration and where that finds none.
+      const int centre_kind = far[c]->kind();
+      const int first_kind = far[curve[0]]->kind();
+      const int second_kind = far[curve[1]]->kind();
+      const bool curves_by_point =
+          (first_kind == POINT || first_kind == LINE) && (second_kind == POINT || second_kind == LINE);
+      const bool two_lines = first_kind == LINE && second_kind == LINE;
+      if ((centre_kind == POINT && curves_by_point) || (centre_kind == LINE && two_lines))
+        result = place_circle_with_centre_by_code(cg, r[curve[0]], r[curve[1]], r[c], solution, out);
+      if (result == 0) result = zrv2_circle_fit_curves_centre(r[curve[0]], r[curve[1]], r[c], out);
+    }
+    if (frames == 0 && centre_links == 2) {
+      // The centre from the two centre links, then the radius fitted to the curve link.
+      int pair[2];
+      int n = 0;
+      int curve = 0;
+      for (int i = 0; i < 3; ++i) {
+        if (centre[i]) pair[n++] = i;
+        else curve = i;
+      }
+      ZRV2_transform_2d centre_motion;
+      const int placed =
+          zrv2_resolve_by_two_links(links[pair[0]], links[pair[1]], solution, follow, 0, centre_motion, star_set);
+      if (placed != 0) {
+        ZRV2_copy_geometry copy(*cg);
+        copy.apply_transform(centre_motion, 0);
+        ZRV2_resolve_record fit = r[curve];
+        fit.geometry_a = &copy;
+        ZRV2_transform_2d resize;
+        if (zrv2_resize_for_distance(&copy, &fit, resize) != 0) {
+          out = centre_motion;
+          resize.compose_into(out, zrv2_angular_resolution(cg->context), ZRV2_manager_globals::kRelativeTolerance);
+          result = placed;
+        }
+      }
+    }
+    if (key >= 64 && key <= 66 && centre_links == 0) {
+      // Two points and a curve: the curve link last.
+      const int c = key - 64;
+      result = ZRV2_resolve_record::place_circle_by_points_and_curve(r[(c + 1) % 3], r[(c + 2) % 3], r[c], out);
+    }
+    return result;
+  };
+  // Not placed: the inverted circle takes the other tangency sides, once.
+  int result = 0;
+  bool inverted = false;
+  const ZRV2_transform_2d start = out;
+  for (int pass = 0; pass < 2; ++pass) {
+    out = start;
+    result = place();
+    if (result != 0 || pass != 0 || zrv2_invert_circle_if_allowed(circle) == 0) break;
+    inverted = true;
   }
-  if (key >= 64 && key <= 66 && centre_links == 0) {
-    // Two points and a curve: the curve link last.
-    const int c = key - 64;
-    result = ZRV2_resolve_record::place_circle_by_points_and_curve(r[(c + 1) % 3], r[(c + 2) % 3], r[c], out);
-  }
+  for (ZRV2_d_node* x : d) x->settle_alignment_mark();
+  // The placement is checked on copies of the links' own geometries moved by it.
+  zrv2_circle_link_check checks[3];
+  for (int i = 0; i < 3; ++i)
+    checks[i] = {links[i], far[i], r[i].data, static_cast<int>(r[i].help_point_flags), r[i].a_first, centre[i]};
+  if (result != 0 && !zrv2_circle_placement_holds(circle, checks, 3, out, star_set)) result = 0;
+  // A refused placement changes nothing: an inverted circle goes back uninverted.
+  if (inverted && result == 0) zrv2_invert_circle_if_allowed(circle);
   if (result == 0) return 0;
   for (int i = 0; i < 3; ++i) result = std::min(result, d[i]->variable_state());
   return result;

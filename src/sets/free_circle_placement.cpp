@@ -6,11 +6,15 @@
 
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
+#include "nodes/ap_node.h"
 #include "nodes/geometry_node.h"
 #include "numeric/circle_inversion.h"
 #include "resolve/resolve_record.h"
 #include "resolve/resolve_record_tolerances.h"
+#include "resolve/size_tests.h"
 #include "zrv/zrv_enums.h"
 
 using zrv2_resolve::difference;
@@ -41,4 +45,23 @@ int zrv2_place_point_line_projected(ZRV2_geometry* circle_copy, ZRV2_resolve_rec
 int zrv2_invert_circle_if_allowed(ZRV2_g_node* circle) {
   if (circle == nullptr || (circle->kind() != kGKindCircle && circle->kind() != kGKindFixedRadiusCircle)) return 0;
   return zrv2_toggle_circle_inversion(circle);
+}
+
+bool zrv2_circle_placement_holds(ZRV2_g_node* circle, const zrv2_circle_link_check* links, int count,
+                                 const ZRV2_transform_2d& out, ZRV2_g_node* star_set) {
+  for (int i = 0; i < count; ++i) {
+    const zrv2_circle_link_check& l = links[i];
+    ZRV2_g_node* const owner = l.link != nullptr ? l.link->owner_node() : nullptr;
+    ZRV2_geometry* const own = owner != nullptr ? owner->geometry_object() : nullptr;
+    if (own == nullptr) return false;
+    ZRV2_copy_geometry check(*own);
+    check.apply_transform(out, 0);
+    const int kind = check.kind();
+    if ((kind == kGKindCircle || kind == kGKindFixedRadiusCircle) &&
+        !zrv2_is_positive_size(&check, check.circle_radius(1)))
+      return false;
+    if (l.on_centre || (star_set != nullptr && owner != circle)) continue;
+    if (!check.dimension_satisfied(l.far, l.data, l.sense, l.end, 1)) return false;
+  }
+  return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// Two services of the closed-form placement of a circle whose radius is still free: the centre placed
-// on its offset line by the shortest move in minimum-move solving, and the one retry after inverting
-// the circle. Neither owns anything.
+// Services of the closed-form placement of a circle: the centre of a free circle placed on its offset
+// line by the shortest move in minimum-move solving, the one retry after inverting the circle, and the
+// check that a placement holds. None owns anything.
 
+class ZRV2_dimension_data;
 class ZRV2_g_node;
 class ZRV2_geometry;
+class ZRV2_h_node;
 class ZRV2_resolve_record;
 class ZRV2_transform_2d;
 
@@ -22,3 +24,20 @@ int zrv2_place_point_line_projected(ZRV2_geometry* circle_copy, ZRV2_resolve_rec
 // the tangency sides of the inverted circle; answers 1. Otherwise, and for a node that is not a CIRCLE
 // or FIXED_RADIUS_CIRCLE, changes nothing and answers 0. Calling it twice restores the circle.
 int zrv2_invert_circle_if_allowed(ZRV2_g_node* circle);
+
+// One link of a circle placement as the check below reads it: the link, its far geometry, its
+// constraint's data, sense and end flag, and whether it acts on the circle's centre.
+struct zrv2_circle_link_check {
+  ZRV2_h_node* link = nullptr;
+  ZRV2_geometry* far = nullptr;
+  ZRV2_dimension_data* data = nullptr;
+  int sense = 0;
+  int end = 0;
+  bool on_centre = false;
+};
+
+// Whether a placement `out` holds, checked on copies of the links' own geometries moved by it: a
+// circle among them keeps a positive radius, and every link on the circle's curve is satisfied (for a
+// star set, only the links the circle itself owns); links on the centre are not checked.
+bool zrv2_circle_placement_holds(ZRV2_g_node* circle, const zrv2_circle_link_check* links, int count,
+                                 const ZRV2_transform_2d& out, ZRV2_g_node* star_set);

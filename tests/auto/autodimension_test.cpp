@@ -6,9 +6,11 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fake_application.h"
+#include "support/fake_curves.h"
 #include "support/fake_ellipses.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_backdoor.h"
@@ -361,7 +363,8 @@ TEST_F(AutodimensionTest, CandidatesCoverEllipseRadiiAnglesAndDirectedContacts) 
   auto weighed = [this] {
     std::vector<Weighed> out;
     for (const AutoReport& r : app.auto_reports)
-      if (r.callback == "autodim_weight" || r.callback == "autodim_dir_weight") out.push_back({r.callback, r.type, r.value});
+      if (r.callback == "autodim_weight" || r.callback == "autodim_dir_weight")
+        out.push_back({r.callback, r.type, r.value});
     return out;
   };
   auto has = [](const std::vector<Weighed>& w, const char* callback, int type, double value) {
@@ -409,4 +412,147 @@ TEST_F(AutodimensionTest, CandidatesCoverEllipseRadiiAnglesAndDirectedContacts) 
   EXPECT_TRUE(has(w, "autodim_dir_weight", 3, 8.0));
   EXPECT_TRUE(has(w, "autodim_dir_weight", 3, 12.0));
   zrv_test::ellipse_minor_radii().clear();
+}
+
+// When a run ends: a floating quadrilateral held by its sides and a diagonal is complete at once
+// (its points are under-defined only by the rigid motions the model may keep, so nothing is even
+// weighed); a free point beside it takes the two proposals its freedoms need. An over-defined
+// point beside a circle of free radius keeps the freedom balance from ending the run before the
+// radius is proposed.
+TEST_F(AutodimensionTest, RunEndsByTheFreedomBalanceUnlessTheModelStartedOverDefined) {
+  auto weighed = [this] {
+    int n = 0;
+    for (const AutoReport& r : app.auto_reports) n += r.callback == "autodim_weight" ? 1 : 0;
+    return n;
+  };
+  // Free points joined by distances between the given pairs of them (indices into `at`).
+  auto body = [this](std::vector<std::pair<double, double>> at, std::vector<std::pair<int, int>> sides) {
+    std::vector<ZRV2_g_node*> n;
+    for (const auto& [x, y] : at) n.push_back(add(app.add_point(x, y)));
+    for (const auto& [i, j] : sides) {
+      FakeGeometry* const p = geometry(n[i]);
+      FakeGeometry* const q = geometry(n[j]);
+      EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, std::hypot(p->x - q->x, p->y - q->y), p, q), n[i], n[j]),
+                nullptr);
+    }
+    return n;
+  };
+  auto triangle = [&body] { return body({{0, 0}, {4, 0}, {1, 3}}, {{0, 1}, {1, 2}, {2, 0}}); };
+  // Four sides and one diagonal: the other diagonal is still a dimension the check allows.
+  const std::vector<ZRV2_g_node*> quad =
+      body({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 2}});
+  evaluate();
+  ASSERT_EQ(ZRV_status_g(h, quad[0]), G_UNDER_DEFINED);
+  adopt_everything();
+  EXPECT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  EXPECT_EQ(weighed(), 0);
+  EXPECT_TRUE(proposals().empty());
+
+  FakeGeometry* const loose = app.add_point(6, 5);
+  ZRV2_g_node* const n_loose = add(loose);
+  evaluate();
+  app.clear_reports();
+  EXPECT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  EXPECT_GT(weighed(), 0);
+  ASSERT_EQ(proposals().size(), 2u);
+  for (const AutoReport* r : proposals()) EXPECT_TRUE(r->nodes[0] == n_loose || r->nodes[1] == n_loose);
+
+  // Over-defined at the start, nothing fixed: beside the floating triangle a point held by three
+  // distances from its corners that cannot all hold, and a circle whose centre the corners place,
+  // its radius free. The balance alone would call the model complete.
+  ZRV_delete_dimension_system(h);
+  h = new (memory) ZRV_dimension_system(nullptr);
+  nodes.clear();
+  app.register_with(h);
+  app.clear_reports();
+  const std::vector<ZRV2_g_node*> corners = triangle();
+  FakeGeometry* const held = app.add_point(2, 1);
+  ZRV2_g_node* const n_held = add(held);
+  for (ZRV2_g_node* c : corners)
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 1.0, held, geometry(c)), n_held, c), nullptr);
+  FakeGeometry* const centre = app.add_point(2, 8);
+  ZRV2_g_node* const n_centre = add(centre);
+  for (std::size_t i = 0; i < 2; ++i) {
+    FakeGeometry* const c = geometry(corners[i]);
+    const double d = std::hypot(c->x - centre->x, c->y - centre->y);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, d, centre, c), n_centre, corners[i]), nullptr);
+  }
+  FakeGeometry* const circle = app.add_circle(2, 8, 3);
+  ZRV2_g_node* const n_circle = add(circle);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, circle, centre), n_circle, n_centre), nullptr);
+  evaluate();
+  ASSERT_EQ(ZRV_status_g(h, n_held), G_OVER_DEFINED);
+  ASSERT_EQ(ZRV_status_g(h, n_circle), G_UNDER_DEFINED);
+  EXPECT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  // The radius, adopted; nothing else can be added without over-defining.
+  ASSERT_EQ(proposals().size(), 1u);
+  EXPECT_EQ(proposals()[0]->type, ZRV_RADIUS);
+  EXPECT_NEAR(proposals()[0]->value, 3.0, 1e-9);
+}
+
+// An adopted proposal reports its own status to the application within the run, before any
+// further evaluation.
+TEST_F(AutodimensionTest, AdoptedDimensionReportsItsStatusWithinTheRun) {
+  FakeGeometry* const centre = app.add_point(1, 1);
+  FakeGeometry* const circle = app.add_circle(1, 1, 4);
+  ZRV2_g_node* const n_circle = add(circle);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, circle, centre), n_circle, add(centre, true)), nullptr);
+  evaluate();
+  std::vector<void*> adopted;
+  app.on_proposal = [&](const AutoReport& r) {
+    if (r.callback != "automatic_dimension" || r.nodes[1] != nullptr) return;
+    zrv_test::FakeDimension* const d = app.add_dimension(r.type, r.value, geometry(r.nodes[0]));
+    adopted.push_back(d);
+    ASSERT_NE(ZRV_add_r(h, d, r.nodes[0]), nullptr);
+  };
+  app.clear_reports();
+  ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  ASSERT_EQ(adopted.size(), 1u);
+  bool solved = false;
+  for (const zrv_test::StatusReport& s : app.d_statuses)
+    solved = solved || (s.object == adopted[0] && s.new_status == D_SOLVED);
+  EXPECT_TRUE(solved);
+}
+
+// Offsets of one root are a distance apart that is the difference of their offset distances, and a
+// pair on one root outranks other distances, the more so when one is the offset of the other: with
+// every weight equal the distances from the base come first, then the one between the offsets.
+TEST_F(AutodimensionTest, OffsetsOfOneRootAreProposedTheirOffsetDifferenceApartFirst) {
+  zrv_test::install_parabola_callbacks(app, -2.0, 2.0);
+  zrv_test::install_offset_callbacks(app);
+  app.register_with(h);
+  // A free point collected before the curves: its distances would come first by order of collection.
+  ZRV2_g_node* const n_point = add(app.add_point(5, -3));
+  FakeGeometry* const base = app.add_point(0, 0);
+  base->type = ZRV_PARAMETRIC;
+  ZRV2_g_node* const n_base = add(base, true);
+  FakeGeometry* const near_offset = zrv_test::add_offset_geometry(app, 1.0);
+  FakeGeometry* const far_offset = zrv_test::add_offset_geometry(app, 2.5);
+  ZRV2_g_node* const n_near = ZRV_add_offset_g(h, near_offset, n_base);
+  ZRV2_g_node* const n_far = ZRV_add_offset_g(h, far_offset, n_base);
+  ASSERT_NE(n_near, nullptr);
+  ASSERT_NE(n_far, nullptr);
+  nodes.push_back({n_near, near_offset});
+  nodes.push_back({n_far, far_offset});
+  evaluate();
+  ASSERT_EQ(ZRV_status_g(h, n_near), G_UNDER_DEFINED);
+  ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  // Ignored, every proposal is made in turn: the two from the base (the smaller value first), the
+  // one between the offsets, and only then the point's.
+  struct Expected {
+    ZRV2_g_node* a;
+    ZRV2_g_node* b;
+    double value;
+  } const expected[] = {{n_base, n_near, 1.0}, {n_base, n_far, 2.5}, {n_near, n_far, 1.5}};
+  ASSERT_GT(proposals().size(), 3u);
+  for (std::size_t i = 3; i < proposals().size(); ++i)
+    EXPECT_TRUE(proposals()[i]->nodes[0] == n_point || proposals()[i]->nodes[1] == n_point) << i;
+  for (int i = 0; i < 3; ++i) {
+    const AutoReport* const r = proposals()[static_cast<std::size_t>(i)];
+    EXPECT_EQ(r->type, ZRV_DISTANCE) << i;
+    EXPECT_NEAR(r->value, expected[i].value, 1e-9) << i;
+    EXPECT_TRUE((r->nodes[0] == expected[i].a && r->nodes[1] == expected[i].b) ||
+                (r->nodes[0] == expected[i].b && r->nodes[1] == expected[i].a))
+        << i;
+  }
 }

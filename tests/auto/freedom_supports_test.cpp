@@ -20,6 +20,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "support/fake_application.h"
+#include "support/fake_curves.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -371,4 +372,29 @@ TEST_F(FreedomSupportsTest, FilterKeepsAKitRelativeTransformThatIsStillJoined) {
   zrv2_filter_freedom_supports({star, loose, joined, axis}, filtered);
   for (ZRV2_g_node* rt : {joined, loose}) rt->geometry_object()->set_application_owned(1);
   EXPECT_EQ(filtered, (nodes{joined, axis}));
+}
+
+// An offset hangs on its base through the offset family, not through a constraint: a point on a free
+// offset of a fixed curve is held by the curve, which only the family reaches.
+TEST_F(FreedomSupportsTest, SearchesFollowOffsetFamilies) {
+  zrv_test::install_parabola_callbacks(app, -2.0, 2.0);
+  zrv_test::install_offset_callbacks(app);
+  app.register_with(h);
+  FakeGeometry* const base_geometry = app.add_point(0, 0);
+  base_geometry->type = ZRV_PARAMETRIC;
+  ZRV2_g_node* const base = add(base_geometry, true);
+  FakeGeometry* const offset_geometry = zrv_test::add_offset_geometry(app, 1.0);
+  ZRV2_g_node* const offset = ZRV_add_offset_g(h, offset_geometry, base);
+  ASSERT_NE(offset, nullptr);
+  all.push_back(offset);
+  ZRV2_g_node* const bead = point(0.3, 1.2);
+  relate(ZRV_COINCIDENT, bead, offset);
+  evaluate();
+  ASSERT_TRUE(zrv2_has_open_freedom(bead));
+  for (int type : {kFreedomSingle, kFreedomPairwiseFull}) {
+    SCOPED_TRACE(type);
+    nodes supports, cluster;
+    zrv2_collect_freedom_supports(bead, type, supports, &cluster);
+    EXPECT_EQ(owners(supports), owners({base}));
+  }
 }

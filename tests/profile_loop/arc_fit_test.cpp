@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "loop_hub_fixture.h"
+#include "support/fake_ellipses.h"
 #include "profile/hxb_loop_values.h"
 #include "profile/simple_nr1.h"
 
@@ -224,6 +225,52 @@ TEST_F(ArcFitTest, EllipseFitPassesThroughTheChordWithTheWantedValue) {
     }
     EXPECT_NEAR(value, c.value, 1e-6) << c.value;
   }
+}
+
+}  // namespace
+}  // namespace loop_test
+
+namespace loop_test {
+namespace {
+
+// The elliptical arc on its chord: an area met through both chord points; a chord of one point gives
+// the whole ellipse of the same axis ratio with that area (radii 4 and 2 for 8 pi from radii 2 and 1,
+// its centre a major radius along the axis from the point); a segment thinner than the resolution
+// allows is refused and leaves the ellipse.
+TEST_F(ArcFitTest, EllipticalArcByAreaOnAChordOrAPoint) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  ZRV2_g_node* const oval = add(zrv_test::add_ellipse(app, 1.0, -0.3, 1.0, 0.0, 1.5, 0.8), kGKindEllipse);
+  ZRV2_geometry* const g = oval->geometry_object();
+  ZRV2_hxb_loop_hub_g_node* const hub = arc_loop(true, oval);
+  ZRV2_hxb_loop_edge* const edge = hub->edge_at(1, 0);
+  auto on_ellipse = [g](const ZRV2_vector_2d& p) {
+    ZRV2_vector_2d c, d;
+    g->ellipse_center(c, 1);
+    g->ellipse_direction(d, 1);
+    const double n = std::hypot(d.x, d.y);
+    const double along = ((p.x - c.x) * d.x + (p.y - c.y) * d.y) / n / g->ellipse_major_radius(1);
+    const double across = ((p.y - c.y) * d.x - (p.x - c.x) * d.y) / n / g->ellipse_minor_radius(1);
+    return along * along + across * across;
+  };
+  ASSERT_TRUE(hub->set_ellipse_arc_area(1.0, 0.5, {0.0, 0.0}, {2.0, 0.0}, g, edge));
+  EXPECT_NEAR(on_ellipse({0.0, 0.0}), 1.0, 1e-7);
+  EXPECT_NEAR(on_ellipse({2.0, 0.0}), 1.0, 1e-7);
+  EXPECT_NEAR(segment(hub), 1.0, 1e-6);
+
+  EXPECT_FALSE(hub->set_ellipse_arc_area(1e-12, 0.5, {0.0, 0.0}, {2.0, 0.0}, g, edge));
+  EXPECT_NEAR(on_ellipse({0.0, 0.0}), 1.0, 1e-7);
+
+  ZRV2_g_node* const round = add(zrv_test::add_ellipse(app, 5.0, 5.0, 1.0, 0.0, 2.0, 1.0), kGKindEllipse);
+  ZRV2_geometry* const h = round->geometry_object();
+  ASSERT_TRUE(hub->set_ellipse_arc_area(8.0 * kPi, 1.0, {0.0, 0.0}, {0.0, 0.0}, h, edge));
+  ZRV2_vector_2d c;
+  h->ellipse_center(c, 1);
+  EXPECT_NEAR(h->ellipse_major_radius(1), 4.0, 1e-9);
+  EXPECT_NEAR(h->ellipse_minor_radius(1), 2.0, 1e-9);
+  EXPECT_NEAR(c.x, 4.0, 1e-9);
+  EXPECT_NEAR(c.y, 0.0, 1e-9);
+  zrv_test::ellipse_minor_radii().clear();
 }
 
 }  // namespace

@@ -98,6 +98,35 @@ TEST_F(LoopHubTest, TargetIsTheDimensionValueWithoutADrivingVariable) {
   EXPECT_DOUBLE_EQ(hub->target_value(), 7.5);
 }
 
+// A loop driven by its variable aims at the variable's value while the driving link is active, and
+// at the loop dimension's own value once it is not.
+TEST_F(LoopHubTest, TargetIsTheDrivingVariableWhileItsLinkIsActive) {
+  ZRV2_g_node* const p = point(0.0, 0.0);
+  ZRV2_g_node* const q = point(2.0, 0.0);
+  ZRV2_g_node* const a = line(0.0, 0.0, 1.0, 0.0);
+  loop = static_cast<ZRV2_hxb_loop_d_node*>(dimension_system.new_hxb_loop_length(nullptr));
+  ZRV2_g_node* const ends[] = {q};
+  ZRV2_g_node* const starts[] = {p};
+  ZRV2_g_node* const curves[] = {a};
+  const char senses[] = {1};
+  ASSERT_TRUE(dimension_system.set_loop_geometry(loop, 0, 1, 0, 1, senses, starts, ends, curves, nullptr));
+  loop->set_loop_value(2.0);
+  ZRV2_g_node* const variable = loop->loop_variable_node();
+  ASSERT_NE(variable, nullptr);
+  zrv2_set_up_loop_hub(&dimension_system, loop);
+  ZRV2_hxb_loop_hub_g_node* const hub = zrv2_as_loop_hub(loop->hub);
+  ASSERT_NE(hub, nullptr);
+  ASSERT_NE(hub->r_links, nullptr);
+  ASSERT_NE(hub->r_links->head, nullptr);
+  variable->set_variable_value(3.25);
+  auto* const driving = static_cast<ZRV2_ap_node*>(hub->r_links->head);
+  ASSERT_TRUE(driving->is_active());
+  EXPECT_DOUBLE_EQ(hub->target_value(), 3.25);
+  driving->deactivate();
+  EXPECT_DOUBLE_EQ(hub->target_value(), 2.0);
+  variable->erase();
+}
+
 TEST(LoopMeasures, SweepLiesInZeroToTwoPi) {
   const ZRV2_vector_2d c(0.0, 0.0);
   EXPECT_NEAR(zrv2_sweep(c, {1.0, 0.0}, {0.0, 1.0}), kPi / 2.0, 1e-15);

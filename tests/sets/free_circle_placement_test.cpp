@@ -14,6 +14,7 @@
 #include "geometry/objects/copy_geometry.h"
 #include "resolve/compute_fixture.h"
 #include "resolve/resolve_record.h"
+#include "resolve/solution_code_links.h"
 #include "sets/closed_form_placement.h"
 
 namespace {
@@ -145,6 +146,52 @@ TEST_F(FreeCirclePlacementTest, CircleLeftUnplacedAfterTheRetryIsNotLeftInverted
     EXPECT_EQ(zrv2_resolve_free_circle_by_two_links(c, concentric->first_link(), rim->first_link(), 1, 0, t, nullptr),
               0);
     EXPECT_FALSE(c->geometry_object()->is_inverted());
+  }
+}
+
+// The check of a placement: a circle of radius 2 about the origin through (2, 0). Moved off the
+// point, or shrunk through zero, it no longer holds; a link on the centre is not checked, nor, for a
+// star set, a link of another owner than the circle.
+TEST_F(FreeCirclePlacementTest, PlacementHoldsOnlyWhileItsCurveLinksAreSatisfied) {
+  ZRV2_g_node* c = circle(0, 0, 2);
+  ZRV2_g_node* p = point(2, 0);
+  ZRV2_d_node* through = valued(c, p, DISTANCE, 0.0);
+  through->alignment = 1;
+  auto check_of = [&](ZRV2_h_node* link, ZRV2_g_node* far, bool on_centre) {
+    return zrv2_circle_link_check{link,
+                                  far->geometry_object(),
+                                  through->dimension_data(),
+                                  zrv2_d_node_sense(through, 2),
+                                  zrv2_link_a_first(link),
+                                  on_centre};
+  };
+  ZRV2_transform_2d stay;
+  ZRV2_transform_2d off;
+  off.translate(ZRV2_vector_2d(1.0, 0.0));
+  ZRV2_transform_2d shrunk;
+  shrunk.add_radius_change(-3.0, kTol);
+  ZRV2_g_node* const star_set = p;  // any node: only whether a star set places the circle is read
+  struct Case {
+    const char* what;
+    const ZRV2_transform_2d* out;
+    bool on_centre;
+    bool other_owner;
+    ZRV2_g_node* star_set;
+    bool holds;
+  } const cases[] = {
+      {"placed", &stay, false, false, nullptr, true},
+      {"moved off the point", &off, false, false, nullptr, false},
+      {"radius through zero, even for a centre link", &shrunk, true, false, nullptr, false},
+      {"a centre link is not checked", &off, true, false, nullptr, true},
+      {"the point's own link, moved", &off, false, true, nullptr, false},
+      {"for a star set, another owner's link", &off, false, true, star_set, true},
+      {"for a star set, the circle's own link", &off, false, false, star_set, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const zrv2_circle_link_check check = k.other_owner ? check_of(through->second_link(), c, k.on_centre)
+                                                       : check_of(through->first_link(), p, k.on_centre);
+    EXPECT_EQ(zrv2_circle_placement_holds(c, &check, 1, *k.out, k.star_set), k.holds);
   }
 }
 
