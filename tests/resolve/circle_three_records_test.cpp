@@ -60,6 +60,18 @@ class CircleThreeRecordsTest : public ResolveFixture {
     return ((x.x - l.x) * w.y - (x.y - l.y) * w.x) / n;
   }
   static double gap(const V& x, const V& p) { return std::hypot(x.x - p.x, x.y - p.y); }
+  // A placement with `result`: nothing added to the start radius r0 when 0, else the circle about
+  // (cx, cy) of radius r. Answers whether a circle was placed.
+  static bool expect_circle(const Placed& m, int result, double r0, double cx, double cy, double r) {
+    if (result == 0) {
+      EXPECT_NEAR(m.radius, r0, 1e-12);
+      return false;
+    }
+    EXPECT_NEAR(m.centre.x, cx, 1e-9);
+    EXPECT_NEAR(m.centre.y, cy, 1e-9);
+    EXPECT_NEAR(m.radius, r, 1e-9);
+    return true;
+  }
 };
 
 // ---- three points ----
@@ -638,13 +650,7 @@ TEST_F(CircleThreeRecordsTest, TwoPointsAndACentreOnALine) {
     ZRV2_transform_2d t;
     ASSERT_EQ(zrv2_place_circle_ppl_centre(r1, r2, r3, c.code, t), c.result);
     const Placed m = placed(a.get(), t);
-    if (c.result == 0) {
-      EXPECT_NEAR(m.radius, 0.7, 1e-12);
-      continue;
-    }
-    EXPECT_NEAR(m.centre.x, c.cx, 1e-9);
-    EXPECT_NEAR(m.centre.y, c.cy, 1e-9);
-    EXPECT_NEAR(m.radius, c.r, 1e-9);
+    if (!expect_circle(m, c.result, 0.7, c.cx, c.cy, c.r)) continue;
     EXPECT_NEAR(gap(m.centre, V(0.0, 0.0)), m.radius + c.rho1, 1e-9);
     EXPECT_NEAR(gap(m.centre, V(c.p2x, c.p2y)), m.radius + c.rho2, 1e-9);
     EXPECT_NEAR(std::fabs(line_side(m.centre, V(c.lx, c.ly), V(c.dx, c.dy))), std::fabs(c.d), 1e-9);
@@ -697,13 +703,7 @@ TEST_F(CircleThreeRecordsTest, PointLineAndACentreOnALine) {
     ZRV2_transform_2d t;
     ASSERT_EQ(zrv2_place_circle_pll_centre(r1, r2, r3, c.code, t), c.result);
     const Placed m = placed(a.get(), t);
-    if (c.result == 0) {
-      EXPECT_NEAR(m.radius, 1.0, 1e-12);
-      continue;
-    }
-    EXPECT_NEAR(m.centre.x, c.cx, 1e-9);
-    EXPECT_NEAR(m.centre.y, c.cy, 1e-9);
-    EXPECT_NEAR(m.radius, c.r, 1e-9);
+    if (!expect_circle(m, c.result, 1.0, c.cx, c.cy, c.r)) continue;
     EXPECT_NEAR(gap(m.centre, V(0.0, 2.0)), m.radius, 1e-9);
     EXPECT_NEAR(m.centre.y, m.radius, 1e-9);
     EXPECT_NEAR(std::fabs(line_side(m.centre, V(c.lx, c.ly), V(c.dx, c.dy))), c.d, 1e-9);

@@ -71,6 +71,17 @@ class CircleThreeLinkSketch : public ::testing::Test {
             ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 0.0, c, ground), nc, ng),
             ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 5.0, centre, q), ncentre, nq)};
   }
+  // A free circle starting at (sx, sy, sr) and a free point held concentric with it, starting
+  // beside its centre; answers the circle's node.
+  ZRV2_g_node* circle_with_centre_point(double sx, double sy, double sr, zrv_test::FakeGeometry*& c,
+                                        zrv_test::FakeGeometry*& centre, ZRV2_g_node*& ncentre) {
+    c = app.add_circle(sx, sy, sr);
+    centre = app.add_point(sx + 0.1, sy - 0.1);
+    ZRV2_g_node* const nc = free_node(c);
+    ncentre = free_node(centre);
+    EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, c, centre), nc, ncentre), nullptr);
+    return nc;
+  }
   int evaluate() { return ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }
   void erase_all() {
     for (ZRV2_g_node* n : nodes) ZRV_erase_g(h, n);
@@ -304,14 +315,12 @@ TEST_F(CircleThreeLinkSketch, TouchingTwoLinesWithItsCentreAtADistanceFromALine)
     zrv_test::FakeGeometry* const upright = app.add_line(0, 0, 0, 1);
     zrv_test::FakeGeometry* const ground = app.add_line(0, 0, 1, 0);
     zrv_test::FakeGeometry* const slope = app.add_line(0, 3, 1, -2);
-    zrv_test::FakeGeometry* const c = app.add_circle(k.sx, k.sy, k.sr);
-    zrv_test::FakeGeometry* const centre = app.add_point(k.sx + 0.1, k.sy - 0.1);
     ZRV2_g_node* const nu = fixed(upright);
     ZRV2_g_node* const ng = fixed(ground);
     ZRV2_g_node* const ns = fixed(slope);
-    ZRV2_g_node* const nc = free_node(c);
-    ZRV2_g_node* const ncentre = free_node(centre);
-    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, c, centre), nc, ncentre), nullptr);
+    zrv_test::FakeGeometry *c = nullptr, *centre = nullptr;
+    ZRV2_g_node* ncentre = nullptr;
+    ZRV2_g_node* const nc = circle_with_centre_point(k.sx, k.sy, k.sr, c, centre, ncentre);
     distance(0.0, c, nc, upright, nu);
     distance(0.0, c, nc, ground, ng);
     distance(k.gap, centre, ncentre, slope, ns);
@@ -350,14 +359,12 @@ TEST_F(CircleThreeLinkSketch, ItsCentreAtADistanceFromALine) {
     zrv_test::FakeGeometry* const p1 = two_points ? app.add_point(0, 0) : app.add_point(0, 2);
     zrv_test::FakeGeometry* const second = two_points ? app.add_point(k.p2x, k.p2y) : app.add_line(0, 0, 1, 0);
     zrv_test::FakeGeometry* const held = app.add_line(k.lx, k.ly, k.ldx, k.ldy);
-    zrv_test::FakeGeometry* const c = app.add_circle(k.sx, k.sy, k.sr);
-    zrv_test::FakeGeometry* const centre = app.add_point(k.sx + 0.1, k.sy - 0.1);
     ZRV2_g_node* const n1 = fixed(p1);
     ZRV2_g_node* const n2 = fixed(second);
     ZRV2_g_node* const nl = fixed(held);
-    ZRV2_g_node* const nc = free_node(c);
-    ZRV2_g_node* const ncentre = free_node(centre);
-    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, c, centre), nc, ncentre), nullptr);
+    zrv_test::FakeGeometry *c = nullptr, *centre = nullptr;
+    ZRV2_g_node* ncentre = nullptr;
+    ZRV2_g_node* const nc = circle_with_centre_point(k.sx, k.sy, k.sr, c, centre, ncentre);
     distance(0.0, c, nc, p1, n1);
     distance(0.0, c, nc, second, n2);
     distance(k.gap, centre, ncentre, held, nl);
