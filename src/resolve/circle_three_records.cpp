@@ -530,6 +530,8 @@ int zrv2_place_circle_pl_centre(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2
     const V n = mul(sub(p, foot), 1.0 / h);
     // The circle lies on P's side of the line, which the attribute must allow.
     if (line_side != 0 && line_side * side(p, l, w) < 0.0) return 0;
+    // Q beside P's normal is solved too, not refused: refused, the circle would go to the
+    // nearest-circle fit, which does not read the code.
     if (!(std::fabs(dot(sub(p, q), w)) < tol.linear))
       return place_off_normal(a, p, foot, w, n, h, q, d, right_of_q, p_ahead, tol, t);
     const double qn = dot(sub(q, foot), n);
