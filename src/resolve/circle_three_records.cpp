@@ -17,6 +17,7 @@
 #include "resolve/circle_three_terms.h"
 #include "resolve/configuration_queries.h"
 #include "resolve/placement_access.h"
+#include "resolve/polynomial_roots.h"
 #include "resolve/record_services.h"
 #include "resolve/resolve_record.h"
 #include "resolve/size_tests.h"
@@ -83,6 +84,63 @@ int move_circle(ZRV2_geometry* a, const V& centre_to, double radius_to, double e
   t.translate(sub(centre_to, centre(a)));
   t.add_radius_change(radius_to - radius(a), eps);
   return 1;
+}
+
+// P off the line at h from its foot F, n towards P, and Q beside P's normal: the centre
+// F + x w + y n lies on the parabola y = (x^2 + h^2) / (2 h) (as far from P as from the line) and
+// |centre - Q| = d turns into the quartic
+// x^4 + (6 h^2 - 4 h qn) x^2 - 8 h^2 qx x + h^4 - 4 h^3 qn + 4 h^2 (qn^2 + qx^2 - d^2) = 0,
+// (qx, qn) the place of Q in that frame, solved in x / h. Of the real centres those on the sides the
+// code names (right of Q's line along w, P ahead of the centre along w, each within lambda of the
+// crossing) are kept and the one nearest the current centre placed: 2 when the quartic has two real
+// centres or more, 1 with one, 0 when none keeps the code.
+int place_off_normal(ZRV2_geometry* a, const V& p, const V& foot, const V& w, const V& n, double h, const V& q,
+                     double d, bool right_of_q, bool p_ahead, const Tol& tol, ZRV2_transform_2d& t) {
+  const double qx = dot(sub(q, foot), w) / h;
+  const double qn = dot(sub(q, foot), n) / h;
+  const double dd = d / h;
+  double xs[4];
+  const int count =
+      zrv2_solve_quartic(xs, 0.0, 6.0 - 4.0 * qn, -8.0 * qx, 1.0 - 4.0 * qn + 4.0 * (qn * qn + qx * qx - dd * dd),
+                         tol.relative, tol.relative);
+  // f(x) = |(x, y(x)) - (qx, qn)|^2 - dd^2 and its slope, to polish each root.
+  auto f = [&](double x, double& slope) {
+    const double y = 0.5 * (x * x + 1.0);
+    slope = 2.0 * (x - qx) + 2.0 * (y - qn) * x;
+    return (x - qx) * (x - qx) + (y - qn) * (y - qn) - dd * dd;
+  };
+  const V o = centre(a);
+  const V pa = p;
+  int real = 0;
+  int pick = -1;
+  V at[4];
+  double radii[4];
+  for (int i = 0; i < count; ++i) {
+    double x = xs[i];
+    for (int k = 0; k < 3; ++k) {
+      double slope = 0.0;
+      const double v = f(x, slope);
+      if (!(std::fabs(slope) > tol.relative)) break;
+      x -= v / slope;
+    }
+    const double y = 0.5 * (x * x + 1.0);
+    at[i] = add(foot, add(mul(w, x * h), mul(n, y * h)));
+    radii[i] = y * h;
+    if (!finite(at[i]) || !(std::fabs(dist(at[i], q) - d) < tol.linear) || !zrv2_is_positive_size(a, radii[i]))
+      continue;
+    bool repeated = false;
+    for (int j = 0; j < i; ++j) repeated = repeated || dist(at[j], at[i]) < tol.linear;
+    if (repeated) continue;
+    ++real;
+    const double across = side(at[i], q, w);
+    const double along = dot(sub(pa, at[i]), w);
+    if (right_of_q ? across < -tol.linear : across > tol.linear) continue;
+    if (p_ahead ? along < -tol.linear : along > tol.linear) continue;
+    if (pick < 0 || dist(at[i], o) < dist(at[pick], o)) pick = i;
+  }
+  if (pick < 0) return 0;
+  move_circle(a, at[pick], radii[pick], tol.relative, t);
+  return real >= 2 ? 2 : 1;
 }
 
 }  // namespace
@@ -469,10 +527,13 @@ int zrv2_place_circle_pl_centre(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2
     // P off the line: only Q on the normal through P is solved. With F the foot of P, n towards P and
     // the centre F + x w + y n: x^2 = 2 h y - h^2 (as far from P as from the line) and
     // |centre - Q| = d give y^2 + 2 (h - q) y + q^2 - h^2 - d^2 = 0, q = (Q - F) . n.
-    if (!(std::fabs(dot(sub(p, q), w)) < tol.linear)) return 0;
     const V n = mul(sub(p, foot), 1.0 / h);
     // The circle lies on P's side of the line, which the attribute must allow.
     if (line_side != 0 && line_side * side(p, l, w) < 0.0) return 0;
+    // Q beside P's normal is solved too, not refused: refused, the circle would go to the
+    // nearest-circle fit, which does not read the code.
+    if (!(std::fabs(dot(sub(p, q), w)) < tol.linear))
+      return place_off_normal(a, p, foot, w, n, h, q, d, right_of_q, p_ahead, tol, t);
     const double qn = dot(sub(q, foot), n);
     const double disc = 2.0 * h * h - 2.0 * h * qn + d * d;
     if (disc < -lambda2) return 0;
@@ -501,4 +562,125 @@ int zrv2_place_circle_pl_centre(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2
   if (!finite(new_centre) || !zrv2_is_positive_size(a, new_radius)) return 0;
   move_circle(a, new_centre, new_radius, tol.relative, t);
   return result;
+}
+
+namespace {
+
+// The line of centres of a centre record held at its value from a line: cross(X - L, u) = e, u the
+// line's unit direction, on the side the code's bit 0 names (set: the negative side), at |value|.
+// The code names the side the circle was drawn on, so the value's sign adds nothing. False when the
+// line has no direction.
+bool centre_line_of(const R& r, int code, V& base, V& u) {
+  const V l = line_pt(r.geometry_b);
+  u = unit(line_dir(r.geometry_b));
+  if (!finite(l) || !finite(u) || !(len(u) > 0.5)) return false;
+  const double e = ((code - 1) & 1) != 0 ? -std::fabs(r.value) : std::fabs(r.value);
+  base = add(l, mul(perp(u), e));  // cross(perp(u), u) = 1
+  return finite(base);
+}
+
+// Of the candidate centres `at[0..n)`, the ones whose position along u from `from` lies on the side
+// bit 1 of code - 1 names (set: ahead), within lambda of the crossing; of two, the one nearer o.
+// -1 when none does.
+int pick_along(const V* at, const bool* ok, int n, const V& from, const V& u, int code, const V& o, double lambda) {
+  const bool ahead = ((code - 1) & 2) != 0;
+  int pick = -1;
+  for (int i = 0; i < n; ++i) {
+    if (!ok[i]) continue;
+    const double along = dot(sub(at[i], from), u);
+    if (ahead ? along < -lambda : along > lambda) continue;
+    if (pick < 0 || dist(at[i], o) < dist(at[pick], o)) pick = i;
+  }
+  return pick;
+}
+
+}  // namespace
+
+int zrv2_place_circle_ppl_centre(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, int code,
+                                 ZRV2_transform_2d& t) {
+  ZRV2_geometry* const a = r1.geometry_a;
+  if (a == nullptr || !r1.a_is_circle() || !usable(a, r1, 0) || !usable(a, r2, 0) || !usable(a, r3, 1)) return 0;
+  const Tol tol = tolerances_of(a);
+  const V p1 = ref(r1.geometry_b);
+  const V p2 = ref(r2.geometry_b);
+  if (!finite(p1) || !finite(p2)) return 0;
+  const double chord = dist(p1, p2);
+  // One point on the circle and the centre on a line leave the circle free along that line.
+  if (chord < tol.linear) return 0;
+  if (code <= 0) code = zrv2_circle_code_centre_line_two_points(&r1, &r2, &r3);
+  if (code <= 0) return 0;
+  V base, u;
+  if (!centre_line_of(r3, code, base, u)) return 0;
+  const double rho1 = explicit_offset(r1, r1.value);
+  const double rho2 = explicit_offset(r2, r2.value);
+  // X = B + s u with |X - P1| - |X - P2| = delta. Squared once, |X - P1|^2 - |X - P2|^2 - delta^2 =
+  // 2 delta |X - P2| is linear on its left; squared again, a quadratic in s (scaled by the chord so
+  // that its coefficients are of one size).
+  const double delta = rho1 - rho2;
+  const V a1 = sub(base, p1), a2 = sub(base, p2);
+  const double c0 = (dot(a1, a1) - dot(a2, a2) - delta * delta) / chord;
+  const double c1 = 2.0 * dot(sub(p2, p1), u) / chord;
+  double roots[2] = {0.0, 0.0};
+  int n = 0;
+  if (std::fabs(delta) < tol.linear) {
+    // The centre on the points' perpendicular bisector: one crossing, none when it runs along the line.
+    if (std::fabs(c1) < 2.0 * tol.angular) return 0;
+    roots[0] = -c0 / c1;
+    n = 1;
+  } else {
+    const double k = 2.0 * delta / chord;
+    n = zrv2_solve_quadratic(roots, c1 * c1 - k * k, 2.0 * (c0 * c1 - k * k * dot(a2, u)),
+                             c0 * c0 - k * k * dot(a2, a2), tol.relative);
+  }
+  V at[2];
+  bool ok[2] = {false, false};
+  double radii[2] = {0.0, 0.0};
+  int real = 0;
+  for (int i = 0; i < n; ++i) {
+    at[i] = add(base, mul(u, roots[i]));
+    radii[i] = dist(at[i], p1) - rho1;
+    // Squaring let in the centres of the other branch; the radius must have a size.
+    ok[i] = finite(at[i]) && std::fabs(dist(at[i], p2) - rho2 - radii[i]) < tol.linear &&
+            zrv2_is_positive_size(a, radii[i]);
+    real += ok[i] ? 1 : 0;
+  }
+  const int pick = pick_along(at, ok, n, mid(p1, p2), u, code, centre(a), tol.linear);
+  if (pick < 0) return 0;
+  move_circle(a, at[pick], radii[pick], tol.relative, t);
+  // A circle through both points has one centre on the line, no degenerate case.
+  return real == 2 || std::fabs(delta) < tol.linear ? 2 : 1;
+}
+
+int zrv2_place_circle_pll_centre(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, int code,
+                                 ZRV2_transform_2d& t) {
+  ZRV2_geometry* const a = r1.geometry_a;
+  if (a == nullptr || !r1.a_is_circle() || !usable(a, r1, 0) || !usable(a, r2, 1) || !usable(a, r3, 1)) return 0;
+  const Tol tol = tolerances_of(a);
+  const V p = ref(r1.geometry_b);
+  const V l = line_pt(r2.geometry_b);
+  if (!finite(p) || !finite(l)) return 0;
+  if (code <= 0) code = zrv2_circle_code_centre_line_point_line(&r1, &r2, &r3);
+  if (code <= 0) return 0;
+  V base, u;
+  if (!centre_line_of(r3, code, base, u)) return 0;
+  const double rho = explicit_offset(r1, r1.value);
+  const double g = plain_offset(r2, r2.value);
+  const V w = oriented_direction(a, r2);
+  // X = B + s u with |X - P| - rho = cross(X - L, w) - g = R: |X - P| = a0 + b0 s, squared a quadratic
+  // in s, its roots ordered as the code's bit 1 reads them (set: the larger).
+  const double a0 = cross(sub(base, l), w) - g + rho;
+  const double b0 = cross(u, w);
+  const V bp = sub(base, p);
+  double roots[2] = {0.0, 0.0};
+  const int n =
+      zrv2_solve_quadratic(roots, 1.0 - b0 * b0, 2.0 * (dot(bp, u) - a0 * b0), dot(bp, bp) - a0 * a0, tol.relative);
+  if (n <= 0) return 0;
+  const double s = n == 2 && ((code - 1) & 2) != 0 ? roots[1] : roots[0];
+  const V x = add(base, mul(u, s));
+  const double new_radius = cross(sub(x, l), w) - g;
+  // A root of the squared equation with the circle on the other side of the line holds nothing.
+  if (!finite(x) || !(std::fabs(dist(x, p) - rho - new_radius) < tol.linear) || !zrv2_is_positive_size(a, new_radius))
+    return 0;
+  move_circle(a, x, new_radius, tol.relative, t);
+  return n == 2 ? 2 : 1;
 }

@@ -87,20 +87,27 @@ int place_circle_by_code(ZRV2_geometry* circle, ZRV2_resolve_record& a, ZRV2_res
   return result;
 }
 
-// At a's and b's values from their points (through them) or lines with the centre at c's value from
-// c's point (two points, a point and a line, two lines), by the code, or from c's line (two lines only:
-// the side of each line names the circle);
-// kept only when the circle holds both curve records' values.
+// At a's and b's values from their points or lines (points first) with the centre at c's value from
+// c's point or c's line, by the code (two lines and a centre line: the side of each line names the
+// circle); kept only when the circle holds both curve records' values.
 int place_circle_with_centre_by_code(ZRV2_geometry* circle, ZRV2_resolve_record& a, ZRV2_resolve_record& b,
                                      ZRV2_resolve_record& c, int code, ZRV2_transform_2d& out) {
   if (!code_describes(a) || !code_describes(b) || !code_describes(c)) return 0;
   ZRV2_transform_2d placed = out;
   int result = 0;
-  if (a.geometry_b->kind() != LINE && b.geometry_b->kind() == LINE)
+  const bool first_line = a.geometry_b->kind() == LINE;
+  const bool second_line = b.geometry_b->kind() == LINE;
+  if (c.geometry_b->kind() == LINE) {
+    if (first_line) result = a.place_circle_projected_centre(b, c, placed);
+    else if (second_line) result = zrv2_place_circle_pll_centre(a, b, c, code, placed);
+    else result = zrv2_place_circle_ppl_centre(a, b, c, code, placed);
+  } else if (!first_line && second_line) {
     result = zrv2_place_circle_pl_centre(a, b, c, code, placed);
-  else if (a.geometry_b->kind() != LINE) result = a.place_circle_pp_centre(b, c, code, placed);
-  else if (c.geometry_b->kind() == LINE) result = a.place_circle_projected_centre(b, c, placed);
-  else result = a.place_circle_ll_centre(b, c, code, placed);
+  } else if (!first_line) {
+    result = a.place_circle_pp_centre(b, c, code, placed);
+  } else {
+    result = a.place_circle_ll_centre(b, c, code, placed);
+  }
   if (result == 0) return 0;
   ZRV2_copy_geometry check(*circle);
   check.apply_transform(placed, 0);
@@ -194,12 +201,12 @@ int zrv2_resolve_point_by_three_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_n
   return result[pick];
 }
 
-// PROVISIONAL: the recorded code places three points, two points and a line, a point and two lines,
-// three lines, two points, a point and a line (the line through the point, or the centre's point on
-// the point's normal to the line) or two lines with the centre at a distance from a point, and two
-// lines with the centre at a distance from a line; a point and a line with the centre at a distance
-// from a point elsewhere, two points or a point and a line with the centre held on a line, and a curve
-// record with one other record are still placed by the nearest-circle fit, which ignores their codes.
+// The recorded code places three points, two points and a line, a point and two lines, three lines,
+// and two contacts (points or lines) with the centre at a distance from a point or a line; circle
+// partners and side changes still pending are placed by the nearest-circle fit.
+// PROVISIONAL: a circle held by a curve record whose help point is bound by a parameter value and
+// one other record (the centre on the curve's normal at the help parameter, or at the circle's radius
+// from the curve's end) is not placed here yet: it answers 0 and the closed form leaves the circle.
 int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
                                        int solution, int follow, ZRV2_transform_2d& out, ZRV2_g_node* star_set) {
   ZRV2_geometry* const cg = geometry_of(circle);
@@ -308,15 +315,14 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
       }
       if (ref[curve[0]] > ref[curve[1]]) std::swap(curve[0], curve[1]);
       // Two points on the circle, a point and a line, or two lines, and its centre at a distance from a
-      // point, or two lines and its centre at a distance from a line: the position the code (or the
-      // lines' sides) names; the nearest-circle fit for every other configuration and where that finds none.
+      // point or a line: the position the code (or, two lines with a centre line, the lines' sides)
+      // names; the nearest-circle fit for circle partners and where the code places none.
       const int centre_kind = far[c]->kind();
       const int first_kind = far[curve[0]]->kind();
       const int second_kind = far[curve[1]]->kind();
       const bool curves_by_point =
           (first_kind == POINT || first_kind == LINE) && (second_kind == POINT || second_kind == LINE);
-      const bool two_lines = first_kind == LINE && second_kind == LINE;
-      if ((centre_kind == POINT && curves_by_point) || (centre_kind == LINE && two_lines))
+      if ((centre_kind == POINT || centre_kind == LINE) && curves_by_point)
         result = place_circle_with_centre_by_code(cg, r[curve[0]], r[curve[1]], r[c], solution, out);
       if (result == 0) result = zrv2_circle_fit_curves_centre(r[curve[0]], r[curve[1]], r[c], out);
     }

@@ -60,6 +60,18 @@ class CircleThreeRecordsTest : public ResolveFixture {
     return ((x.x - l.x) * w.y - (x.y - l.y) * w.x) / n;
   }
   static double gap(const V& x, const V& p) { return std::hypot(x.x - p.x, x.y - p.y); }
+  // A placement with `result`: nothing added to the start radius r0 when 0, else the circle about
+  // (cx, cy) of radius r. Answers whether a circle was placed.
+  static bool expect_circle(const Placed& m, int result, double r0, double cx, double cy, double r) {
+    if (result == 0) {
+      EXPECT_NEAR(m.radius, r0, 1e-12);
+      return false;
+    }
+    EXPECT_NEAR(m.centre.x, cx, 1e-9);
+    EXPECT_NEAR(m.centre.y, cy, 1e-9);
+    EXPECT_NEAR(m.radius, r, 1e-9);
+    return true;
+  }
 };
 
 // ---- three points ----
@@ -480,7 +492,6 @@ TEST_F(CircleThreeRecordsTest, PointLineAndACentreRecord) {
       {"off the line: code 3 the far circle behind", 0, 2, 0, 5, 4, 0, 3, 1, 4, 2, -4, 5, 5},
       {"off the line: code 2 the nearer of the two", 0, 2, 0, 5, 4, 0, 2, 0.2, 1.3, 2, 0, 1, 1},
       {"off the line: one real centre", 0, 2, 0, 0, 1, 0, 1, 0.2, 1.3, 1, 0, 1, 1},
-      {"off the line: Q beside the normal", 0, 2, 1, 5, 4, 0, 1, 1, 4, 0, 0, 0, 0},
       {"off the line: Q too near", 0, 2, 0, 5, 3, 0, 1, 1, 4, 0, 0, 0, 0},
       {"not through the point", 0, 2, 0, 5, 4, 1, 1, 1, 4, 0, 0, 0, 0},
   };
@@ -526,6 +537,191 @@ TEST_F(CircleThreeRecordsTest, PointLineAndACentreRecord) {
           zrv2_place_circle_pl_centre(r1, r2, r3, code == 0 ? zrv2_classify_circle_pl_centre(r1, r2, r3) : code, t), 2);
       EXPECT_NEAR(placed(m.get(), t).centre.x, k.cx, 1e-9);
     }
+  }
+}
+
+// P = (0, 2) above the line y = 0 and Q beside P's normal: the centre runs on the parabola
+// y = (x^2 + 4) / 4 and meets the circle of radius d about Q up to four times. Each centre the code
+// names is placed, measured here against P, the line and Q; the codes whose sides hold no centre
+// place nothing.
+TEST_F(CircleThreeRecordsTest, PointLineAndACentreRecordBesideThePointsNormal) {
+  struct Case {
+    const char* name;
+    double qx, qy, d;
+    int code;
+    double sx, sy;
+    int result;
+    double cx;  // the centre's x (its y follows from the parabola)
+  };
+  // Q = (0.5, 8), d = 6: the four centres, one for each code (x found by bisection on the parabola).
+  // Q = (1, 5), d = 4: two centres, with codes 1 and 2 only.
+  const Case cases[] = {
+      {"code 1: right of P, above Q's line", 0.5, 8, 6, 1, 5.5, 9.5, 2, 6.073478808956811},
+      {"code 3: left of P, above Q's line", 0.5, 8, 6, 3, -5.0, 8.0, 2, -5.47877415855265},
+      {"code 2: right of P, below Q's line", 0.5, 8, 6, 2, 2.0, 2.0, 2, 2.2442074386163995},
+      {"code 4: left of P, below Q's line", 0.5, 8, 6, 4, -2.5, 3.5, 2, -2.8389120890205595},
+      {"two centres, code 2", 1, 5, 4, 2, 1.0, 1.5, 2, 0.4148680091553426},
+      {"two centres, code 3 names neither", 1, 5, 4, 3, -1.0, 4.0, 0, 0.0},
+      {"Q too far from the parabola", 1, 9, 1, 1, 1, 4, 0, 0.0},
+  };
+  auto ground = line(0.0, 0.0, 1.0, 0.0);
+  auto p = point(0.0, 2.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto q = point(c.qx, c.qy);
+    auto a = circle(c.sx, c.sy, 1.5);
+    R r1 = record(a.get(), p.get(), 0.0), r2 = record(a.get(), ground.get(), 0.0), r3 = record(a.get(), q.get(), c.d);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(zrv2_place_circle_pl_centre(r1, r2, r3, c.code, t), c.result);
+    const Placed m = placed(a.get(), t);
+    if (c.result == 0) {
+      EXPECT_NEAR(m.radius, 1.5, 1e-12);
+      continue;
+    }
+    EXPECT_NEAR(m.centre.x, c.cx, 1e-9);
+    EXPECT_NEAR(gap(m.centre, V(0.0, 2.0)), m.radius, 1e-9);
+    EXPECT_NEAR(m.centre.y, m.radius, 1e-9);
+    EXPECT_NEAR(gap(m.centre, V(c.qx, c.qy)), c.d, 1e-9);
+    // The sides the code names: bit 0 of code - 1 below Q's line, bit 1 left of P.
+    EXPECT_EQ(m.centre.y < c.qy, ((c.code - 1) & 1) != 0) << m.centre.x << ", " << m.centre.y;
+    EXPECT_EQ(m.centre.x < 0.0, ((c.code - 1) & 2) != 0) << m.centre.x << ", " << m.centre.y;
+  }
+  // Round trips: every centre the classifier names comes back from a moved start.
+  auto q = point(0.5, 8.0);
+  int trips = 0;
+  for (double x0 = -10.0; x0 <= 10.0; x0 += 0.01) {
+    // Solutions found by sign changes of the distance to Q along the parabola.
+    auto f = [](double x) { return std::hypot(x - 0.5, (x * x + 4.0) / 4.0 - 8.0) - 6.0; };
+    if ((f(x0) < 0.0) == (f(x0 + 0.01) < 0.0)) continue;
+    double lo = x0, hi = x0 + 0.01;
+    for (int k = 0; k < 60; ++k) ((f(lo) < 0.0) == (f(0.5 * (lo + hi)) < 0.0) ? lo : hi) = 0.5 * (lo + hi);
+    const double cx = 0.5 * (lo + hi), cy = (cx * cx + 4.0) / 4.0;
+    SCOPED_TRACE(cx);
+    auto a = circle(cx, cy, cy);
+    R c1 = record(a.get(), p.get(), 0.0), c2 = record(a.get(), ground.get(), 0.0), c3 = record(a.get(), q.get(), 6.0);
+    const int code = zrv2_classify_circle_pl_centre(c1, c2, c3);
+    auto m = circle(cx + 0.3, cy - 0.2, cy * 0.9);
+    R r1 = record(m.get(), p.get(), 0.0), r2 = record(m.get(), ground.get(), 0.0), r3 = record(m.get(), q.get(), 6.0);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(zrv2_place_circle_pl_centre(r1, r2, r3, code, t), 2);
+    EXPECT_NEAR(placed(m.get(), t).centre.x, cx, 1e-7);
+    ++trips;
+  }
+  EXPECT_EQ(trips, 4);  // the parabola meets the circle about Q four times
+}
+
+// ---- two points or a point and a line, and the centre at a distance from a line ----
+
+// Through P1 = (0, 0) and P2 = (2, 2), the centre 3 from y = 0: on the bisector x + y = 2 at
+// (-1, 3) (code 2: above the line, behind the points' midpoint along it) or (5, -3) (code 3). With
+// P2 = (4, 0) outside the circle at 1 and the centre line y = 3 the centre lies on one branch of
+// |X - P1| - |X - P2| = -1: one real crossing, x = 2 - sqrt(12240)/120. With P1 = (0, 0) outside at 1,
+// P2 = (4, 0) on the circle and the centre on x = 3, the branch is met twice, at (3, +-sqrt 11.25)
+// with radius 3.5, told apart by bit 1.
+TEST_F(CircleThreeRecordsTest, TwoPointsAndACentreOnALine) {
+  struct Case {
+    const char* name;
+    double p2x, p2y, rho1, rho2;
+    double lx, ly, dx, dy, d;  // the centre record's line and value
+    int code;
+    int result;
+    double cx, cy, r;
+  };
+  const double one = 2.0 - std::sqrt(12240.0) / 120.0;
+  const double s = std::sqrt(11.25);
+  const Case cases[] = {
+      {"through both, above", 2, 2, 0, 0, 0, 0, 1, 0, 3, 2, 2, -1, 3, std::sqrt(10.0)},
+      {"through both, below", 2, 2, 0, 0, 0, 0, 1, 0, 3, 3, 2, 5, -3, std::sqrt(34.0)},
+      {"through both, a negative value names no other side", 2, 2, 0, 0, 0, 0, 1, 0, -3, 2, 2, -1, 3, std::sqrt(10.0)},
+      {"through both, no centre on the named crossing", 2, 2, 0, 0, 0, 0, 1, 0, 3, 1, 0, 0, 0, 0},
+      {"bisector along the centre line", 2, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0},
+      {"one branch crossed once", 4, 0, 0, 1, 0, 0, 1, 0, 3, 2, 1, one, 3, std::hypot(one, 3.0)},
+      {"one branch crossed twice, below", 4, 0, 1, 0, 0, 0, 0, 1, 3, 1, 2, 3, -s, 3.5},
+      {"one branch crossed twice, above", 4, 0, 1, 0, 0, 0, 0, 1, 3, 3, 2, 3, s, 3.5},
+  };
+  auto p1 = point(0.0, 0.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p2 = point(c.p2x, c.p2y);
+    auto held = line(c.lx, c.ly, c.dx, c.dy);
+    auto a = circle(1.0, 1.0, 0.7);
+    R r1 = record(a.get(), p1.get(), c.rho1), r2 = record(a.get(), p2.get(), c.rho2),
+      r3 = record(a.get(), held.get(), c.d);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(zrv2_place_circle_ppl_centre(r1, r2, r3, c.code, t), c.result);
+    const Placed m = placed(a.get(), t);
+    if (!expect_circle(m, c.result, 0.7, c.cx, c.cy, c.r)) continue;
+    EXPECT_NEAR(gap(m.centre, V(0.0, 0.0)), m.radius + c.rho1, 1e-9);
+    EXPECT_NEAR(gap(m.centre, V(c.p2x, c.p2y)), m.radius + c.rho2, 1e-9);
+    EXPECT_NEAR(std::fabs(line_side(m.centre, V(c.lx, c.ly), V(c.dx, c.dy))), std::fabs(c.d), 1e-9);
+  }
+  // The classifier's code of each solution circle places a moved circle back on it.
+  auto p2 = point(2.0, 2.0);
+  auto ground = line(0.0, 0.0, 1.0, 0.0);
+  for (const V& o : {V(-1.0, 3.0), V(5.0, -3.0)}) {
+    SCOPED_TRACE(o.x);
+    auto a = circle(o.x, o.y, std::hypot(o.x, o.y));
+    R c1 = record(a.get(), p1.get(), 0.0), c2 = record(a.get(), p2.get(), 0.0), c3 = record(a.get(), ground.get(), 3.0);
+    const int code = zrv2_circle_code_centre_line_two_points(&c1, &c2, &c3);
+    auto m = circle(o.x + 0.4, o.y * 0.8, 2.0);
+    R r1 = record(m.get(), p1.get(), 0.0), r2 = record(m.get(), p2.get(), 0.0), r3 = record(m.get(), ground.get(), 3.0);
+    for (int k : {code, 0}) {
+      ZRV2_transform_2d t;
+      ASSERT_EQ(zrv2_place_circle_ppl_centre(r1, r2, r3, k, t), 2);
+      EXPECT_NEAR(placed(m.get(), t).centre.x, o.x, 1e-9);
+      EXPECT_NEAR(placed(m.get(), t).centre.y, o.y, 1e-9) << "code " << k;
+    }
+  }
+}
+
+// Through P = (0, 2) and touching y = 0 from above, the centre lies on y = (x^2 + 4) / 4. A centre
+// line y = 2 meets it at x = +-2 (radius 2), the two roots told apart by bit 1; the centre line
+// x = 4 meets it once, at (4, 5) (radius 5; the quadratic falls to a linear equation); a centre line
+// below y = 0 holds no circle through P touching the line from above.
+TEST_F(CircleThreeRecordsTest, PointLineAndACentreOnALine) {
+  struct Case {
+    const char* name;
+    double lx, ly, dx, dy, d;
+    int code;
+    int result;
+    double cx, cy, r;
+  };
+  const Case cases[] = {
+      {"centre 2 above the line, the smaller root", 0, 0, -1, 0, 2, 1, 2, 2, 2, 2},
+      {"centre 2 above the line, the larger root", 0, 0, -1, 0, 2, 3, 2, -2, 2, 2},
+      {"centre on x = 4", 0, 0, 0, 1, 4, 1, 1, 4, 5, 5},
+      {"the centre line below the line", 0, -1, -1, 0, 0, 1, 0, 0, 0, 0},
+  };
+  auto p = point(0.0, 2.0);
+  auto ground = line(0.0, 0.0, -1.0, 0.0);  // the circle on its positive side
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto held = line(c.lx, c.ly, c.dx, c.dy);
+    auto a = circle(0.5, 1.5, 1.0);
+    R r1 = record(a.get(), p.get(), 0.0), r2 = record(a.get(), ground.get(), 0.0),
+      r3 = record(a.get(), held.get(), c.d);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(zrv2_place_circle_pll_centre(r1, r2, r3, c.code, t), c.result);
+    const Placed m = placed(a.get(), t);
+    if (!expect_circle(m, c.result, 1.0, c.cx, c.cy, c.r)) continue;
+    EXPECT_NEAR(gap(m.centre, V(0.0, 2.0)), m.radius, 1e-9);
+    EXPECT_NEAR(m.centre.y, m.radius, 1e-9);
+    EXPECT_NEAR(std::fabs(line_side(m.centre, V(c.lx, c.ly), V(c.dx, c.dy))), c.d, 1e-9);
+  }
+  // Round trips through the classifier, from each of the two circles with the centre 2 above y = 0.
+  auto held = line(0.0, 0.0, -1.0, 0.0);
+  for (double x : {-2.0, 2.0}) {
+    SCOPED_TRACE(x);
+    auto a = circle(x, 2.0, 2.0);
+    R c1 = record(a.get(), p.get(), 0.0), c2 = record(a.get(), ground.get(), 0.0),
+      c3 = record(a.get(), held.get(), 2.0);
+    const int code = zrv2_circle_code_centre_line_point_line(&c1, &c2, &c3);
+    auto m = circle(x * 0.7, 1.7, 1.6);
+    R r1 = record(m.get(), p.get(), 0.0), r2 = record(m.get(), ground.get(), 0.0),
+      r3 = record(m.get(), held.get(), 2.0);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(zrv2_place_circle_pll_centre(r1, r2, r3, code, t), 2);
+    EXPECT_NEAR(placed(m.get(), t).centre.x, x, 1e-9);
   }
 }
 

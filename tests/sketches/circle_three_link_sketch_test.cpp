@@ -71,6 +71,17 @@ class CircleThreeLinkSketch : public ::testing::Test {
             ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 0.0, c, ground), nc, ng),
             ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 5.0, centre, q), ncentre, nq)};
   }
+  // A free circle starting at (sx, sy, sr) and a free point held concentric with it, starting
+  // beside its centre; answers the circle's node.
+  ZRV2_g_node* circle_with_centre_point(double sx, double sy, double sr, zrv_test::FakeGeometry*& c,
+                                        zrv_test::FakeGeometry*& centre, ZRV2_g_node*& ncentre) {
+    c = app.add_circle(sx, sy, sr);
+    centre = app.add_point(sx + 0.1, sy - 0.1);
+    ZRV2_g_node* const nc = free_node(c);
+    ncentre = free_node(centre);
+    EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, c, centre), nc, ncentre), nullptr);
+    return nc;
+  }
   int evaluate() { return ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }
   void erase_all() {
     for (ZRV2_g_node* n : nodes) ZRV_erase_g(h, n);
@@ -304,14 +315,12 @@ TEST_F(CircleThreeLinkSketch, TouchingTwoLinesWithItsCentreAtADistanceFromALine)
     zrv_test::FakeGeometry* const upright = app.add_line(0, 0, 0, 1);
     zrv_test::FakeGeometry* const ground = app.add_line(0, 0, 1, 0);
     zrv_test::FakeGeometry* const slope = app.add_line(0, 3, 1, -2);
-    zrv_test::FakeGeometry* const c = app.add_circle(k.sx, k.sy, k.sr);
-    zrv_test::FakeGeometry* const centre = app.add_point(k.sx + 0.1, k.sy - 0.1);
     ZRV2_g_node* const nu = fixed(upright);
     ZRV2_g_node* const ng = fixed(ground);
     ZRV2_g_node* const ns = fixed(slope);
-    ZRV2_g_node* const nc = free_node(c);
-    ZRV2_g_node* const ncentre = free_node(centre);
-    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, c, centre), nc, ncentre), nullptr);
+    zrv_test::FakeGeometry *c = nullptr, *centre = nullptr;
+    ZRV2_g_node* ncentre = nullptr;
+    ZRV2_g_node* const nc = circle_with_centre_point(k.sx, k.sy, k.sr, c, centre, ncentre);
     distance(0.0, c, nc, upright, nu);
     distance(0.0, c, nc, ground, ng);
     distance(k.gap, centre, ncentre, slope, ns);
@@ -322,6 +331,51 @@ TEST_F(CircleThreeLinkSketch, TouchingTwoLinesWithItsCentreAtADistanceFromALine)
     expect_circle(c, k.cx, k.cy, k.r);
     EXPECT_NEAR(centre->x, c->x, kTolerance);
     EXPECT_NEAR(centre->y, c->y, kTolerance);
+    erase_all();
+  }
+}
+
+// A circle through fixed points whose centre point lies 3 from the fixed line y = 0, or through a
+// fixed point and touching y = 0 with its centre point on x = 4: each start near one solution ends on
+// it. Through (0, 0) and (2, 2): centre (-1, 3) or (5, -3) on the points' bisector. Through (0, 2) and
+// touching y = 0 from above: the centre (4, 5), radius 5.
+TEST_F(CircleThreeLinkSketch, ItsCentreAtADistanceFromALine) {
+  struct Case {
+    const char* what;
+    double p2x, p2y;               // the second circle point; NaN: touching the ground instead
+    double lx, ly, ldx, ldy, gap;  // the line the centre keeps its distance from
+    double sx, sy, sr;
+    double cx, cy, r;
+  };
+  const double no = std::nan("");
+  const Case cases[] = {
+      {"two points, above", 2, 2, 0, 0, 1, 0, 3, -0.6, 2.6, 2.9, -1, 3, std::sqrt(10.0)},
+      {"two points, below", 2, 2, 0, 0, 1, 0, 3, 4.6, -2.7, 5.5, 5, -3, std::sqrt(34.0)},
+      {"a point and a line", no, no, 4, 0, 0, 1, 0, 3.6, 4.4, 4.5, 4, 5, 5},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const bool two_points = !std::isnan(k.p2x);
+    zrv_test::FakeGeometry* const p1 = two_points ? app.add_point(0, 0) : app.add_point(0, 2);
+    zrv_test::FakeGeometry* const second = two_points ? app.add_point(k.p2x, k.p2y) : app.add_line(0, 0, 1, 0);
+    zrv_test::FakeGeometry* const held = app.add_line(k.lx, k.ly, k.ldx, k.ldy);
+    ZRV2_g_node* const n1 = fixed(p1);
+    ZRV2_g_node* const n2 = fixed(second);
+    ZRV2_g_node* const nl = fixed(held);
+    zrv_test::FakeGeometry *c = nullptr, *centre = nullptr;
+    ZRV2_g_node* ncentre = nullptr;
+    ZRV2_g_node* const nc = circle_with_centre_point(k.sx, k.sy, k.sr, c, centre, ncentre);
+    distance(0.0, c, nc, p1, n1);
+    distance(0.0, c, nc, second, n2);
+    distance(k.gap, centre, ncentre, held, nl);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(std::hypot(c->x - p1->x, c->y - p1->y), c->radius, kTolerance);
+    if (two_points) EXPECT_NEAR(std::hypot(c->x - second->x, c->y - second->y), c->radius, kTolerance);
+    else EXPECT_NEAR(line_gap(c, second), 0.0, kTolerance);
+    EXPECT_NEAR(std::fabs((centre->x - k.lx) * k.ldy - (centre->y - k.ly) * k.ldx), k.gap, kTolerance);
+    EXPECT_NEAR(centre->x, c->x, kTolerance);
+    EXPECT_NEAR(centre->y, c->y, kTolerance);
+    expect_circle(c, k.cx, k.cy, k.r);
     erase_all();
   }
 }
