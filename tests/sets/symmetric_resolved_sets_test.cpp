@@ -26,14 +26,23 @@ class SymmetricSetsTest : public ResolvedFixture {
     for (ZRV2_h_node* l : links) stack.push(l);
     return new ZRV2_symmetric_pair(stack, star, &dimension_system.unknown_list, &dimension_system, ctx());
   }
+  // Two unit circles mirrored about the y axis by a symmetry star, and a free point.
+  struct MirroredCircles {
+    ZRV2_g_node* a;
+    ZRV2_g_node* b;
+    ZRV2_g_node* axis;
+    ZRV2_g_node* p;
+    ZRV2_star_node* star;
+  };
+  MirroredCircles mirrored_circles() {
+    MirroredCircles m{circle(2, 1, 1), circle(-2, 1, 1), line(0, 0, 0, 1), point(5, 5), nullptr};
+    m.star = symmetry(m.a, m.b, m.axis);
+    return m;
+  }
 };
 
 TEST_F(SymmetricSetsTest, PairFormingKeepsEqualRadiusApartAndPutsTheMemberBetweenFirst) {
-  ZRV2_g_node* a = circle(2, 1, 1);
-  ZRV2_g_node* b = circle(-2, 1, 1);
-  ZRV2_g_node* axis = line(0, 0, 0, 1);
-  ZRV2_g_node* p = point(5, 5);
-  ZRV2_star_node* star = symmetry(a, b, axis);
+  const auto [a, b, axis, p, star] = mirrored_circles();
   ASSERT_NE(star, nullptr);
   ZRV2_h_node* to_p = valued(a, p, DISTANCE, 3.0);
   ZRV2_h_node* equal = constraint(a, b, EQUAL_RADIUS)->first_link();
@@ -254,11 +263,7 @@ TEST_F(SymmetricSetsTest, PairOfCirclesTakesTheRadiusDimensionOfEitherCircle) {
 // attempt (not the axis, not the members' far ends), the first member's geometry as the seed; a
 // member geometry of an unsolved status refuses the pair.
 TEST_F(SymmetricSetsTest, AFailedPairCollectsTheGeometryOfItsMembers) {
-  ZRV2_g_node* a = circle(2, 1, 1);
-  ZRV2_g_node* b = circle(-2, 1, 1);
-  ZRV2_g_node* axis = line(0, 0, 0, 1);
-  ZRV2_g_node* p = point(5, 5);
-  ZRV2_star_node* star = symmetry(a, b, axis);
+  const auto [a, b, axis, p, star] = mirrored_circles();
   ASSERT_NE(star, nullptr);
   ZRV2_h_node* to_p = valued(a, p, DISTANCE, 3.0);
   ZRV2_h_node* between = valued(b, a, DISTANCE, 4.0);
