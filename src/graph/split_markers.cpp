@@ -438,6 +438,11 @@ ZRV2_d_node* ZRV2_two_point_marker::renormalise_node() { return renormalise; }
 
 ZRV2_g_node* ZRV2_two_point_marker::first_split_end() { return a_split != 0 ? end_a : b_split != 0 ? end_b : nullptr; }
 
+int ZRV2_two_point_marker::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) {
+  ZRV2_g_node* const node = first_split_end();
+  return node != nullptr ? node->visit_for_collection(flag, stack, seed) : 0;
+}
+
 ZRV2_g_node* ZRV2_two_point_marker::piece_start(ZRV2_d_node** renormalise_out) {
   if (renormalise_out != nullptr) *renormalise_out = renormalise;
   return first_split_end();

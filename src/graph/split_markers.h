@@ -106,6 +106,8 @@ class ZRV2_two_point_marker : public ZRV2_split_marker_g_node {
   void clear_partner_split_flag() override;
   int split_flag_set() override;
   void mark_under_defined() override;
+  // A failed marker starts a last-chance group from its first split end, collected in its place.
+  int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) override;
 
   ZRV2_renormalise_d_node* renormalise;  // owned with its chain partner
   ZRV2_g_node* end_a;                    // the split copy, or the end itself when not split

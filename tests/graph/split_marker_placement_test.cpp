@@ -8,11 +8,15 @@
 #include <new>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/flag.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
 #include "graph/split_graph.h"
 #include "graph/split_markers.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
 #include "manager/manager.h"
+#include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
@@ -313,6 +317,51 @@ TEST_F(SplitMarkerPlacementTest, TwoPointRecheckByTheRenormaliseConstraintAndIts
     EXPECT_EQ(marker->re_check(), c.answer);
     marker->discard();
   }
+}
+
+// A failed two-point marker starts a last-chance group from its first split end, collected in the
+// marker's place (a marker whose first end was not split starts from the second); a marker that split
+// neither end, or a one-point marker, starts nothing.
+TEST_F(SplitMarkerPlacementTest, AFailedTwoPointMarkerCollectsItsFirstSplitEnd) {
+  const auto [a, b, a1, b1, near_side] = cut_pair();
+  ASSERT_NE(a1, nullptr);
+  ASSERT_NE(b1, nullptr);
+  for (ZRV2_g_node* g : {a, b, a1, b1}) g->status = WELL_DEF;
+  struct Case {
+    const char* name;
+    ZRV2_g_node* end_a;
+    int a_split;
+    int b_split;
+    ZRV2_g_node* collected;  // null: nothing
+  };
+  const Case cases[] = {
+      {"both ends split", a1, 1, 1, a1},
+      {"only the second end split", a, 0, 1, b1},
+      {"no end split", a, 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* const marker = new ZRV2_two_point_marker(nullptr, c.end_a, c.a_split, b1, c.b_split, &markers, 0);
+    ZRV2_auto_reset_flag mark(&h->manager->context->flag_pool);
+    ZRV2_stack<ZRV2_node> stack;
+    ZRV2_g_node* seed = nullptr;
+    EXPECT_EQ(marker->visit_for_collection(mark, stack, &seed), c.collected != nullptr ? 1 : 0);
+    ASSERT_EQ(stack.count(), c.collected != nullptr ? 1u : 0u);
+    if (c.collected != nullptr) {
+      EXPECT_EQ(stack.at(0), c.collected);
+    }
+    EXPECT_EQ(seed, c.collected);
+    marker->erase();
+  }
+  auto* const one_point = new ZRV2_one_point_marker(a1, &markers, 0, nullptr);
+  ZRV2_auto_reset_flag mark(&h->manager->context->flag_pool);
+  ZRV2_stack<ZRV2_node> stack;
+  EXPECT_EQ(one_point->visit_for_collection(mark, stack, nullptr), 0);
+  EXPECT_EQ(stack.count(), 0u);
+  one_point->erase();
+  // The cut is undone, the copies merged back.
+  (new ZRV2_two_point_marker(near_side, a1, 1, b1, 1, &markers, 0))->discard();
+  EXPECT_EQ(copies.head, nullptr);
 }
 
 }  // namespace

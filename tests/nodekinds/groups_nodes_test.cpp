@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/flag.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
 #include "manager/manager.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -732,6 +734,102 @@ TEST_F(GroupNodesTest, AffineGroupMapsAParallelogramOntoItsSidesAndAngle) {
   // Still a parallelogram: the map is affine.
   EXPECT_NEAR(pc.x - pd.x, pb.x - pa.x, 1e-9);
   EXPECT_NEAR(pc.y - pd.y, pb.y - pa.y, 1e-9);
+}
+
+// ---- The first group of a last-chance attempt ----
+
+// A failed group node brings its constituents, not itself, as the first group of a last-chance
+// attempt and names the seed the attempt grows from: the affine group the ends of its defining
+// constraints (not the constraint it only lends), the scalable group the ends of its one constraint,
+// the equal-distance chain its inner points, the numerical group its primary geometry (the seed is
+// the last one newly collected). A constituent that is held fixed refuses the whole group.
+TEST_F(EqualDistChainTest, FailedGroupNodesCollectTheirConstituentsAsTheFirstGroup) {
+  struct Collected {
+    int answer;
+    std::vector<ZRV2_g_node*> stack;
+    ZRV2_g_node* seed;
+  };
+  const auto collect = [&](ZRV2_g_node* failed, std::initializer_list<ZRV2_g_node*> marked_before = {}) {
+    ZRV2_auto_reset_flag mark(&s_->context()->flag_pool);
+    ZRV2_stack<ZRV2_node> stack;
+    for (ZRV2_g_node* g : marked_before) mark.mark(g);
+    Collected out{0, {}, nullptr};
+    out.answer = failed->visit_for_collection(mark, stack, &out.seed);
+    for (std::size_t i = 0; i < stack.count(); ++i) out.stack.push_back(stack.at(i)->as_g_node());
+    std::sort(out.stack.begin(), out.stack.end());
+    return out;
+  };
+  const auto sorted = [](std::vector<ZRV2_g_node*> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  const auto placed = [](std::initializer_list<ZRV2_g_node*> nodes) {
+    for (ZRV2_g_node* g : nodes) g->status = WELL_DEF;
+  };
+
+  {
+    SCOPED_TRACE("affine group");
+    ZRV2_g_node* a = point(0, 0);
+    ZRV2_g_node* b = point(2, 0);
+    ZRV2_g_node* c = point(0, 2);
+    ZRV2_g_node* d = point(3, 3);
+    ZRV2_d_node* x = constraint(ZRV_DISTANCE, a, b, 2.0);
+    ZRV2_d_node* y = constraint(ZRV_DISTANCE, a, c, 2.0);
+    ZRV2_d_node* lent = constraint(ZRV_DISTANCE, c, d, 3.0);
+    auto* group = new ZRV2_affine_g_node(&s_->resolved_list, x, y, lent, nullptr, kAffineLentFirstCode, 0, 0,
+                                         &s_->statistics, s_->context());
+    placed({a, b, c, d});
+    const Collected got = collect(group);
+    EXPECT_EQ(got.answer, 1);
+    EXPECT_EQ(got.stack, sorted({a, b, c})) << "the lent constraint's far end stays out";
+    EXPECT_EQ(got.seed, a);
+    for (ZRV2_d_node*& entry : group->defining_constraints) entry = nullptr;
+    EXPECT_EQ(collect(group).answer, 0) << "without a defining constraint";
+  }
+  {
+    SCOPED_TRACE("scalable group");
+    ZRV2_g_node* a = point(0, 0);
+    ZRV2_g_node* b = point(2, 0);
+    ZRV2_g_node* c = point(2, 2);
+    ZRV2_d_node* defining = constraint(ZRV_DISTANCE, b, a, 4.0);
+    constraint(ZRV_COINCIDENT, b, c);
+    auto* group = new ZRV2_d_scalable_g_node(&s_->resolved_list, defining, a, nullptr);
+    placed({a, b, c});
+    const Collected got = collect(group);
+    EXPECT_EQ(got.answer, 1);
+    EXPECT_EQ(got.stack, sorted({a, b}));
+    EXPECT_EQ(got.seed, b) << "the first end of its constraint";
+    a->fixity = kFixityFixed;
+    EXPECT_EQ(collect(group).answer, 0);
+  }
+  {
+    SCOPED_TRACE("equal-distance chain");
+    ZRV2_g_node* carrier = line(0, 0, 1, 0);
+    auto* node = chain_on(carrier, {{0, 0}, {0.5, 0}, {2.5, 0}, {3, 0}});
+    for (ZRV2_g_node* p : points_) p->status = WELL_DEF;
+    const Collected got = collect(node);
+    EXPECT_EQ(got.answer, 1);
+    EXPECT_EQ(got.stack, sorted({points_[1], points_[2]})) << "the inner points only";
+    EXPECT_EQ(got.seed, points_[1]) << "the far end of the first chain link";
+  }
+  {
+    SCOPED_TRACE("numerical group");
+    ZRV2_g_node* a = point(0, 0);
+    ZRV2_g_node* b = point(1, 0);
+    auto* sub = new ScriptedSubdiagram;
+    sub->primaries = {a, b};
+    auto* group = new ZRV2_numerical_g_node(sub, &s_->resolved_list, &s_->statistics, s_->context());
+    placed({a, b});
+    Collected got = collect(group);
+    EXPECT_EQ(got.answer, 1);
+    EXPECT_EQ(got.stack, sorted({a, b}));
+    EXPECT_EQ(got.seed, b) << "the last primary newly collected";
+    got = collect(group, {b});
+    EXPECT_EQ(got.stack, std::vector<ZRV2_g_node*>{a});
+    EXPECT_EQ(got.seed, a) << "an already collected primary names no seed";
+    b->status = OVER_DEF;
+    EXPECT_EQ(collect(group).answer, 0) << "a primary of an unsolved status";
+  }
 }
 
 }  // namespace

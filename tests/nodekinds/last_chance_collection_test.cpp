@@ -8,7 +8,9 @@
 #include "manager/stack.h"
 #include "nodekinds/equality_fixture.h"
 #include "nodes/ap_node.h"
+#include "nodes/e_node.h"
 #include "nodes/geometry/star_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/r_node.h"
 #include "sets/set_g_node.h"
 #include "numeric/last_chance_context.h"
@@ -268,6 +270,38 @@ TEST_F(LastChanceTest, FirstGroupCollectionRefusesFixedUnsolvedAndUnusableGroups
   EXPECT_TRUE(holds(stack, v));
   EXPECT_TRUE(holds(stack, w));
   EXPECT_TRUE(seed == v || seed == w);
+}
+
+// A value solved as a variable whose link to the variable is inactive brings the variable with it;
+// with the link active the variable stays out, and a variable still pending refuses the value.
+TEST_F(LastChanceTest, AValueSolvedAsAVariableBringsTheVariableWhenItsLinkIsInactive) {
+  ZRV2_auto_reset_flag mark(pool());
+  ZRV2_g_node* a = placed_point(0, 0);
+  ZRV2_g_node* b = placed_point(2, 0);
+  const auto driven = [&](int variable_status, bool inactive) {
+    ZRV2_d_node* d = kit(a, b, DISTANCE);
+    auto* variable =
+        new ZRV2_variable_g_node(nullptr, &dimension_system.unknown_list, d, &dimension_system.statistics, ctx());
+    variable->status = variable_status;
+    EXPECT_EQ(d->variable_link, static_cast<ZRV2_ap_node*>(variable->driving_link));
+    if (inactive) d->variable_link->deactivate();
+    return std::pair{d, variable};
+  };
+  ZRV2_lc_collection_context context = context_for(mark, 0);
+  const auto [held, held_variable] = driven(WELL_DEF, false);
+  EXPECT_EQ(held->collect_rigid_member(context), 1);
+  EXPECT_TRUE(holds(values, held));
+  EXPECT_FALSE(mark.is_marked(held_variable));
+
+  const auto [solved, variable] = driven(WELL_DEF, true);
+  EXPECT_EQ(solved->collect_rigid_member(context), 1);
+  EXPECT_TRUE(holds(values, solved));
+  EXPECT_TRUE(holds(group_stack, variable));
+
+  const auto [waiting, pending] = driven(RESOLVED, true);
+  EXPECT_EQ(waiting->collect_rigid_member(context), 0);
+  EXPECT_FALSE(holds(values, waiting));
+  EXPECT_FALSE(mark.is_marked(pending));
 }
 
 // A constraint and a radius node that say they renormalise another value.

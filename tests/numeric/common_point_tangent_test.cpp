@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "evaluate/model_statistics.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/value_holders.h"
@@ -216,6 +217,34 @@ TEST_F(CommonPointTangentTest, AHeldPointOnAHeldCurveQualifiesAndBreaksOrSettled
   broken->breaks = 0;
   zrv2_find_or_make_p_node(&dimension_system, d->second_link())->flags |= ZRV2_p_node::kParameterDetermined;
   EXPECT_EQ(row_for(d), nullptr);
+}
+
+// The step limit of the help parameters: a fifth of the largest help parameter, scaled by its curve's
+// parameter scale, over both ends of the constraints; an end without a record is passed over, and a
+// model without curves has no limit.
+TEST_F(CommonPointTangentTest, HelpParameterStepLimitIsAFifthOfTheLargestScaledHelpParameter) {
+  ZRV2_g_node* a = parabola(1.0);
+  ZRV2_g_node* b = parabola(-1.0, 3.0);
+  ZRV2_g_node* c = parabola(1.0, -3.0);
+  ZRV2_d_node* d = tangent(a, b, 1.5, -4.0);
+  ZRV2_d_node* e = tangent(a, c, 0.5, 4.5);
+  for (ZRV2_d_node* t : {d, e}) {
+    sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(t, 1));
+    ASSERT_NE(zrv2_find_or_make_p_node(&dimension_system, t->first_link()), nullptr);
+    ASSERT_NE(zrv2_find_or_make_p_node(&dimension_system, t->second_link()), nullptr);
+  }
+  record(a, {0, 1, 2})->derivative_context->parameter_scale = 2.0;
+  record(b, {3, 4, 5})->derivative_context->parameter_scale = 0.5;
+  sub.counts = &dimension_system.counts;
+  ASSERT_GT(dimension_system.counts.parametrics, 0);
+  // |1.5| x 2 on a beats |-4| x 0.5 on b; c (4.5) has no record.
+  EXPECT_DOUBLE_EQ(sub.help_parameter_step_limit(), 0.2 * 3.0);
+  ZRV2_model_statistics none;
+  sub.counts = &none;
+  EXPECT_EQ(sub.help_parameter_step_limit(), 0.0);
+  sub.counts = nullptr;
+  for (ZRV2_d_node* t : {d, e}) t->source_node = nullptr;
+  sub.constraint_records.clear();
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "nodes/r_node.h"
 #include "numeric/radius_rows.h"
 #include "numeric/scale_rows.h"
+#include "sets/non_rigid_set.h"
+#include "sets/set_g_node.h"
 #include "rows_fixture.h"
 
 namespace rows_test {
@@ -94,6 +96,47 @@ TEST_F(RadiusScaleRowsTest, RadiusCarriedByAVariableGetsMinusOne) {
   v->value = 0.0;
   row->report_value(v);
   EXPECT_DOUBLE_EQ(v->value, 1.0);
+}
+
+// A circle carried by a scalable set: its radius grows with the set's scale freedom, by the radius
+// per length of the set's rotation scale; the member's own radius freedom is not the set's. A held
+// scale freedom, or a rigid set (which has none), gives no entry.
+TEST_F(RadiusScaleRowsTest, RadiusOfACircleInAScalableSetFollowsTheSetsScale) {
+  struct Case {
+    const char* name;
+    bool scalable;
+    int scale_column;  // -1: held
+    double expected;
+  };
+  const Case cases[] = {
+      {"scalable set", true, 3, 2.0 / 4.0},
+      {"held scale", true, -1, 0.0},
+      {"rigid set", false, -1, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* circle_node = circle(1.0, 1.0, 2.0);
+    ZRV2_g_node* set =
+        c.scalable ? static_cast<ZRV2_g_node*>(
+                         new ZRV2_scalable_set_g_node(nullptr, &unknowns, &dimension_system.counts, context(), 1))
+                   : new ZRV2_set_g_node(nullptr, &unknowns, &dimension_system.counts, context(), 1);
+    ASSERT_TRUE(dimension_system.move_to_set(circle_node, set));
+    ZRV2_subdiagram_g_record* member = record(circle_node, {-1, -1, 4});
+    member->own_code = 0;
+    ZRV2_subdiagram_g_record* carrier =
+        c.scalable ? record(set, {0, 1, 2, c.scale_column}) : record(set, {0, 1, 2});
+    carrier->derivative_context->length_scale = 4.0;
+    ZRV2_r_node* r = radius(circle_node, RADIUS, 2.5);
+    auto* row = new ZRV2_radius_row(0, r, &sub.rows, pool());
+    zrv2_matrix j = jacobian(1, 5);
+    zrv2_vector s = limits(5);
+    row->add_jacobian(j, s);
+    EXPECT_DOUBLE_EQ(j(0, 3), c.expected);
+    EXPECT_EQ(j(0, 4), 0.0) << "the member's own radius column";
+    EXPECT_EQ(j(0, 0) + j(0, 1) + j(0, 2), 0.0);
+    row->erase();
+    sub.primary_records.clear();
+  }
 }
 
 TEST_F(RadiusScaleRowsTest, RadiusDeactivationIgnoresThePosition) {

@@ -637,6 +637,106 @@ TEST_F(ParametricKernelTest, SetRulesMatchDifferencesOfTheChainedGradient) {
   }
 }
 
+// A circle member whose measure is a quadratic in its own freedoms (centre and radius; gradient
+// g + H (q - q0), with radius entries mixed into the centre's): its block in set freedoms must be the
+// change of the chained gradient J^T g as the set moves, J the member's Jacobian where the set moved
+// it. Under a scalable set the radius grows with the scale, so the mixed and the radius entries reach
+// the scale and rotation entries; a rigid set leaves the radius alone.
+TEST_F(ParametricKernelTest, CircleSetRulesMatchDifferencesOfAQuadraticInTheCirclesFreedoms) {
+  const Shape circle{CIRCLE, {2.1, 1.7, 0.5}};
+  const double g0[3] = {0.6, -0.8, 0.9};
+  const double h[3][3] = {{1.5, 0.25, -0.7}, {0.25, 0.5, 0.4}, {-0.7, 0.4, 2.0}};
+  const V c(-0.6, 0.9);
+  const double ls = 1.6;
+  for (const int set_kind : {SET, SCALABLE_SET}) {
+    SCOPED_TRACE(set_kind);
+    const int n = set_kind == SET ? 3 : 4;
+    // The gradient in set freedoms with the member at `member` and the set's reference point at `centre`.
+    const auto chained = [&](const Shape& member, const V& centre, double* out) {
+      auto g = make(member);
+      ZRV2_derivative_context cm(g.get(), 1e-8, 1e-10);
+      ZRV2_derivative_context set;
+      set.centre = centre;
+      set.length_scale = ls;
+      zrv2_block j = {};
+      if (set_kind == SET) cm.set_member_jacobian(set, j);
+      else cm.scalable_set_member_jacobian(set, j);
+      double grad[3];
+      for (int i = 0; i < 3; ++i) {
+        grad[i] = g0[i];
+        for (int k = 0; k < 3; ++k) grad[i] += h[i][k] * (member.data[k] - circle.data[k]);
+      }
+      for (int col = 0; col < n; ++col) {
+        out[col] = 0.0;
+        for (int i = 0; i < 3; ++i) out[col] += j[i][col] * grad[i];
+      }
+    };
+    auto g = make(circle);
+    ZRV2_derivative_context cm(g.get(), 1e-8, 1e-10);
+    for (int i = 0; i < 3; ++i) cm.derivatives[i] = g0[i];
+    ZRV2_derivative_context set;
+    set.centre = c;
+    set.length_scale = ls;
+    zrv2_block member = {}, own = {};
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) member[i][k] = h[i][k];
+    if (set_kind == SET) cm.hessian_to_set(set, member, own);
+    else cm.hessian_to_scalable_set(set, member, own);
+    const double step = 1e-6;
+    for (int col = 0; col < n; ++col) {
+      const V cp(c.x + (col == 0 ? step : 0.0), c.y + (col == 1 ? step : 0.0));
+      const V cn(c.x - (col == 0 ? step : 0.0), c.y - (col == 1 ? step : 0.0));
+      double plus[4], minus[4];
+      chained(set_rules::moved_by_set(circle, col, step, c, ls), cp, plus);
+      chained(set_rules::moved_by_set(circle, col, -step, c, ls), cn, minus);
+      for (int row = 0; row < n; ++row)
+        EXPECT_NEAR(own[row][col], (plus[row] - minus[row]) / (2 * step), 1e-6) << row << ", " << col;
+    }
+    if (set_kind == SCALABLE_SET) {
+      EXPECT_GT(std::fabs(own[3][3]), 0.1);
+    }
+  }
+}
+
+// A curve member (its freedoms x, y, turn and the next index) moves with its set by a constant
+// Jacobian, so its block in set freedoms is J^T H J: the turn entries carry the member's and the set's
+// rotation scales, and under a scalable set the index after the turn is scaled like the turn.
+TEST_F(ParametricKernelTest, CurveMemberBlocksInSetFreedomsAreTheMembersBlockThroughItsJacobian) {
+  zrv2_block member = {};
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 4; ++k) member[i][k] = 1.0 / (1.0 + i + k) + (i == k ? 1.0 : 0.0);
+  for (const int kind : {PARAMETRIC, SPLINE, CONIC, OFFSET_PARAMETRIC}) {
+    for (const int set_kind : {SET, SCALABLE_SET}) {
+      SCOPED_TRACE(testing::Message() << "curve kind " << kind << ", set kind " << set_kind);
+      ZRV2_geometry curve(kind, nullptr, &state, ctx(), 1);
+      ZRV2_derivative_context cm(&curve, 1e-8, 1e-10);
+      cm.length_scale = 2.5;
+      cm.derivatives[0] = 0.6;
+      cm.derivatives[1] = -0.8;
+      cm.derivatives[2] = 0.3;
+      ZRV2_derivative_context set;
+      set.centre = V(-0.6, 0.9);
+      set.length_scale = 1.6;
+      zrv2_block own = {}, j = {};
+      if (set_kind == SET) {
+        cm.hessian_to_set(set, member, own);
+        cm.set_member_jacobian(set, j);
+      } else {
+        cm.hessian_to_scalable_set(set, member, own);
+        cm.scalable_set_member_jacobian(set, j);
+      }
+      for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b) {
+          double jhj = 0.0;
+          for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 4; ++k) jhj += j[i][a] * member[i][k] * j[k][b];
+          EXPECT_NEAR(own[a][b], jhj, 1e-12) << a << ", " << b;
+        }
+      EXPECT_NEAR(own[2][2], member[2][2] * 2.5 * 2.5 / (1.6 * 1.6), 1e-12);
+    }
+  }
+}
+
 // An ellipse member whose equation reads only its centre: the rigid set's diagonal rule treats it as a
 // point at the centre, while its Jacobian (and so every cross block) keeps the ellipse's row.
 TEST_F(ParametricKernelTest, ACentreOnlyEllipseMemberIsAPointOnTheDiagonalOnly) {

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "debug/solve_statistics.h"
 #include "geometry/dimensions/value_holders.h"
@@ -19,6 +20,9 @@
 #include "numeric/last_chance_subdiag.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
+#include "sets/set_g_node.h"
+#include "nodes/geometry/variable_g_node.h"
+#include "nodes/d_node_subclasses.h"
 
 namespace {
 
@@ -182,6 +186,61 @@ TEST_F(LastChanceSubdiagramTest, TheFirstGroupIsJudgedBeforeANumericalAttempt) {
   constraint(TANGENT, c2, other_point);
   EXPECT_TRUE(sub.start_group_rejected());
   static_cast<void>(d1);
+}
+
+// The records of an attempt: set members stay out of the primary geometry (their set stands for
+// them), held geometry of a set already in the group stays out of the secondary; of the values, a
+// constraint inside one rigid set, a value solved as a variable that is not in the group and an implied
+// (not counted) constraint are left out; a renormalise constraint is taken when its ends do not lie in
+// one common set and it is not itself the carrier of its ring.
+TEST_F(LastChanceSubdiagramTest, TheRecordsOfAnAttemptLeaveOutWhatTheGroupAlreadyHolds) {
+  ZRV2_g_node* a = placed(point(0.0, 0.0));
+  ZRV2_g_node* b = placed(point(1.0, 0.0));
+  ZRV2_g_node* held = placed(point(5.0, 5.0));
+  auto* rigid = new ZRV2_set_g_node(nullptr, &unknowns, &dimension_system.counts, context(), 1);
+  auto* grouped = new ZRV2_set_g_node(nullptr, &unknowns, &dimension_system.counts, context(), 1);
+  ZRV2_g_node* m = placed(point(2.0, 2.0));
+  ZRV2_g_node* n = placed(point(3.0, 2.0));
+  ZRV2_g_node* k = placed(point(4.0, 4.0));
+  ASSERT_TRUE(dimension_system.move_to_set(m, rigid));
+  ASSERT_TRUE(dimension_system.move_to_set(n, rigid));
+  ASSERT_TRUE(dimension_system.move_to_set(k, grouped));
+  ZRV2_d_node* plain = constraint(DISTANCE, a, b, 1.0);
+  ZRV2_d_node* inside = constraint(DISTANCE, m, n, 1.0);
+  ZRV2_d_node* implied = constraint(DISTANCE, a, m, 1.0);
+  implied->set_not_counted_flag();
+  ZRV2_d_node* outside_driven = constraint(DISTANCE, b, held, 1.0);
+  ZRV2_d_node* inside_driven = constraint(DISTANCE, a, held, 1.0);
+  auto* stranger = new ZRV2_variable_g_node(nullptr, &unknowns, outside_driven, &dimension_system.counts, context());
+  auto* member = new ZRV2_variable_g_node(nullptr, &unknowns, inside_driven, &dimension_system.counts, context());
+  // A carrier inside the rigid set renormalising one across the group and the held point; a carrier
+  // across the group on its own.
+  auto* within = static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(m, n, &dims, DISTANCE));
+  auto* across = static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(a, held, &dims, DISTANCE));
+  across->is_carrier = 0;
+  within->link_renormalised(across);
+  ZRV2_d_node* carrier = zrv2_create_renormalise_d_node(b, held, &dims, DISTANCE);
+
+  ZRV2_last_chance_subdiag sub(a, context(), &dimension_system.counts);
+  ZRV2_auto_reset_flag d(pool());
+  for (ZRV2_g_node* g : {a, b, m, n, static_cast<ZRV2_g_node*>(rigid), static_cast<ZRV2_g_node*>(grouped),
+                         static_cast<ZRV2_g_node*>(member)})
+    d.mark(g);
+  (void)stranger;
+  ZRV2_stack<ZRV2_node> primary, values, renormalise, secondary;
+  // Each stack is pushed oldest first.
+  for (ZRV2_node* g : {static_cast<ZRV2_node*>(a), static_cast<ZRV2_node*>(b), static_cast<ZRV2_node*>(m)})
+    primary.push(g);
+  for (ZRV2_node* g : {static_cast<ZRV2_node*>(held), static_cast<ZRV2_node*>(k)}) secondary.push(g);
+  for (ZRV2_d_node* v : {plain, inside, implied, outside_driven, inside_driven}) values.push(v);
+  for (ZRV2_d_node* v : {static_cast<ZRV2_d_node*>(within), static_cast<ZRV2_d_node*>(across), carrier})
+    renormalise.push(v);
+  std::vector<ZRV2_g_node*> primary_out, secondary_out;
+  std::vector<ZRV2_v_node*> constraints_out;
+  sub.select_records(primary, values, renormalise, secondary, d, primary_out, constraints_out, secondary_out);
+  EXPECT_EQ(primary_out, (std::vector<ZRV2_g_node*>{a, b}));
+  EXPECT_EQ(secondary_out, std::vector<ZRV2_g_node*>{held});
+  EXPECT_EQ(constraints_out, (std::vector<ZRV2_v_node*>{plain, inside_driven, across}));
 }
 
 TEST_F(LastChanceSubdiagramTest, ASplitCopyMayNotMoveWithAnOriginalItReaches) {

@@ -334,6 +334,28 @@ TEST_F(SubdiagramNewtonTest, SingularSearchLeavesAFullRankSystemAlone) {
   }
 }
 
+// After an attempt (flag in) the search forces one rank down, but a full-rank square system away from
+// its root is no singular solution: the residual along the stronger singular direction is far above
+// what that singular value allows, so the search stops at once, clears the flag and moves nothing
+// (the weakest direction alone would let it go on: its singular value is small beside the residual
+// there, divided by the linear resolution).
+TEST_F(SubdiagramNewtonTest, ForcedSingularSearchStopsWhereALaterSingularValueIsTooSmallForTheResidual) {
+  ZRV2_variable_g_node* x = variable(0.0);
+  ZRV2_variable_g_node* y = variable(0.0);
+  record(x, {0});
+  record(y, {1});
+  equation({{x, 1.0}, {y, 1.0}}, -3.0, 0);
+  equation({{x, 2.0}, {y, -1.0}}, -1.0, 1);
+  counts(2, 2);
+  zrv2_matrix work(2, 2);
+  zrv2_vector f(2), aux(2);
+  int flag = 1;
+  EXPECT_EQ(sub.seek_singular_solution(work, f, 2, 2, aux, &flag), 1);
+  EXPECT_EQ(flag, 0);
+  EXPECT_DOUBLE_EQ(x->value, 0.0);
+  EXPECT_DOUBLE_EQ(y->value, 0.0);
+}
+
 TEST_F(SubdiagramNewtonTest, WithoutPseudoInverseARankDeficientSystemFails) {
   ZRV2_variable_g_node* x = variable(0.0);
   ZRV2_variable_g_node* y = variable(0.0);

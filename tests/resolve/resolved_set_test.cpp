@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "compute_fixture.h"
+#include "foundation/containers/flag.h"
+#include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/d_node_subclasses.h"
 #include "resolve/resolved_set.h"
@@ -237,6 +239,36 @@ TEST_F(ResolvedSetTest, ModifiedSetBisectsTheScaleValueOfItsOneScalingConstraint
     EXPECT_EQ(set->in_progress(), 0);
     EXPECT_EQ(set->status, UNDER_DEF);
   }
+}
+
+// A failed resolved set brings the geometry behind its governing links as the first group of a
+// last-chance attempt (not the far ends, not itself), the first link's geometry as the seed; a member
+// held fixed refuses the set, and a set without links starts nothing.
+TEST_F(ResolvedSetTest, AFailedSetCollectsTheGeometryOfItsGoverningLinks) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(4, 0);
+  ZRV2_g_node* far_a = point(5, 0);
+  ZRV2_g_node* far_b = point(0, 5);
+  ZRV2_resolved_set* set = make_set({constraint(a, far_a, DISTANCE), constraint(b, far_b, DISTANCE)});
+  for (ZRV2_g_node* g : {a, b, far_a, far_b}) g->status = WELL_DEF;
+  const auto collect = [&](ZRV2_resolved_set* failed, ZRV2_g_node** seed) {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_node> stack;
+    const int answer = failed->visit_for_collection(mark, stack, seed);
+    std::vector<ZRV2_node*> out;
+    for (std::size_t i = 0; i < stack.count(); ++i) out.push_back(stack.at(i));
+    return std::pair{answer, out};
+  };
+  EXPECT_TRUE(set->is_collectable());
+  ZRV2_g_node* seed = nullptr;
+  const auto [answer, stack] = collect(set, &seed);
+  EXPECT_EQ(answer, 1);
+  ASSERT_EQ(stack.size(), 2u);
+  EXPECT_TRUE((stack[0] == a && stack[1] == b) || (stack[0] == b && stack[1] == a));
+  EXPECT_EQ(seed, a);
+  b->fixity = kFixityFixed;
+  EXPECT_EQ(collect(set, nullptr).first, 0);
+  EXPECT_EQ(collect(make_set({}), nullptr).first, 0);
 }
 
 }  // namespace

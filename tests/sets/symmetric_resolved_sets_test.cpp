@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "sets/closed_form_placement.h"
 #include "sets/resolved_sets_fixture.h"
@@ -25,14 +26,23 @@ class SymmetricSetsTest : public ResolvedFixture {
     for (ZRV2_h_node* l : links) stack.push(l);
     return new ZRV2_symmetric_pair(stack, star, &dimension_system.unknown_list, &dimension_system, ctx());
   }
+  // Two unit circles mirrored about the y axis by a symmetry star, and a free point.
+  struct MirroredCircles {
+    ZRV2_g_node* a;
+    ZRV2_g_node* b;
+    ZRV2_g_node* axis;
+    ZRV2_g_node* p;
+    ZRV2_star_node* star;
+  };
+  MirroredCircles mirrored_circles() {
+    MirroredCircles m{circle(2, 1, 1), circle(-2, 1, 1), line(0, 0, 0, 1), point(5, 5), nullptr};
+    m.star = symmetry(m.a, m.b, m.axis);
+    return m;
+  }
 };
 
 TEST_F(SymmetricSetsTest, PairFormingKeepsEqualRadiusApartAndPutsTheMemberBetweenFirst) {
-  ZRV2_g_node* a = circle(2, 1, 1);
-  ZRV2_g_node* b = circle(-2, 1, 1);
-  ZRV2_g_node* axis = line(0, 0, 0, 1);
-  ZRV2_g_node* p = point(5, 5);
-  ZRV2_star_node* star = symmetry(a, b, axis);
+  const auto [a, b, axis, p, star] = mirrored_circles();
   ASSERT_NE(star, nullptr);
   ZRV2_h_node* to_p = valued(a, p, DISTANCE, 3.0);
   ZRV2_h_node* equal = constraint(a, b, EQUAL_RADIUS)->first_link();
@@ -247,6 +257,36 @@ TEST_F(SymmetricSetsTest, PairOfCirclesTakesTheRadiusDimensionOfEitherCircle) {
     EXPECT_NEAR(b->geometry_object()->circle_radius(1), k.radius_b, kTol);
     radius->erase();
   }
+}
+
+// A failed symmetric pair brings the geometry of its members as the first group of a last-chance
+// attempt (not the axis, not the members' far ends), the first member's geometry as the seed; a
+// member geometry of an unsolved status refuses the pair.
+TEST_F(SymmetricSetsTest, AFailedPairCollectsTheGeometryOfItsMembers) {
+  const auto [a, b, axis, p, star] = mirrored_circles();
+  ASSERT_NE(star, nullptr);
+  ZRV2_h_node* to_p = valued(a, p, DISTANCE, 3.0);
+  ZRV2_h_node* between = valued(b, a, DISTANCE, 4.0);
+  ZRV2_symmetric_pair* pair = pair_of(star, {to_p, between});
+  ASSERT_EQ(pair->member_count, 2);
+  ASSERT_EQ(pair->members[0], between);
+  for (ZRV2_g_node* g : {a, b, axis, p}) g->status = WELL_DEF;
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_node> stack;
+    ZRV2_g_node* seed = nullptr;
+    EXPECT_EQ(pair->visit_for_collection(mark, stack, &seed), 1);
+    ASSERT_EQ(stack.count(), 2u);
+    EXPECT_TRUE(mark.is_marked(a));
+    EXPECT_TRUE(mark.is_marked(b));
+    EXPECT_FALSE(mark.is_marked(axis));
+    EXPECT_FALSE(mark.is_marked(p));
+    EXPECT_EQ(seed, b) << "the first member's geometry";
+  }
+  a->status = UNRESOLVED;
+  ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+  ZRV2_stack<ZRV2_node> stack;
+  EXPECT_EQ(pair->visit_for_collection(mark, stack, nullptr), 0);
 }
 
 }  // namespace
