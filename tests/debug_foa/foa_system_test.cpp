@@ -658,3 +658,52 @@ TEST_F(FoaSystemTest, DeletingTheSystemDeletesAnAttachedAnalysis) {
   system = new (memory) ZRV_dimension_system(nullptr);
   app.register_with(system);
 }
+
+// Two coincidences of a point with two circles that meet there stand for one tangency row (the
+// second record is erased, the first constraint points at the new record). Where the circles touch
+// the row moves the point across the line of centres; two circles on one centre give a row that
+// vanishes, and the record reports the tangency as singular (code 3).
+TEST_F(FoaSystemTest, SingularTangentRowVanishesOnlyForCirclesOnOneCentre) {
+  struct Case {
+    const char* name;
+    double second_centre_x;
+    bool vanishes;
+  } const cases[] = {{"touching circles", 2.0, false}, {"circles on one centre", 0.0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV_delete_dimension_system(system);
+    system = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(system);
+    ZRV2_g_node* const p = point(1, 0);
+    ZRV2_g_node* const first_circle = circle(0, 0, 1);
+    ZRV2_g_node* const second_circle = circle(c.second_centre_x, 0, 1);
+    ZRV2_d_node* const on_first = relation(ZRV_COINCIDENT, p, first_circle);
+    ZRV2_d_node* const on_second = relation(ZRV_COINCIDENT, p, second_circle);
+    root()->evaluate(0, nullptr, 1);
+    ZRV2_foa_processor processor(nullptr, m()->context, root());
+    {
+      ZRV2_foa_g_node_data data(p, &processor);
+      ASSERT_TRUE(data.create_freedoms());
+      ASSERT_EQ(data.freedom_count(), 2);
+      auto* first = new ZRV2_foa_d_node_data(on_first, &data, p);
+      auto* second = new ZRV2_foa_d_node_data(on_second, &data, p);
+      on_second->foa_data = second;
+      auto* tangent = new ZRV2_foa_g_gtang_singular_tangent(first, second, &data);
+      EXPECT_EQ(on_first->foa_data, tangent);
+      EXPECT_EQ(on_second->foa_data, nullptr);
+      EXPECT_EQ(tangent->rows, 1);
+      for (int k = 0; k < 2; ++k) data.freedom(k)->column = k;
+      zrv2_foa_matrix g(1, 2);
+      zrv2_foa_matrix f(1, 1);
+      g.set_zero();
+      f.set_zero();
+      tangent->fill_rows(g, &data, f, &processor.local_supports, 0);
+      // The own row: nothing along the line of centres, the crossing move across it.
+      EXPECT_NEAR(g(0, 0), 0.0, 1e-12);
+      EXPECT_EQ(std::fabs(g(0, 1)) > 0.5, !c.vanishes) << g(0, 1);
+      std::int32_t code = -1;
+      EXPECT_EQ(processor.codes.pop(&code), c.vanishes);
+      EXPECT_EQ(code, c.vanishes ? 3 : -1);
+    }
+  }
+}
