@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "debug/foa_c_data.h"
 #include "debug/foa_data.h"
+#include "debug/foa_freedom_node.h"
 #include "debug/foa_processor.h"
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
@@ -19,6 +21,7 @@
 #include "interface/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
+#include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
@@ -705,5 +708,61 @@ TEST_F(FoaSystemTest, SingularTangentRowVanishesOnlyForCirclesOnOneCentre) {
       EXPECT_EQ(processor.codes.pop(&code), c.vanishes);
       EXPECT_EQ(code, c.vanishes ? 3 : -1);
     }
+  }
+}
+
+namespace {
+
+// A group record whose marker kind the test chooses.
+class MarkedGroup : public ZRV2_foa_indirect {
+ public:
+  MarkedGroup(ZRV2_g_node* node, ZRV2_foa_processor* processor, int kind)
+      : ZRV2_foa_indirect(node, processor), kind_(kind) {}
+  int marker_kind() override { return kind_; }
+
+ private:
+  int kind_;
+};
+
+}  // namespace
+
+// The base collection of a group record: independent freedoms stand for themselves, a dependent one
+// for the freedoms it depends on, constraint freedoms become supports; a split-marker kind drops
+// rotation freedoms, a group kind keeps them.
+TEST_F(FoaSystemTest, SplitMarkerKindsDropRotationBases) {
+  ZRV2_g_node* const p = point(0, 0);
+  ZRV2_g_node* const l = line(0, 0, 1, 0);
+  for (const int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    ZRV2_foa_processor processor(nullptr, m()->context, root());
+    auto make = [&](ZRV2_g_node* g, int index) {
+      auto* f = new ZRV2_foa_freedom_node(g, &processor.independent_freedoms);
+      f->set_freedom_index(index);
+      return f;
+    };
+    ZRV2_foa_freedom_node* const x = make(p, 0);
+    ZRV2_foa_freedom_node* const turn = make(l, 1);
+    ZRV2_foa_freedom_node* const offset = make(l, 0);
+    auto* const value = new ZRV2_foa_constraint_freedom_node(nullptr, &processor.independent_freedoms);
+    // y follows the line's offset and turn.
+    ZRV2_foa_freedom_node* const y = make(p, 1);
+    y->set_state(kFoaDependent);
+    zrv2_foa_link(y, offset, 1.0);
+    zrv2_foa_link(y, turn, 2.0);
+    ASSERT_TRUE(turn->is_rotation_freedom());
+    MarkedGroup group(p, &processor, kind);
+    ZRV2_stack<ZRV2_foa_freedom_node> stack;
+    for (ZRV2_foa_freedom_node* f : {x, y, static_cast<ZRV2_foa_freedom_node*>(value), turn}) stack.push(f);
+    group.collect_bases(stack);
+    std::vector<ZRV2_foa_freedom_node*> bases;
+    for (int i = 0; i < group.freedom_count(); ++i) bases.push_back(group.freedom(i));
+    const bool keeps_turn = kind == 0;
+    EXPECT_EQ(bases.size(), keeps_turn ? 3u : 2u);
+    EXPECT_EQ(std::count(bases.begin(), bases.end(), turn), keeps_turn ? 1 : 0);  // taken once
+    EXPECT_EQ(std::count(bases.begin(), bases.end(), offset), 1);
+    EXPECT_EQ(std::count(bases.begin(), bases.end(), x), 1);
+    EXPECT_EQ(std::count(bases.begin(), bases.end(), y), 0);
+    ASSERT_EQ(group.support_count, 1);
+    EXPECT_EQ(group.supports[0], value);
   }
 }
