@@ -9,9 +9,11 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/cf_nodes.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/numeric_handover.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
@@ -383,9 +385,10 @@ double ZRV2_foa_d_node_data::equation_residual(int equation) {
   ZRV2_geometry* const g1 = n1 != nullptr ? n1->geometry_object() : nullptr;
   ZRV2_geometry* const g2 = n2 != nullptr ? n2->geometry_object() : nullptr;
   if (g1 == nullptr || g2 == nullptr || equation < 0) return 0.0;
-  // PROVISIONAL: the help-point forms (the equation at the help parameters and the conditions that
-  // tie them to the other end) have no residual here yet; they answer 0.
-  if (equation >= d->equation_count() || end_1_help_points + end_2_help_points > 0) return 0.0;
+  if (equation >= d->equation_count()) return help_point_residual(equation - d->equation_count());
+  // With help points the main equation is measured at the help parameters, as its rows are.
+  if (end_1_help_points + end_2_help_points > 0)
+    return equation == 0 ? zrv2_foa_help_point_residual(d, processor) : 0.0;
   const double measured = zrv2_dimension_residual(g1, g2, d->dimension_data(), equation);
   // The coordinate-difference forms of a multi-equation constraint are measured against 0.
   if (d->equation_count() != 1) return measured;
@@ -394,6 +397,17 @@ double ZRV2_foa_d_node_data::equation_residual(int equation) {
   d->target_value(&measured_kind, &target);
   if (measured_kind == ANGLE || d->is_angular_value() != 0) return zrv2_numeric::reduced_angle(measured - target);
   return measured - target;
+}
+
+double ZRV2_foa_d_node_data::help_point_residual(int condition) {
+  // The help-point rows in their order: end 1's, then end 2's.
+  const int both = end_1_help_points != 0 && end_2_help_points != 0 ? 1 : 0;
+  int k = condition;
+  for (int end = 0; end < 2; ++end) {
+    if ((end == 0 ? end_1_help_points : end_2_help_points) == 0) continue;
+    if (k-- == 0) return zrv2_foa_help_point_condition_residual(d_node(), end, both, processor);
+  }
+  return 0.0;
 }
 
 void ZRV2_foa_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
@@ -481,6 +495,71 @@ void ZRV2_foa_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zr
       return;
     }
     fill_row(r++);
+  }
+  // An end whose shape follows other geometry has no derivative record of its own: its part of every
+  // row comes from differences of the residuals over the freedoms it borrows.
+  if (end_1 != nullptr && end_1->has_dependent_shape())
+    add_dependent_shape_rows(g, data, f, supports, first_row, end_1);
+  if (end_2 != nullptr && end_2 != end_1 && end_2->has_dependent_shape())
+    add_dependent_shape_rows(g, data, f, supports, first_row, end_2);
+}
+
+namespace {
+
+// Moves one freedom of its geometry by `step` (rotations as lengths on the analysis's rotation radius,
+// as in the rows), then brings the dependent curve up to date; false when the curve cannot follow.
+bool displace_and_regenerate(ZRV2_foa_freedom_node* x, double step, ZRV2_g_node* curve, double radius) {
+  ZRV2_g_node* const owner = x->geometry_node;
+  double increments[kDerivativeContextFreedoms] = {};
+  increments[x->freedom_index] = step;
+  ZRV2_derivative_context context;
+  context.geometry = owner->geometry_object();
+  if (context.geometry != nullptr) {
+    context.prepare_for_analysis();
+    context.length_scale = radius;
+  }
+  zrv2_hand_over_increment(owner, &context, increments, kDerivativeContextFreedoms);
+  return curve->regenerate(0, 0) != 0;
+}
+
+}  // namespace
+
+void ZRV2_foa_d_node_data::add_dependent_shape_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
+                                                    ZRV2_foa_freedom_node_list* supports, int first_row,
+                                                    ZRV2_g_node* curve) {
+  ZRV2_foa_data* const record = zrv2_foa_data_of(curve);
+  if (record == nullptr || rows <= 0) return;
+  constexpr int kMostRows = 8;
+  const int count = rows < kMostRows ? rows : kMostRows;
+  double before[kMostRows] = {};
+  double after[kMostRows] = {};
+  for (int j = 0; j < count; ++j) before[j] = equation_residual(j);
+  for (int i = 0; i < record->freedom_count(); ++i) {
+    ZRV2_foa_freedom_node* const x = record->freedom(i);
+    if (x == nullptr || x->state == kFoaFixed || x->geometry_node == nullptr || x->freedom_index < 0 ||
+        x->freedom_index >= kDerivativeContextFreedoms)
+      continue;
+    const bool own = data->owns_freedom(x);
+    if (!own && !on_list(x, supports)) continue;
+    double h = 10.0 * processor->angular_resolution();
+    if (!x->is_rotation_freedom_with_patterns()) h *= processor->model_size;
+    if (!(h > 0.0)) continue;
+    // The difference forwards, else backwards; the freedom is put back either way.
+    double sign = 0.0;
+    if (displace_and_regenerate(x, h, curve, processor->rotation_radius)) {
+      sign = 1.0;
+    } else if (displace_and_regenerate(x, -2.0 * h, curve, processor->rotation_radius)) {
+      sign = -1.0;
+    }
+    if (sign != 0.0)
+      for (int j = 0; j < count; ++j) after[j] = equation_residual(j);
+    displace_and_regenerate(x, sign > 0.0 ? -h : h, curve, processor->rotation_radius);
+    if (sign == 0.0) continue;
+    for (int j = 0; j < count; ++j) {
+      const double value = sign * (after[j] - before[j]) / h;
+      if (own) add_at(g, first_row + j, x->column, value);
+      else add_at(f, first_row + j, x->column, -value);
+    }
   }
 }
 
@@ -783,7 +862,13 @@ ZRV2_foa_freedom_node* ZRV2_foa_e_node_data::term_freedom(std::size_t i) {
   ZRV2_cf_node* term = e_node()->term(i);
   ZRV2_g_node* g = term != nullptr ? term->quantity_node() : nullptr;
   ZRV2_foa_data* record = zrv2_foa_data_of(g);
-  return record != nullptr ? record->freedom(0) : nullptr;
+  if (record == nullptr) return nullptr;
+  if (g->as_variable() != nullptr) return record->freedom(0);
+  // A term over one component of a geometry stands for the freedom at that position.
+  auto* component = dynamic_cast<ZRV2_gcf_node*>(term);
+  if (component == nullptr || component->component < 0 || component->component >= record->freedom_count())
+    return nullptr;
+  return record->freedom(component->component);
 }
 
 void ZRV2_foa_e_node_data::collect_supports(ZRV2_foa_freedom_node_list* supports, ZRV2_foa_data* data) {
@@ -804,7 +889,12 @@ void ZRV2_foa_e_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zr
     ZRV2_foa_freedom_node* x = term_freedom(i);
     double v = 0.0;
     if (term == nullptr || x == nullptr || x->state == kFoaFixed || term->derivative(&v) == 0) continue;
-    // Terms are on variable nodes here, whose single freedom is a plain value (scale 1).
+    // A rotation component counts as a length on the analysis's rotation radius, as in every other
+    // row. A variable's freedom is its value in its own units (scale 1): the analysis gives a
+    // variable no rotation radius of its own.
+    auto* component = dynamic_cast<ZRV2_gcf_node*>(term);
+    if (component != nullptr && component->is_angle_component() != 0 && processor->rotation_radius != 0.0)
+      v /= processor->rotation_radius;
     if (data->owns_freedom(x)) add_at(g, first_row, x->column, v);
     else if (on_list(x, supports)) add_at(f, first_row, x->column, -v);
   }

@@ -91,6 +91,14 @@ class ZRV2_foa_d_node_data : public ZRV2_foa_c_data {
   // constraint's target (a difference of angles reduced to a half turn); for i from the equation
   // count on, the residual of the help-point conditions.
   virtual double equation_residual(int equation);
+  // Rows of an end whose shape depends on other geometry (`curve`): for each freedom of its record,
+  // the difference of every row's residual as the freedom moves by a small step and the curve is
+  // regenerated (forwards, else backwards; nothing when neither succeeds), added into G for own
+  // freedoms and subtracted from F for supports. The freedoms are put back.
+  void add_dependent_shape_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
+                                ZRV2_foa_freedom_node_list* supports, int first_row, ZRV2_g_node* curve);
+  // The residual of help-point row `condition` (0 the first of them: end 1's when it has one).
+  double help_point_residual(int condition);
 
   ZRV2_d_node* d_node() const;
 

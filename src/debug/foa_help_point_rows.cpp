@@ -12,6 +12,7 @@
 #include "numeric/help_parameter_bounds.h"
 #include "numeric/help_point_setup.h"
 #include "numeric/parametric_kernels.h"
+#include "numeric/parametric_row.h"
 #include "numeric/row_help_parameter.h"
 
 namespace {
@@ -88,4 +89,27 @@ bool zrv2_foa_help_point_condition_derivatives(ZRV2_d_node* d, int end, int both
   copy_out(f.c[0], first);
   copy_out(f.c[1], second);
   return true;
+}
+
+double zrv2_foa_help_point_residual(ZRV2_d_node* d, ZRV2_foa_processor* processor) {
+  help_point_frame f;
+  if (!set_up(d, processor, f)) return 0.0;
+  double target = 0.0;
+  const double measured = zrv2_parametric_main_measure(d, f.e[0], f.e[1], &f.r[0], &f.r[1], 0, &target);
+  return measured - target;
+}
+
+double zrv2_foa_help_point_condition_residual(ZRV2_d_node* d, int end, int both_conditions,
+                                              ZRV2_foa_processor* processor) {
+  if (end != 0 && end != 1) return 0.0;
+  help_point_frame f;
+  if (!set_up(d, processor, f)) return 0.0;
+  if (zrv2_record_held_open(&f.r[end], f.data, f.r[end].curve)) return 0.0;
+  const int other = 1 - end;
+  int parallel = 0;
+  int other_open = 0;
+  zrv2_help_point_normal_switches(end, f.r[0].curve, f.r[1].curve, 0, both_conditions,
+                                  zrv2_record_held_open(&f.r[other], f.data, f.r[other].curve) ? 1 : 0, parallel,
+                                  other_open);
+  return zrv2_curve_pair_angle_residual(f.c[other].geometry, f.e[end], f.e[other], parallel, 0, other_open, f.data);
 }

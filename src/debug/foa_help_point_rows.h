@@ -19,3 +19,10 @@ bool zrv2_foa_help_point_derivatives(ZRV2_d_node* d, int equation, ZRV2_foa_proc
 bool zrv2_foa_help_point_condition_derivatives(ZRV2_d_node* d, int end, int both_conditions,
                                                ZRV2_foa_processor* processor, ZRV2_foa_derivatives& first,
                                                ZRV2_foa_derivatives& second);
+
+// The residuals of the same rows on the ends' current geometry: the main equation's measure less its
+// target, and the help-point condition of end `end` (0 while its parameter is held at a corner).
+// 0 for ends without geometry.
+double zrv2_foa_help_point_residual(ZRV2_d_node* d, ZRV2_foa_processor* processor);
+double zrv2_foa_help_point_condition_residual(ZRV2_d_node* d, int end, int both_conditions,
+                                              ZRV2_foa_processor* processor);

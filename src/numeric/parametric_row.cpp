@@ -214,15 +214,18 @@ double ZRV2_parametric_row::normal_condition(int end, const ZRV2_curve_point& e0
   return zrv2_curve_pair_angle_residual(end_geometry(1 - end), own, other, parallel, 0, other_open, data);
 }
 
-double ZRV2_parametric_row::main_measure(const ZRV2_curve_point& e0, const ZRV2_curve_point& e1, double* target) {
-  ZRV2_d_node* const d = d_node_;
+double zrv2_parametric_main_measure(ZRV2_d_node* d, const ZRV2_curve_point& e0, const ZRV2_curve_point& e1,
+                                    const ZRV2_row_help_parameter* r0, const ZRV2_row_help_parameter* r1,
+                                    int straight_tangency, double* target) {
+  if (target != nullptr) *target = 0.0;
+  if (d == nullptr) return 0.0;
   ZRV2_dimension_data* const data = d->dimension_data();
-  ZRV2_g_node* const n0 = end_node(0);
-  ZRV2_g_node* const n1 = end_node(1);
+  ZRV2_g_node* const n0 = d->first_end_node();
+  ZRV2_g_node* const n1 = d->second_end_node();
   ZRV2_geometry* const g0 = geometry_of(n0);
   ZRV2_geometry* const g1 = geometry_of(n1);
   double m = straight_tangency != 0 ? zrv2_straight_tangency_measure(g0, g1, e0, e1)
-                                    : zrv2_parametric_measure(g0, g1, e0, e1, parameter0.get(), parameter1.get(), data);
+                                    : zrv2_parametric_measure(g0, g1, e0, e1, r0, r1, data);
   const bool open = zrv2_d_node_alignment_open(d) != 0;
   const bool member = zrv2_is_distance_group_member(d);
   double v = 0.0;
@@ -243,6 +246,10 @@ double ZRV2_parametric_row::main_measure(const ZRV2_curve_point& e0, const ZRV2_
   }
   if (target != nullptr) *target = v;
   return m;
+}
+
+double ZRV2_parametric_row::main_measure(const ZRV2_curve_point& e0, const ZRV2_curve_point& e1, double* target) {
+  return zrv2_parametric_main_measure(d_node_, e0, e1, parameter0.get(), parameter1.get(), straight_tangency, target);
 }
 
 void ZRV2_parametric_row::fill_scalability(int end, ZRV2_geometry_scalability& out) const {

@@ -106,6 +106,13 @@ class ZRV2_parametric_row : public ZRV2_dimension_row {
   ZRV2_derivative_context own_context_[2];
 };
 
+// The main equation's measure of a distance-like constraint at the curve points of its two help-parameter
+// records (the angle form for a line along a straight stretch when `straight_tangency`), with the
+// circle-radius terms of its alignment, and its target into `target`. 0 for a null constraint.
+double zrv2_parametric_main_measure(ZRV2_d_node* d, const ZRV2_curve_point& e0, const ZRV2_curve_point& e1,
+                                    const ZRV2_row_help_parameter* r0, const ZRV2_row_help_parameter* r1,
+                                    int straight_tangency, double* target);
+
 // 1 when the help parameter on the end link stops for good at a limit of its curve, in `subdiagram`
 // (none: outside any; defined with the help-parameter limit questions).
 class ZRV2_ap_node;

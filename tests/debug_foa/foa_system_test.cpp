@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "debug/foa_c_data.h"
 #include "debug/foa_data.h"
+#include "debug/foa_freedom_node.h"
 #include "debug/foa_processor.h"
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
@@ -19,6 +21,7 @@
 #include "interface/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
+#include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
@@ -657,4 +660,109 @@ TEST_F(FoaSystemTest, DeletingTheSystemDeletesAnAttachedAnalysis) {
   ZRV_delete_dimension_system(system);  // the sanitiser's leak check sees what stays
   system = new (memory) ZRV_dimension_system(nullptr);
   app.register_with(system);
+}
+
+// Two coincidences of a point with two circles that meet there stand for one tangency row (the
+// second record is erased, the first constraint points at the new record). Where the circles touch
+// the row moves the point across the line of centres; two circles on one centre give a row that
+// vanishes, and the record reports the tangency as singular (code 3).
+TEST_F(FoaSystemTest, SingularTangentRowVanishesOnlyForCirclesOnOneCentre) {
+  struct Case {
+    const char* name;
+    double second_centre_x;
+    bool vanishes;
+  } const cases[] = {{"touching circles", 2.0, false}, {"circles on one centre", 0.0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV_delete_dimension_system(system);
+    system = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(system);
+    ZRV2_g_node* const p = point(1, 0);
+    ZRV2_g_node* const first_circle = circle(0, 0, 1);
+    ZRV2_g_node* const second_circle = circle(c.second_centre_x, 0, 1);
+    ZRV2_d_node* const on_first = relation(ZRV_COINCIDENT, p, first_circle);
+    ZRV2_d_node* const on_second = relation(ZRV_COINCIDENT, p, second_circle);
+    root()->evaluate(0, nullptr, 1);
+    ZRV2_foa_processor processor(nullptr, m()->context, root());
+    {
+      ZRV2_foa_g_node_data data(p, &processor);
+      ASSERT_TRUE(data.create_freedoms());
+      ASSERT_EQ(data.freedom_count(), 2);
+      auto* first = new ZRV2_foa_d_node_data(on_first, &data, p);
+      auto* second = new ZRV2_foa_d_node_data(on_second, &data, p);
+      on_second->foa_data = second;
+      auto* tangent = new ZRV2_foa_g_gtang_singular_tangent(first, second, &data);
+      EXPECT_EQ(on_first->foa_data, tangent);
+      EXPECT_EQ(on_second->foa_data, nullptr);
+      EXPECT_EQ(tangent->rows, 1);
+      for (int k = 0; k < 2; ++k) data.freedom(k)->column = k;
+      zrv2_foa_matrix g(1, 2);
+      zrv2_foa_matrix f(1, 1);
+      g.set_zero();
+      f.set_zero();
+      tangent->fill_rows(g, &data, f, &processor.local_supports, 0);
+      // The own row: nothing along the line of centres, the crossing move across it.
+      EXPECT_NEAR(g(0, 0), 0.0, 1e-12);
+      EXPECT_EQ(std::fabs(g(0, 1)) > 0.5, !c.vanishes) << g(0, 1);
+      std::int32_t code = -1;
+      EXPECT_EQ(processor.codes.pop(&code), c.vanishes);
+      EXPECT_EQ(code, c.vanishes ? 3 : -1);
+    }
+  }
+}
+
+namespace {
+
+// A group record whose marker kind the test chooses.
+class MarkedGroup : public ZRV2_foa_indirect {
+ public:
+  MarkedGroup(ZRV2_g_node* node, ZRV2_foa_processor* processor, int kind)
+      : ZRV2_foa_indirect(node, processor), kind_(kind) {}
+  int marker_kind() override { return kind_; }
+
+ private:
+  int kind_;
+};
+
+}  // namespace
+
+// The base collection of a group record: independent freedoms stand for themselves, a dependent one
+// for the freedoms it depends on, constraint freedoms become supports; a split-marker kind drops
+// rotation freedoms, a group kind keeps them.
+TEST_F(FoaSystemTest, SplitMarkerKindsDropRotationBases) {
+  ZRV2_g_node* const p = point(0, 0);
+  ZRV2_g_node* const l = line(0, 0, 1, 0);
+  for (const int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    ZRV2_foa_processor processor(nullptr, m()->context, root());
+    auto make = [&](ZRV2_g_node* g, int index) {
+      auto* f = new ZRV2_foa_freedom_node(g, &processor.independent_freedoms);
+      f->set_freedom_index(index);
+      return f;
+    };
+    ZRV2_foa_freedom_node* const x = make(p, 0);
+    ZRV2_foa_freedom_node* const turn = make(l, 1);
+    ZRV2_foa_freedom_node* const offset = make(l, 0);
+    auto* const value = new ZRV2_foa_constraint_freedom_node(nullptr, &processor.independent_freedoms);
+    // y follows the line's offset and turn.
+    ZRV2_foa_freedom_node* const y = make(p, 1);
+    y->set_state(kFoaDependent);
+    zrv2_foa_link(y, offset, 1.0);
+    zrv2_foa_link(y, turn, 2.0);
+    ASSERT_TRUE(turn->is_rotation_freedom());
+    MarkedGroup group(p, &processor, kind);
+    ZRV2_stack<ZRV2_foa_freedom_node> stack;
+    for (ZRV2_foa_freedom_node* f : {x, y, static_cast<ZRV2_foa_freedom_node*>(value), turn}) stack.push(f);
+    group.collect_bases(stack);
+    std::vector<ZRV2_foa_freedom_node*> bases;
+    for (int i = 0; i < group.freedom_count(); ++i) bases.push_back(group.freedom(i));
+    const bool keeps_turn = kind == 0;
+    EXPECT_EQ(bases.size(), keeps_turn ? 3u : 2u);
+    EXPECT_EQ(std::count(bases.begin(), bases.end(), turn), keeps_turn ? 1 : 0);  // taken once
+    EXPECT_EQ(std::count(bases.begin(), bases.end(), offset), 1);
+    EXPECT_EQ(std::count(bases.begin(), bases.end(), x), 1);
+    EXPECT_EQ(std::count(bases.begin(), bases.end(), y), 0);
+    ASSERT_EQ(group.support_count, 1);
+    EXPECT_EQ(group.supports[0], value);
+  }
 }
