@@ -11,10 +11,12 @@
 
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/help_point_ends.h"
 #include "geometry/queries/help_point_placement.h"
 #include "resolve/compute_fixture.h"
 #include "resolve/resolve_record.h"
+#include "support/fake_ellipses.h"
 
 namespace {
 
@@ -124,6 +126,66 @@ TEST_F(CircleParameterPlacementTest, WithoutAPointPartnerOrDataNothingIsPlaced) 
   ZRV2_resolve_record nan_value = record(cg, p->geometry_object(), &data, std::nan(""));
   EXPECT_EQ(zrv2_place_circle_parameter_value(nan_value, other, 0, out), 0);
   EXPECT_TRUE(out.is_identity(kTol, kTol));
+}
+
+// The circle meets an ellipse (centre (0, 0), radii 4 along x and 2) where its help point on the
+// ellipse sits, held at a parameter (0 is the point (4, 0), pi / 2 the point (0, 2)): the placed
+// circle passes through that point with its centre on the ellipse's normal there, on the side the
+// second constraint leaves, and holds the second constraint.
+TEST_F(CircleParameterPlacementTest, ContactHeldOnACurveKeepsTheCentreOnItsNormal) {
+  enum Second { kRimOnLine, kRimThroughPoint, kCentreOnLine, kCentreFromPoint };
+  struct Case {
+    const char* what;
+    double t;
+    double cx, cy;  // the circle's start (radius 0.5)
+    Second second;
+    double x, y, dx, dy;  // the second partner: a point, or a line through (x, y) along (dx, dy)
+    double value;
+    int placed;
+    double centre_x, centre_y, radius;  // worked out by hand along the normal
+  };
+  const double h = std::sqrt(0.5);
+  const Case cases[] = {
+      {"outside, tangent to y = 6", std::numbers::pi / 2, 1, 5, kRimOnLine, 0, 6, 1, 0, 0.0, 2, 0, 4, 2},
+      {"outside, through (2, 4)", std::numbers::pi / 2, 1, 5, kRimThroughPoint, 2, 4, 0, 0, 0.0, 2, 0, 4, 2},
+      {"inside, centre on y = x + 1", std::numbers::pi / 2, 1, 5, kCentreOnLine, 0, 1, h, h, 0.0, 2, 0, 1, 1},
+      {"nearer of two, centre 3 from (0, 7)", std::numbers::pi / 2, 1, 5, kCentreFromPoint, 0, 7, 0, 0, 3.0, 2, 0, 4,
+       2},
+      {"at t = 0, through (6, 2)", 0.0, 6, 1, kRimThroughPoint, 6, 2, 0, 0, 0.0, 2, 6, 0, 2},
+      {"no place: centre 1 from (10, 2)", std::numbers::pi / 2, 1, 5, kCentreFromPoint, 10, 2, 0, 0, 1.0, 0, 0, 0, 0},
+  };
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZRV2_g_node* c = circle(k.cx, k.cy, 0.5);
+    ZRV2_g_node* e = add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 4.0, 2.0), kGKindEllipse);
+    ZRV2_geometry* const cg = c->geometry_object();
+    ZRV2_geometry* const eg = e->geometry_object();
+    zrv_test::FakeDimension* fd = app.add_dimension(ZRV_TANGENT, 0.0, nullptr, nullptr);
+    ZRV2_one_dimension_point data(fd, nullptr, TANGENT, ctx(), eg, 0, cg);
+    zrv2_set_help_parameter(eg, &data, k.t);
+    data.first_end().placed = 1;  // held where it stands, not searched again
+    data.first_end().help_point->set_lasting_mark(1);
+    ZRV2_resolve_record held = record(cg, eg, &data, 0.0);
+    ZRV2_g_node* far = k.second == kRimOnLine || k.second == kCentreOnLine ? line(k.x, k.y, k.dx, k.dy)
+                                                                            : point(k.x, k.y);
+    ZRV2_resolve_record other = record(cg, far->geometry_object(), nullptr, k.value);
+    const int on_centre = k.second == kCentreOnLine || k.second == kCentreFromPoint ? 1 : 0;
+    ZRV2_transform_2d out;
+    ASSERT_EQ(zrv2_place_circle_parameter_value(held, other, on_centre, out), k.placed);
+    if (k.placed == 0) {
+      EXPECT_TRUE(out.is_identity(kTol, kTol));
+      continue;
+    }
+    cg->apply_transform(out, 0);
+    V centre;
+    cg->reference_point(centre, 1);
+    EXPECT_NEAR(centre.x, k.centre_x, kTol);
+    EXPECT_NEAR(centre.y, k.centre_y, kTol);
+    EXPECT_NEAR(cg->circle_radius(1), k.radius, kTol);
+  }
+  zrv_test::ellipse_minor_radii().clear();
 }
 
 // The contact ray from P cannot reach a place that keeps the centre 1 from a point 10 behind P.
