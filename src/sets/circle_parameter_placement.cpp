@@ -128,7 +128,8 @@ int second_distance_rule(const ZRV2_resolve_record& other, int other_on_centre, 
 // The circle's contact with a curve sits at a corner E of the curve, where no single normal holds its
 // centre: the radius stays r, the first constraint keeps the centre at the distance s0 from E that it
 // asks for at that radius, and the second keeps it at d0 from its partner. Of the crossings whose
-// centre has its foot at the corner (from the piece above it), the one nearest the current centre.
+// centre has its foot at the corner (past the end of the piece below and before the start of the piece
+// above), the one nearest the current centre.
 int place_at_corner(ZRV2_geometry* curve, ZRV2_discontinuity* corner, const V& end, double s0, ZRV2_geometry* b2,
                     double d0, const zrv2_resolve::tolerances& tol, const V& c0, V& placed) {
   if (!(s0 > -tol.linear) || !(d0 > -tol.linear)) return 0;

@@ -23,6 +23,41 @@ namespace {
 constexpr double kTol = 1e-9;
 using V = ZRV2_vector_2d;
 
+// The application's V-shaped curve (u, |u|) over [-2, 2], its corner at u = 0: the lower piece comes
+// in along (1, -1), the upper one leaves along (1, 1).
+namespace corner_curve {
+int limits(double* upper, double* lower, void*) {
+  *lower = -2.0;
+  *upper = 2.0;
+  return 1;
+}
+void evaluate(double* p, double* d1, double* d2, void*, double u) {
+  if (p != nullptr) {
+    p[0] = u;
+    p[1] = std::fabs(u);
+  }
+  if (d1 != nullptr) {
+    d1[0] = 1.0;
+    d1[1] = u < 0.0 ? -1.0 : 1.0;
+  }
+  if (d2 != nullptr) d2[0] = d2[1] = 0.0;
+}
+void direction(double* d, void*) {
+  d[0] = 1.0;
+  d[1] = 0.0;
+}
+int count(void*) { return 1; }
+void corner(double* u, double* point, double* first, double* second, void*, int, int side) {
+  if (u != nullptr) *u = 0.0;
+  if (point != nullptr) point[0] = point[1] = 0.0;
+  if (first != nullptr) {
+    first[0] = 1.0;
+    first[1] = side == 0 ? -1.0 : 1.0;
+  }
+  if (second != nullptr) second[0] = second[1] = 0.0;
+}
+}  // namespace corner_curve
+
 class CircleParameterPlacementTest : public compute_test::ComputeFixture {
  protected:
   // A record from the circle to `b` with the rim sense (implicit alignment code 1) and `value`.
@@ -168,8 +203,8 @@ TEST_F(CircleParameterPlacementTest, ContactHeldOnACurveKeepsTheCentreOnItsNorma
     data.first_end().placed = 1;  // held where it stands, not searched again
     data.first_end().help_point->set_lasting_mark(1);
     ZRV2_resolve_record held = record(cg, eg, &data, 0.0);
-    ZRV2_g_node* far = k.second == kRimOnLine || k.second == kCentreOnLine ? line(k.x, k.y, k.dx, k.dy)
-                                                                            : point(k.x, k.y);
+    ZRV2_g_node* far =
+        k.second == kRimOnLine || k.second == kCentreOnLine ? line(k.x, k.y, k.dx, k.dy) : point(k.x, k.y);
     ZRV2_resolve_record other = record(cg, far->geometry_object(), nullptr, k.value);
     const int on_centre = k.second == kCentreOnLine || k.second == kCentreFromPoint ? 1 : 0;
     ZRV2_transform_2d out;
@@ -186,6 +221,53 @@ TEST_F(CircleParameterPlacementTest, ContactHeldOnACurveKeepsTheCentreOnItsNorma
     EXPECT_NEAR(cg->circle_radius(1), k.radius, kTol);
   }
   zrv_test::ellipse_minor_radii().clear();
+}
+
+// The contact held at the corner of a V: no single normal holds the centre, so the radius (1) stays and
+// the centre keeps 1 from the corner, outside the V where its foot is the corner. A centre sqrt(3.4)
+// from (2, -2) crosses that circle at (0.6, -0.8), whose foot is the corner, and at (0.8, -0.6),
+// nearer the start but with its foot on the upper piece: the first is taken. A centre on y = -0.3 has
+// both crossings with their feet on the pieces.
+TEST_F(CircleParameterPlacementTest, ContactHeldAtACornerKeepsTheRadiusAndTheFootAtTheCorner) {
+  ZRV_frustum_function_table& table = app.table();
+  table.parametric_limits = corner_curve::limits;
+  table.parametric_evaluator = corner_curve::evaluate;
+  table.parametric_direction = corner_curve::direction;
+  table.parametric_n_discons = corner_curve::count;
+  table.parametric_discon_data = corner_curve::corner;
+  app.register_with(system);
+  struct Case {
+    const char* what;
+    bool from_point;
+    int placed;
+  };
+  const Case cases[] = {{"centre from (2, -2)", true, 2}, {"centre on y = -0.3", false, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZRV2_g_node* c = circle(0.85, -0.55, 1.0);
+    zrv_test::FakeGeometry* const owner = app.add_point(0, 0);
+    owner->type = ZRV_PARAMETRIC;
+    ZRV2_g_node* v = add(owner, kGKindParametric);
+    ZRV2_geometry* const cg = c->geometry_object();
+    ZRV2_geometry* const vg = v->geometry_object();
+    zrv_test::FakeDimension* fd = app.add_dimension(ZRV_TANGENT, 0.0, nullptr, nullptr);
+    ZRV2_one_dimension_point data(fd, nullptr, TANGENT, ctx(), vg, 0, cg);
+    zrv2_set_help_parameter(vg, &data, 0.0);
+    data.first_end().placed = 1;
+    data.first_end().help_point->set_lasting_mark(1);
+    ZRV2_resolve_record held = record(cg, vg, &data, 0.0);
+    ZRV2_g_node* far = k.from_point ? point(2, -2) : line(0, -0.3, 1, 0);
+    ZRV2_resolve_record other = record(cg, far->geometry_object(), nullptr, k.from_point ? std::sqrt(3.4) : 0.0);
+    ZRV2_transform_2d out;
+    ASSERT_EQ(zrv2_place_circle_parameter_value(held, other, 1, out), k.placed);
+    if (k.placed == 0) continue;
+    cg->apply_transform(out, 0);
+    V centre;
+    cg->reference_point(centre, 1);
+    EXPECT_NEAR(centre.x, 0.6, kTol);
+    EXPECT_NEAR(centre.y, -0.8, kTol);
+    EXPECT_NEAR(cg->circle_radius(1), 1.0, kTol);
+  }
 }
 
 // The contact ray from P cannot reach a place that keeps the centre 1 from a point 10 behind P.
