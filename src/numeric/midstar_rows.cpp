@@ -15,6 +15,8 @@
 using namespace zrv2_star_math;
 
 // ---- midpoint-star equation ----
+// A full row with its derivatives, never a row answering 0: that would leave the centre off the axis
+// while the star's equation reads as met.
 
 double zrv2_midstar_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x, int mode) {
   if (a == nullptr || b == nullptr || x == nullptr) return 0.0;

@@ -204,9 +204,8 @@ int zrv2_resolve_point_by_three_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_n
 // The recorded code places three points, two points and a line, a point and two lines, three lines,
 // and two contacts (points or lines) with the centre at a distance from a point or a line; circle
 // partners and side changes still pending are placed by the nearest-circle fit.
-// PROVISIONAL: a circle held by a curve record whose help point is bound by a parameter value and
-// one other record (the centre on the curve's normal at the help parameter, or at the circle's radius
-// from the curve's end) is not placed here yet: it answers 0 and the closed form leaves the circle.
+// A help point bound by a parameter value, on the circle or on a curve the circle meets, is placed with
+// the one other record by zrv2_resolve_circle_by_parameter_value.
 int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
                                        int solution, int follow, ZRV2_transform_2d& out, ZRV2_g_node* star_set) {
   ZRV2_geometry* const cg = geometry_of(circle);
@@ -648,6 +647,9 @@ int zrv2_resolve_circle_by_midpoint_end(ZRV2_g_node* circle, ZRV2_h_node* l1, ZR
   return std::min({result, state_of(e), state_of(p), state_of(r)});
 }
 
+// The recorded code is not read: it names a place of the rigid two-record placement, which takes a
+// rim record's value as the centre's distance; with the radius free the place nearest the current
+// centre is taken instead.
 int zrv2_resolve_circle_by_parameter_value(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, int /*solution*/,
                                            ZRV2_transform_2d& out) {
   ZRV2_d_node* const d1 = constraint_of(l1);

@@ -11,15 +11,52 @@
 
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/help_point_ends.h"
 #include "geometry/queries/help_point_placement.h"
 #include "resolve/compute_fixture.h"
 #include "resolve/resolve_record.h"
+#include "support/fake_ellipses.h"
 
 namespace {
 
 constexpr double kTol = 1e-9;
 using V = ZRV2_vector_2d;
+
+// The application's V-shaped curve (u, |u|) over [-2, 2], its corner at u = 0: the lower piece comes
+// in along (1, -1), the upper one leaves along (1, 1).
+namespace corner_curve {
+int limits(double* upper, double* lower, void*) {
+  *lower = -2.0;
+  *upper = 2.0;
+  return 1;
+}
+void evaluate(double* p, double* d1, double* d2, void*, double u) {
+  if (p != nullptr) {
+    p[0] = u;
+    p[1] = std::fabs(u);
+  }
+  if (d1 != nullptr) {
+    d1[0] = 1.0;
+    d1[1] = u < 0.0 ? -1.0 : 1.0;
+  }
+  if (d2 != nullptr) d2[0] = d2[1] = 0.0;
+}
+void direction(double* d, void*) {
+  d[0] = 1.0;
+  d[1] = 0.0;
+}
+int count(void*) { return 1; }
+void corner(double* u, double* point, double* first, double* second, void*, int, int side) {
+  if (u != nullptr) *u = 0.0;
+  if (point != nullptr) point[0] = point[1] = 0.0;
+  if (first != nullptr) {
+    first[0] = 1.0;
+    first[1] = side == 0 ? -1.0 : 1.0;
+  }
+  if (second != nullptr) second[0] = second[1] = 0.0;
+}
+}  // namespace corner_curve
 
 class CircleParameterPlacementTest : public compute_test::ComputeFixture {
  protected:
@@ -124,6 +161,113 @@ TEST_F(CircleParameterPlacementTest, WithoutAPointPartnerOrDataNothingIsPlaced) 
   ZRV2_resolve_record nan_value = record(cg, p->geometry_object(), &data, std::nan(""));
   EXPECT_EQ(zrv2_place_circle_parameter_value(nan_value, other, 0, out), 0);
   EXPECT_TRUE(out.is_identity(kTol, kTol));
+}
+
+// The circle meets an ellipse (centre (0, 0), radii 4 along x and 2) where its help point on the
+// ellipse sits, held at a parameter (0 is the point (4, 0), pi / 2 the point (0, 2)): the placed
+// circle passes through that point with its centre on the ellipse's normal there, on the side the
+// second constraint leaves, and holds the second constraint.
+TEST_F(CircleParameterPlacementTest, ContactHeldOnACurveKeepsTheCentreOnItsNormal) {
+  enum Second { kRimOnLine, kRimThroughPoint, kCentreOnLine, kCentreFromPoint };
+  struct Case {
+    const char* what;
+    double t;
+    double cx, cy;  // the circle's start (radius 0.5)
+    Second second;
+    double x, y, dx, dy;  // the second partner: a point, or a line through (x, y) along (dx, dy)
+    double value;
+    int placed;
+    double centre_x, centre_y, radius;  // worked out by hand along the normal
+  };
+  const double h = std::sqrt(0.5);
+  const Case cases[] = {
+      {"outside, tangent to y = 6", std::numbers::pi / 2, 1, 5, kRimOnLine, 0, 6, 1, 0, 0.0, 2, 0, 4, 2},
+      {"outside, through (2, 4)", std::numbers::pi / 2, 1, 5, kRimThroughPoint, 2, 4, 0, 0, 0.0, 2, 0, 4, 2},
+      {"inside, centre on y = x + 1", std::numbers::pi / 2, 1, 5, kCentreOnLine, 0, 1, h, h, 0.0, 2, 0, 1, 1},
+      {"nearer of two, centre 3 from (0, 7)", std::numbers::pi / 2, 1, 5, kCentreFromPoint, 0, 7, 0, 0, 3.0, 2, 0, 4,
+       2},
+      {"at t = 0, through (6, 2)", 0.0, 6, 1, kRimThroughPoint, 6, 2, 0, 0, 0.0, 2, 6, 0, 2},
+      {"no place: centre 1 from (10, 2)", std::numbers::pi / 2, 1, 5, kCentreFromPoint, 10, 2, 0, 0, 1.0, 0, 0, 0, 0},
+  };
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZRV2_g_node* c = circle(k.cx, k.cy, 0.5);
+    ZRV2_g_node* e = add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 4.0, 2.0), kGKindEllipse);
+    ZRV2_geometry* const cg = c->geometry_object();
+    ZRV2_geometry* const eg = e->geometry_object();
+    zrv_test::FakeDimension* fd = app.add_dimension(ZRV_TANGENT, 0.0, nullptr, nullptr);
+    ZRV2_one_dimension_point data(fd, nullptr, TANGENT, ctx(), eg, 0, cg);
+    zrv2_set_help_parameter(eg, &data, k.t);
+    data.first_end().placed = 1;  // held where it stands, not searched again
+    data.first_end().help_point->set_lasting_mark(1);
+    ZRV2_resolve_record held = record(cg, eg, &data, 0.0);
+    ZRV2_g_node* far =
+        k.second == kRimOnLine || k.second == kCentreOnLine ? line(k.x, k.y, k.dx, k.dy) : point(k.x, k.y);
+    ZRV2_resolve_record other = record(cg, far->geometry_object(), nullptr, k.value);
+    const int on_centre = k.second == kCentreOnLine || k.second == kCentreFromPoint ? 1 : 0;
+    ZRV2_transform_2d out;
+    ASSERT_EQ(zrv2_place_circle_parameter_value(held, other, on_centre, out), k.placed);
+    if (k.placed == 0) {
+      EXPECT_TRUE(out.is_identity(kTol, kTol));
+      continue;
+    }
+    cg->apply_transform(out, 0);
+    V centre;
+    cg->reference_point(centre, 1);
+    EXPECT_NEAR(centre.x, k.centre_x, kTol);
+    EXPECT_NEAR(centre.y, k.centre_y, kTol);
+    EXPECT_NEAR(cg->circle_radius(1), k.radius, kTol);
+  }
+  zrv_test::ellipse_minor_radii().clear();
+}
+
+// The contact held at the corner of a V: no single normal holds the centre, so the radius (1) stays and
+// the centre keeps 1 from the corner, outside the V where its foot is the corner. A centre sqrt(3.4)
+// from (2, -2) crosses that circle at (0.6, -0.8), whose foot is the corner, and at (0.8, -0.6),
+// nearer the start but with its foot on the upper piece: the first is taken. A centre on y = -0.3 has
+// both crossings with their feet on the pieces.
+TEST_F(CircleParameterPlacementTest, ContactHeldAtACornerKeepsTheRadiusAndTheFootAtTheCorner) {
+  ZRV_frustum_function_table& table = app.table();
+  table.parametric_limits = corner_curve::limits;
+  table.parametric_evaluator = corner_curve::evaluate;
+  table.parametric_direction = corner_curve::direction;
+  table.parametric_n_discons = corner_curve::count;
+  table.parametric_discon_data = corner_curve::corner;
+  app.register_with(system);
+  struct Case {
+    const char* what;
+    bool from_point;
+    int placed;
+  };
+  const Case cases[] = {{"centre from (2, -2)", true, 2}, {"centre on y = -0.3", false, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZRV2_g_node* c = circle(0.85, -0.55, 1.0);
+    zrv_test::FakeGeometry* const owner = app.add_point(0, 0);
+    owner->type = ZRV_PARAMETRIC;
+    ZRV2_g_node* v = add(owner, kGKindParametric);
+    ZRV2_geometry* const cg = c->geometry_object();
+    ZRV2_geometry* const vg = v->geometry_object();
+    zrv_test::FakeDimension* fd = app.add_dimension(ZRV_TANGENT, 0.0, nullptr, nullptr);
+    ZRV2_one_dimension_point data(fd, nullptr, TANGENT, ctx(), vg, 0, cg);
+    zrv2_set_help_parameter(vg, &data, 0.0);
+    data.first_end().placed = 1;
+    data.first_end().help_point->set_lasting_mark(1);
+    ZRV2_resolve_record held = record(cg, vg, &data, 0.0);
+    ZRV2_g_node* far = k.from_point ? point(2, -2) : line(0, -0.3, 1, 0);
+    ZRV2_resolve_record other = record(cg, far->geometry_object(), nullptr, k.from_point ? std::sqrt(3.4) : 0.0);
+    ZRV2_transform_2d out;
+    ASSERT_EQ(zrv2_place_circle_parameter_value(held, other, 1, out), k.placed);
+    if (k.placed == 0) continue;
+    cg->apply_transform(out, 0);
+    V centre;
+    cg->reference_point(centre, 1);
+    EXPECT_NEAR(centre.x, 0.6, kTol);
+    EXPECT_NEAR(centre.y, -0.8, kTol);
+    EXPECT_NEAR(cg->circle_radius(1), 1.0, kTol);
+  }
 }
 
 // The contact ray from P cannot reach a place that keeps the centre 1 from a point 10 behind P.
