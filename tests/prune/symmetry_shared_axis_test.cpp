@@ -69,4 +69,44 @@ TEST_P(SharedAxisDirectionTest, PartnersOfRelatedLinesAreRelatedAlike) {
 
 INSTANTIATE_TEST_SUITE_P(Relations, SharedAxisDirectionTest, ::testing::Bool());
 
+// Line A mirrored to B about the y axis X and to M about G. Reflections about two perpendicular
+// lines turn a direction alike, so with G told perpendicular to X the rule makes M parallel to B; at
+// a free angle nothing follows. Told M parallel to B, prune mode reduces the star of A and M once.
+struct DirectionPairCase {
+  const char* name;
+  bool g_right_angle;
+  bool m_parallel_told;
+  bool prune_mode;
+  int result;
+  int parallels_added;
+};
+
+class DirectionPairsTest : public EqualDistanceSketch, public ::testing::WithParamInterface<DirectionPairCase> {};
+
+TEST_P(DirectionPairsTest, ImageAboutAPerpendicularAxisIsParallelToThePartner) {
+  const DirectionPairCase c = GetParam();
+  const Node x = line(0, 0, 0, 1, true);
+  const Node g = line(0, -6, 1, 0.05);
+  const Node a = line(-3, 0, 1, 2), b = line(3, 0, -1, 2);
+  const Node m = line(-3, -12, -1, 2);
+  if (c.g_right_angle) join(ZRV_PERPENDICULAR, g, x);
+  if (c.m_parallel_told) join(ZRV_PARALLEL, m, b);
+  symmetric(a, b, x);
+  symmetric(a, m, g);
+  set_up_stars_and_probe([&] {
+    const int before = added_between(PARALLEL, m, b);
+    ZRV2_d_node_list* const target = c.prune_mode ? nullptr : &root()->internal_d_list;
+    EXPECT_EQ(zrv2_prune_symmetry_direction_pairs(&root()->internal_d_list, target), c.result);
+    EXPECT_EQ(added_between(PARALLEL, m, b) - before, c.parallels_added);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, DirectionPairsTest,
+                         ::testing::Values(DirectionPairCase{"perpendicular_axis_adds_the_parallel", true, false, false,
+                                                             1, 1},
+                                           DirectionPairCase{"free_axis_adds_nothing", false, false, false, 0, 0},
+                                           DirectionPairCase{"parallel_known_adds_nothing", true, true, false, 0, 0},
+                                           DirectionPairCase{"prune_reduces_the_star", true, true, true, 1, 0}),
+                         [](const ::testing::TestParamInfo<DirectionPairCase>& info) { return info.param.name; });
+
 }  // namespace
