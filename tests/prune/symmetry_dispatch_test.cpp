@@ -12,6 +12,7 @@
 #include "nodes/typed_node_lists.h"
 #include "prune/equal_distance_fixture.h"
 #include "prune/symmetry_pair_rules.h"
+#include "prune/symmetry_passes.h"
 
 namespace {
 
@@ -79,5 +80,40 @@ TEST_F(EqualDistanceSketch, CoincidenceSubrulesSkipTwoPoints) {
     EXPECT_EQ(zrv2_prune_symmetry_perpendicular_chords(c, &root()->internal_d_list), 0);
   });
 }
+
+// A and B mirrored about X at a distance of one equality group, e and f mirrored about a line L
+// through a point P of X at a distance of that group, the line through A and e the mirror image about
+// X of the line through B and f, and the line through e and f passing through P: the dispatcher makes
+// the second axis parallel to the first. Without the mirrored joining lines nothing follows.
+class EqualChordAxesTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EqualChordAxesTest, SecondAxisThroughAPointOfTheFirst) {
+  const bool joining_lines_mirrored = GetParam();
+  const Node x = line(0, 0, 0, 1, true);
+  const Node p = point(0, -1);
+  const Node l = line(0, -1, 0.1, 1);
+  const Node a = point(-3, 2), b = point(3, 2);
+  const Node e = point(-3, -1), f = point(3, -1);
+  const Node ae = line(-3, 2, 0, -1), bf = line(3, 2, 0, -1);
+  const Node ef = line(-3, -1, 1, 0);
+  join(ZRV_COINCIDENT, p, x);
+  join(ZRV_COINCIDENT, p, l);
+  join(ZRV_COINCIDENT, p, ef);
+  for (const Node& on : {a, e}) join(ZRV_COINCIDENT, on, ae);
+  for (const Node& on : {b, f}) join(ZRV_COINCIDENT, on, bf);
+  for (const Node& on : {e, f}) join(ZRV_COINCIDENT, on, ef);
+  equal(a, b, e, f);
+  symmetric(a, b, x);
+  symmetric(e, f, l);
+  if (joining_lines_mirrored) symmetric(ae, bf, x);
+  set_up_stars_and_probe([&] {
+    const int before = added_between(PARALLEL, x, l);
+    EXPECT_EQ(zrv2_prune_symmetry_dispatch(&root()->internal_d_list, &root()->internal_d_list) != 0,
+              joining_lines_mirrored);
+    EXPECT_EQ(added_between(PARALLEL, x, l) - before, joining_lines_mirrored ? 1 : 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(JoiningLines, EqualChordAxesTest, ::testing::Bool());
 
 }  // namespace
