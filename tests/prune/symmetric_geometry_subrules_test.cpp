@@ -79,4 +79,35 @@ TEST_P(PointParallelTest, ImagesOnALineAtAnAngleToTheParallel) {
 
 INSTANTIATE_TEST_SUITE_P(Angle, PointParallelTest, ::testing::Bool());
 
+// A circle G mirrored about the y axis X touches L, which crosses X at right angles in P; Q on L has
+// its image M about X. L is its own image, so it passes through M: the line T through P and M is L.
+// Without G touching L the rule does not look at L.
+class CirclePerpendicularTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CirclePerpendicularTest, LineAcrossTheAxisThroughAMirroredPoint) {
+  const bool g_touches_l = GetParam();
+  const Node x = line(0, 0, 0, 1);
+  const Node l = line(0, 3, 1, 0);
+  const Node t = line(0, 3, 1, 0.1);
+  const Node g = circle(-4, 1, 2), g2 = circle(4, 1, 2);
+  const Node p = point(0, 3), q = point(-2, 3), m = point(2, 3);
+  join(ZRV_PERPENDICULAR, l, x);
+  if (g_touches_l) join(ZRV_TANGENT, g, l);
+  join(ZRV_COINCIDENT, p, l);
+  join(ZRV_COINCIDENT, p, x);
+  join(ZRV_COINCIDENT, q, l);
+  join(ZRV_COINCIDENT, p, t);
+  join(ZRV_COINCIDENT, m, t);
+  symmetric(g, g2, x);
+  symmetric(q, m, x);
+  set_up_stars_and_probe([&] {
+    ASSERT_FALSE(same(l.node, t.node));
+    EXPECT_EQ(zrv2_prune_symmetric_geometry_circle_perpendicular(g.node, &root()->internal_d_list),
+              g_touches_l ? 1 : 0);
+    EXPECT_EQ(same(l.node, t.node), g_touches_l);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Tangency, CirclePerpendicularTest, ::testing::Bool());
+
 }  // namespace
