@@ -2,7 +2,8 @@
 // mirror image: from inside the two are one circle, from outside the first touches the axis. A point
 // on a line parallel to the axis, with a second point of that line: the images of the two points lie
 // on the mirrored parallel, so a line through both images at a given angle to the first line can
-// only exist when the images are one point.
+// only exist when the images are one point. A line across the axis that a mirrored circle touches is
+// its own image, so it runs through the images of its points.
 
 #include <gtest/gtest.h>
 
