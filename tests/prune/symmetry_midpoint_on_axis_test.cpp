@@ -1,6 +1,7 @@
 // Mirrored points A and B on a line, and a point F of that line at distances of one equality group
 // from both: F is the middle of A and B, which lies on the axis. In add mode the symmetry rule puts
-// F on the axis; once F is there, prune mode releases A's distance to F (B's says the same).
+// F on the axis; once F is there, prune mode releases A's distance to F (B's says the same). A tangent
+// of concentric circles at one mirrored point is carried to the other (below).
 
 #include <gtest/gtest.h>
 
@@ -87,5 +88,48 @@ TEST_F(EqualDistanceSketch, MidpointPassSkipsAPairWithAPointOnTheAxis) {
     EXPECT_EQ(f.node->find_coincident_constraint(x.node, nullptr, nullptr), 0);
   });
 }
+
+// Pass 17: P and Q mirrored about the y axis X. C1 runs through P and C2 is concentric with it; a
+// line h across X touches C2 at f; a circle Bc centred at a second point u of h runs through Q, and
+// F touches Bc through Q. With the gaps C1-C2, u-Bc and F-h in one equality group F touches C1 as
+// well (the mirror image of the figure); with the line gap in a group of its own nothing follows.
+class ConcentricTangentsTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConcentricTangentsTest, MirroredTangentOfConcentricCircles) {
+  const bool one_group = GetParam();
+  const Node x = line(0, 0, 0, 1, true);
+  const Node p = point(-3, 0), q = point(3, 0);
+  const Node c1 = circle(-3, 2, 2), c2 = circle(-3, 2, 3);
+  const Node f = point(-3, 5), u = point(3, 5);
+  const Node h = line(0, 5, 1, 0);
+  const Node bc = circle(3, 5, 5);
+  const Node tangent = line(0, 0, 1, 0);
+  join(ZRV_COINCIDENT, p, c1);
+  join(ZRV_CONCENTRIC, c1, c2);
+  join(ZRV_COINCIDENT, f, c2);
+  join(ZRV_COINCIDENT, f, h);
+  join(ZRV_TANGENT, h, c2);
+  join(ZRV_PERPENDICULAR, h, x);
+  join(ZRV_COINCIDENT, u, h);
+  join(ZRV_CONCENTRIC, u, bc);
+  join(ZRV_COINCIDENT, bc, q);
+  join(ZRV_TANGENT, bc, tangent);
+  join(ZRV_COINCIDENT, tangent, q);
+  equal(c1, c2, u, bc);
+  if (one_group) {
+    equal(c1, c2, tangent, h);
+  } else {
+    const Node other = line(0, 9, 1, 0);
+    equal(other, h, tangent, h);
+  }
+  symmetric(p, q, x);
+  set_up_stars_and_probe([&] {
+    const int before = added_between(TANGENT, tangent, c1);
+    EXPECT_EQ(zrv2_prune_symmetry_point_spokes(&root()->internal_d_list, &root()->internal_d_list), one_group ? 1 : 0);
+    EXPECT_EQ(added_between(TANGENT, tangent, c1) - before, one_group ? 1 : 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, ConcentricTangentsTest, ::testing::Bool());
 
 }  // namespace
