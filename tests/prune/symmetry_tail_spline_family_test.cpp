@@ -10,29 +10,20 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "prune/equal_distance_fixture.h"
+#include "prune/plain_spline_node.h"
 #include "prune/symmetry_tail_stars.h"
-#include "support/spline_records.h"
-#include "zrv/zrv_curves.h"
 
 namespace {
 
 using zrv_test::EqualDistanceSketch;
-using zrv_test::FakeGeometry;
 
 class SplineFamilyTest : public EqualDistanceSketch {
  protected:
-  // A plain cubic with four control points, shifted by `dx`.
+  // A cubic with four control points, shifted by `dx`.
   Node spline(double dx) {
-    std::vector<double> xy = {dx, 0, dx + 1, 2, dx + 2, 2, dx + 3, 0};
-    std::vector<double> knots = {0, 0, 0, 0, 1, 1, 1, 1};
-    ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_FLEXIBLE, 3, 4, xy.data(), knots.data());
-    FakeGeometry* const owner = app.add_point(0, 0);
-    owner->type = ZRV_SPLINE;
-    int status = -1;
-    ZRV2_g_node* const n = ZRV_add_spline_g(h, owner, &r, &status);
-    EXPECT_NE(n, nullptr) << status;
-    all.push_back(n);
-    return {owner, n};
+    const auto [owner, node] = zrv_test::add_plain_spline(app, h, 3, {dx, 0, dx + 1, 2, dx + 2, 2, dx + 3, 0});
+    all.push_back(node);
+    return {owner, node};
   }
 };
 
