@@ -128,6 +128,7 @@ int zrv2_prune_symmetry_spoke_on_axis(ZRV2_d_node* spoke, ZRV2_g_node* g1, ZRV2_
     // Two fixed geometries become one only where they already lie together.
     if (!one_class(g1, g2) && zrv2_may_become_one(g1, g2)) added = add_identical(g1, g2, list);
     const bool released = spoke->release_with_status(REDUNDANT) != 0;
+    // A released spoke is a change too (the rule loop must see it), also when the pair was one already.
     return added || released ? 1 : 0;
   }
   if (g1->has_direction(1) == 0) return 0;

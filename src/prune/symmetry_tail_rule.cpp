@@ -4,6 +4,7 @@
 // does is release implied constraints PRUNED.
 
 #include "evaluate/model_statistics.h"
+#include "foundation/containers/inline_vector.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "nodes/geometry/star_node.h"
@@ -113,27 +114,64 @@ void zrv2_prune_symmetry_tail_stars(ZRV2_d_node_list* list) {
   while (ZRV2_g_node* const g = marked.pop()) mark.clear_mark(g);
 }
 
+namespace {
+
+// Second-derivative conditions of `other` repeat those of g once some partner of g (in `partners`)
+// is a spline that does not depend on its interpolation conditions.
+void prune_family_pair(ZRV2_spline_g_node* g, ZRV2_spline_g_node* other, ZRV2_g_node* const* partners,
+                       std::size_t count) {
+  for (std::size_t j = 0; j < count; ++j) {
+    ZRV2_g_node* const partner = partners[j];
+    ZRV2_spline_g_node* const as_spline = zrv2_as_spline_node(partner);
+    if (partner == nullptr || in_class(partner, g) || (as_spline != nullptr && as_spline->dependence == 1)) continue;
+    g->prune_matching_inflections(other);
+    return;
+  }
+}
+
+}  // namespace
+
 void zrv2_prune_symmetry_tail_spline_family(ZRV2_g_node* spline, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& marked) {
-  ZRV2_spline_g_node* const g = zrv2_as_spline_node(spline);
-  if (g == nullptr || mark.is_marked(g)) return;
-  mark.mark(g);
-  marked.push(g);
-  const Links mirrors(g, SYMMETRY);
-  for (std::size_t i = 0; i < mirrors.size(); ++i) {
-    ZRV2_g_node* const q = mirrors.far(i);
-    if (q == nullptr || in_class(q, g)) continue;
+  ZRV2_spline_g_node* const first = zrv2_as_spline_node(spline);
+  if (first == nullptr || mark.is_marked(first)) return;
+  // Depth first, each partner's family before the pair of it with the spline that reached it. A
+  // host may chain mirrored splines as long as it likes, so the walk keeps its open splines in a
+  // list of its own rather than on the call stack; the mark enters each spline once.
+  struct Open {
+    ZRV2_spline_g_node* g;
+    std::size_t first;  // its partners in `partners`, newest link first
+    std::size_t count;
+    std::size_t next;           // the next partner to look at
+    ZRV2_spline_g_node* child;  // the partner being walked, paired with g once its family is done
+  };
+  ZRV2_inline_vector<Open, 8> open;
+  ZRV2_inline_vector<ZRV2_g_node*, 32> partners;
+  auto enter = [&](ZRV2_spline_g_node* g) {
+    mark.mark(g);
+    marked.push(g);
+    const Links mirrors(g, SYMMETRY);
+    const std::size_t at = partners.size();
+    for (std::size_t i = 0; i < mirrors.size(); ++i) partners.push_back(mirrors.far(i));
+    open.push_back(Open{g, at, mirrors.size(), 0, nullptr});
+  };
+  enter(first);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.child != nullptr) {
+      prune_family_pair(top.g, top.child, partners.data() + top.first, top.count);
+      top.child = nullptr;
+    }
+    if (top.next == top.count) {
+      while (partners.size() > top.first) partners.pop_back();
+      open.pop_back();
+      continue;
+    }
+    ZRV2_g_node* const q = partners[top.first + top.next++];
+    if (q == nullptr || in_class(q, top.g)) continue;
     ZRV2_spline_g_node* const other = zrv2_as_spline_node(q);
     if (other == nullptr || mark.is_marked(other)) continue;
-    // The mark is set before the walk goes on, so each spline of the family is entered once and
-    // the recursion ends; its depth is the length of the family.
-    zrv2_prune_symmetry_tail_spline_family(other, mark, marked);
-    for (std::size_t j = 0; j < mirrors.size(); ++j) {
-      ZRV2_g_node* const partner = mirrors.far(j);
-      ZRV2_spline_g_node* const as_spline = zrv2_as_spline_node(partner);
-      if (partner == nullptr || in_class(partner, g) || (as_spline != nullptr && as_spline->dependence == 1)) continue;
-      g->prune_matching_inflections(other);
-      break;
-    }
+    top.child = other;
+    enter(other);  // `top` may move from here on
   }
 }
 

@@ -1,0 +1,34 @@
+// A flexible clamped spline on [0, 1] added through the interface for prune tests: the fake
+// geometry that stands for it and its node.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "support/fake_application.h"
+#include "support/spline_records.h"
+#include "zrv/zrv_curves.h"
+#include "zrv/zrv_enums.h"
+
+namespace zrv_test {
+
+// Control points as x, y pairs; the knots are spread evenly between the clamped ends.
+inline std::pair<FakeGeometry*, ZRV2_g_node*> add_plain_spline(FakeApplication& app, ZRV_dimension_system* h,
+                                                               int degree, std::vector<double> xy) {
+  const int n = static_cast<int>(xy.size() / 2);
+  std::vector<double> knots;
+  for (int i = 0; i <= degree; ++i) knots.push_back(0);
+  for (int i = 1; i < n - degree; ++i) knots.push_back(static_cast<double>(i) / (n - degree));
+  for (int i = 0; i <= degree; ++i) knots.push_back(1);
+  ZRV_spline_data r = plain_spline_record(ZRV_BS_RIGIDITY_FLEXIBLE, degree, n, xy.data(), knots.data());
+  FakeGeometry* const owner = app.add_point(0, 0);
+  owner->type = ZRV_SPLINE;
+  int status = -1;
+  ZRV2_g_node* const node = ZRV_add_spline_g(h, owner, &r, &status);
+  EXPECT_NE(node, nullptr) << status;
+  return {owner, node};
+}
+
+}  // namespace zrv_test
