@@ -22,6 +22,38 @@ constexpr double kTolerance = 1e-7;
 
 class EqualParameterTieSketchTest : public zrv_test::FlexibleSplineSketch {
  protected:
+  // A fixed curve on `cp`, a free point on it at parameter `t` held on the fixed rail x = 1.5, and a
+  // free line touching the curve at the point's parameter.
+  struct Model {
+    FakeGeometry* p = nullptr;
+    FakeGeometry* line = nullptr;
+    ZRV2_d_node* on = nullptr;
+    ZRV2_d_node* on_rail = nullptr;
+    ZRV2_d_node* touch = nullptr;
+  };
+  Model build(const std::vector<double>& cp, double px, double py, double t, double lx, double ly, double ldx,
+              double ldy) {
+    Model m;
+    Spline s = spline(cp, "s");
+    EXPECT_NE(s.node, nullptr);
+    if (s.node == nullptr) return m;
+    for (ZRV2_g_node* n : s.point_nodes) ZRV_fix(h, n);
+    FakeGeometry* const rail = app.add_line(1.5, 0.0, 0.0, 1.0, "rail");
+    ZRV2_g_node* const nr = add(rail);
+    ZRV_fix(h, nr);
+    m.p = app.add_point(px, py, "p");
+    ZRV2_g_node* const np = add(m.p);
+    m.on = ZRV_add_d(h, dimension_at(ZRV_COINCIDENT, m.p, s.owner, t), np, s.node);
+    EXPECT_NE(m.on, nullptr);
+    ZRV2_p_node* const at = ZRV_parameter_node(h, &token, s.node, m.on);
+    EXPECT_NE(at, nullptr);
+    m.on_rail = constrain(ZRV_COINCIDENT, 0.0, m.p, np, rail, nr);
+    m.line = app.add_line(lx, ly, ldx, ldy, "line");
+    ZRV2_g_node* const nl = add(m.line);
+    m.touch = ZRV_add_dp(h, dimension_at(ZRV_TANGENT, m.line, s.owner, t), nl, at);
+    EXPECT_NE(m.touch, nullptr);
+    return m;
+  }
   int token = 0;
 };
 
@@ -54,13 +86,14 @@ double crossing(const std::vector<double>& cp, double x) {
 
 // A fixed curve, a free point on it held on a fixed rail, and a free line touching the curve at the
 // point's parameter: the point goes to the crossing with the rail and the line along the curve there.
-// Not yet: the line is placed first (a one-input level from the tangency alone, counted as one
-// equation), before the fixed curve and the point that gives the tied parameter, so the tangency holds
-// at a parameter of its own; the check after the solve finds the tie and the tangency broken and puts
-// the whole region back. The same happens when the point and its parameter start at the answer.
+// Not yet: the line is placed last from its tangency alone, and its one-constraint placement only
+// moves it to touch the curve (at a parameter of its own, measured from where it stands) instead of
+// turning it onto the curve's tangent at the parameter the group shares; the check after the solve
+// then finds the tie broken and puts the region back. From the moved start the point is not placed
+// either.
 TEST_F(EqualParameterTieSketchTest, LineTouchesAFixedCurveWhereAPointHeldOnARailLies) {
-  GTEST_SKIP() << "pending: the line is placed from the tangency before the point that gives the tied "
-                  "parameter, so the tie breaks and nothing moves";
+  GTEST_SKIP() << "pending: the line touching at the tied parameter is only moved to touch the curve, "
+                  "not turned onto its tangent there, so the tie breaks";
   const std::vector<double> cp = {0, 0, 1, 2, 3, 2, 4, 0};
   const double t_star = crossing(cp, 1.5);
   double q[2], d[2];
@@ -77,23 +110,13 @@ TEST_F(EqualParameterTieSketchTest, LineTouchesAFixedCurveWhereAPointHeldOnARail
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clear();
-    Spline s = spline(cp, "s");
-    ASSERT_NE(s.node, nullptr);
-    for (ZRV2_g_node* n : s.point_nodes) ZRV_fix(h, n);
-    FakeGeometry* const rail = app.add_line(1.5, 0.0, 0.0, 1.0, "rail");
-    ZRV2_g_node* const nr = add(rail);
-    ZRV_fix(h, nr);
-    FakeGeometry* const p = app.add_point(c.px, c.py, "p");
-    ZRV2_g_node* const np = add(p);
-    ZRV2_d_node* const on = ZRV_add_d(h, dimension_at(ZRV_COINCIDENT, p, s.owner, c.t), np, s.node);
-    ASSERT_NE(on, nullptr);
-    ZRV2_p_node* const at = ZRV_parameter_node(h, &token, s.node, on);
-    ASSERT_NE(at, nullptr);
-    ZRV2_d_node* const on_rail = constrain(ZRV_COINCIDENT, 0.0, p, np, rail, nr);
-    FakeGeometry* const line = app.add_line(c.lx, c.ly, c.ldx, c.ldy, "line");
-    ZRV2_g_node* const nl = add(line);
-    ZRV2_d_node* const touch = ZRV_add_dp(h, dimension_at(ZRV_TANGENT, line, s.owner, c.t), nl, at);
-    ASSERT_NE(touch, nullptr);
+    const Model m = build(cp, c.px, c.py, c.t, c.lx, c.ly, c.ldx, c.ldy);
+    ASSERT_NE(m.touch, nullptr);
+    FakeGeometry* const p = m.p;
+    FakeGeometry* const line = m.line;
+    ZRV2_d_node* const on = m.on;
+    ZRV2_d_node* const on_rail = m.on_rail;
+    ZRV2_d_node* const touch = m.touch;
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
     EXPECT_EQ(ZRV_status_d(h, on), D_SOLVED);
     EXPECT_EQ(ZRV_status_d(h, on_rail), D_SOLVED);
@@ -103,4 +126,23 @@ TEST_F(EqualParameterTieSketchTest, LineTouchesAFixedCurveWhereAPointHeldOnARail
     EXPECT_NEAR(zrv_test::line_offset(line, q[0], q[1]), 0.0, kTolerance);
     EXPECT_NEAR((d[0] * line->dy - d[1] * line->dx) / std::hypot(d[0], d[1]), 0.0, 1e-7);
   }
+}
+
+// The point at the tied parameter lies on the line, and the over-definition pass adds that
+// coincidence; a later rule then finds the coincidence implied by the two constraints acting at one
+// parameter. Pruning it must not take the tie with it: with the tie kept the point, started at the
+// answer, is placed on the curve and the rail (both were reported not solved while the pass dropped
+// the tie).
+TEST_F(EqualParameterTieSketchTest, TheTieSurvivesTheCoincidenceItImplies) {
+  const std::vector<double> cp = {0, 0, 1, 2, 3, 2, 4, 0};
+  const double t_star = crossing(cp, 1.5);
+  double q[2], d[2];
+  bezier(cp, t_star, q, d);
+  const Model m = build(cp, q[0], q[1], t_star, 0.5, 2.5, 1.0, 0.3);
+  ASSERT_NE(m.touch, nullptr);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_EQ(ZRV_status_d(h, m.on), D_SOLVED);
+  EXPECT_EQ(ZRV_status_d(h, m.on_rail), D_SOLVED);
+  EXPECT_NEAR(m.p->x, q[0], kTolerance);
+  EXPECT_NEAR(m.p->y, q[1], kTolerance);
 }
