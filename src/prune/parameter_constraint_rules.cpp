@@ -91,6 +91,13 @@ bool same_point(ZRV2_g_node* curve, double t0, double t1) {
   ZRV2_geometry* const geometry = curve->geometry_object();
   return geometry != nullptr && geometry->parameters_coincide(t0, t1);
 }
+// Both PARAMETER_VALUE links are members of one equal-parameter group.
+bool tied_in_one_group(ZRV2_h_node* a, ZRV2_h_node* b) {
+  ZRV2_d_node* const da = constraint_of(a);
+  ZRV2_d_node* const db = constraint_of(b);
+  ZRV2_g_node* const group = da != nullptr ? da->get_equal_group_owner() : nullptr;
+  return group != nullptr && db != nullptr && db->get_equal_group_owner() == group;
+}
 void prune_with_mirrors(ZRV2_d_node* d) {
   if (d != nullptr && d->release_with_status(PRUNED) != 0) zrv2_prune_constraint_mirrors(d, nullptr);
 }
@@ -281,6 +288,9 @@ int zrv2_prune_equal_parameter_points(ZRV2_g_node* x, ZRV2_g_node_list* unknown,
         continue;
       }
       if (!active(joining)) continue;
+      // A kit-made joint between two help parameters of one equal-parameter group is the tie's own
+      // image (the point rule adds it): pruning it would have the finishing rule drop the tie too.
+      if (joining->owner_list == internal && tied_in_one_group(pj.link, pk.link)) continue;
       zrv2_transfer_parameter_tangency(u, l, x, pk.owner, pk.help, joining, internal);
       zrv2_transfer_parameter_tangency(l, u, x, pj.owner, pj.help, joining, internal);
       prune_with_mirrors(joining);

@@ -122,6 +122,13 @@ int ZRV2_curve_site::locate(ZRV2_geometry* curve, ZRV2_dimension_data* data, ZRV
   return 1;
 }
 
+void ZRV2_curve_site::at_parameter(ZRV2_geometry* curve, ZRV2_dimension_data* data, double parameter) {
+  t = parameter;
+  corner = corner_at(curve, data, t);
+  evaluate(curve, t, side_state(data, curve), point, derivative);
+  fill_corner(*this, curve);
+}
+
 V ZRV2_curve_site::side_tangent(ZRV2_geometry* curve, int k) const {
   if (corner == nullptr) return V(0.0, 0.0);
   ZRV2_curve_point p;
@@ -203,16 +210,14 @@ int R::translate_point_to_curve(ZRV2_transform_2d& out) {
   return 2;
 }
 
-// Line A turned onto the curve's tangent at the help point and moved to its distance (set entry).
-int R::place_line_against_curve(ZRV2_transform_2d& out) {
-  if (!usable(this)) return 0;
-  ZRV2_geometry* curve = geometry_b;
-  const zrv2_resolve::tolerances tl = zrv2_resolve::tolerances_of(geometry_a);
-  const double x = half_space(data) == ZRV_HALF_SPACE_LEFT ? value : -value;
-  ZRV2_curve_site site;
-  if (site.locate(curve, data, geometry_a, in_compute_phase(curve) ? 1 : 0) == 0) return 0;
-  const V l = zrv2_resolve::line_point_of(geometry_a);
-  const V w = zrv2_resolve::line_direction_of(geometry_a);
+namespace {
+
+// Line `line` turned onto the curve's tangent at the site and moved to the offset `x` from it.
+int turn_line_onto_site(ZRV2_geometry* line, ZRV2_geometry* curve, ZRV2_dimension_data* data, double x,
+                        const ZRV2_curve_site& site, ZRV2_transform_2d& out) {
+  const zrv2_resolve::tolerances tl = zrv2_resolve::tolerances_of(line);
+  const V l = zrv2_resolve::line_point_of(line);
+  const V w = zrv2_resolve::line_direction_of(line);
   V tan;
   if (site.corner != nullptr) {
     ZRV2_curve_ends ends(site.corner, curve);
@@ -234,6 +239,26 @@ int R::place_line_against_curve(ZRV2_transform_2d& out) {
   out.translate(shift);
   write_parameter(data, curve, site.t);
   return 2;
+}
+
+}  // namespace
+
+// Line A turned onto the curve's tangent at the help point and moved to its distance (set entry).
+int R::place_line_against_curve(ZRV2_transform_2d& out) {
+  if (!usable(this)) return 0;
+  ZRV2_geometry* curve = geometry_b;
+  const double x = half_space(data) == ZRV_HALF_SPACE_LEFT ? value : -value;
+  ZRV2_curve_site site;
+  if (site.locate(curve, data, geometry_a, in_compute_phase(curve) ? 1 : 0) == 0) return 0;
+  return turn_line_onto_site(geometry_a, curve, data, x, site, out);
+}
+
+int zrv2_line_onto_tangent_at(ZRV2_geometry* line, ZRV2_geometry* curve, ZRV2_dimension_data* data, double parameter,
+                              ZRV2_transform_2d& out) {
+  if (line == nullptr || curve == nullptr || !std::isfinite(parameter)) return 0;
+  ZRV2_curve_site site;
+  site.at_parameter(curve, data, parameter);
+  return turn_line_onto_site(line, curve, data, 0.0, site, out);
 }
 
 // ---- a curve moved against a point, a line or a curve ----

@@ -13,8 +13,10 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_reads.h"
+#include "nodes/p_node.h"
 #include "numeric/placing_subdiagram.h"
 #include "numeric/subdiagram.h"
+#include "resolve/curve_rigid_placements.h"
 #include "resolve/resolve_record.h"
 #include "sets/closed_form_placement.h"
 #include "zrv/zrv_enums.h"
@@ -27,6 +29,9 @@ namespace {
 // Alternative alignments of a distance tried by the concentric radius.
 constexpr std::uint32_t kFirstAlternative = 0x8000;
 constexpr std::uint32_t kSecondAlternative = 0x10000;
+// The state of a help parameter that its group drives, and the reference class of curves.
+constexpr int kParameterDriven = 2;
+constexpr int kCurveReference = 3;
 
 using zrv2_node_reads::geometry_of;
 
@@ -52,6 +57,20 @@ bool placed_by_set_entry(const ZRV2_d_node* d) {
   }
 }
 
+// The help parameter on a curve at which a line touches it, when the line's equal-parameter group has
+// already given it (the group drives the parameter before the line is placed); else null.
+ZRV2_p_node* tied_tangent_parameter(ZRV2_h_node* link, ZRV2_d_node* d) {
+  ZRV2_g_node* const line = link->owner_node();
+  ZRV2_g_node* const curve = far_node(link);
+  if (d->kind != TANGENT || !d->test_flag(ZRV2_d_node::kParameterValueMember) || line == nullptr ||
+      curve == nullptr || line->kind() != kGKindLine)
+    return nullptr;
+  ZRV2_geometry* const g = geometry_of(curve);
+  if (g == nullptr || g->reference_kind() != kCurveReference) return nullptr;
+  ZRV2_p_node* const help = zrv2_find_p_node(curve, d);
+  return help != nullptr && help->fixity == kParameterDriven ? help : nullptr;
+}
+
 int equations_of(ZRV2_h_node* link) {
   ZRV2_d_node* const d = constraint_of(link);
   return d != nullptr ? d->equation_count() : 0;
@@ -64,7 +83,14 @@ int zrv2_place_by_one_link(ZRV2_h_node* l1, int choice) {
   ZRV2_d_node* const d = constraint_of(l1);
   if (node == nullptr || d == nullptr) return 0;
   ZRV2_transform_2d t;
-  // 1.
+  // 1. The contact point of a line touching a curve at a parameter its group gives is known: the line
+  // turns onto the tangent there (moving it only until it touches would leave the tie broken).
+  if (ZRV2_p_node* const tied = tied_tangent_parameter(l1, d)) {
+    const int result = zrv2_line_onto_tangent_at(geometry_of(node), geometry_of(far_node(l1)), d->dimension_data(),
+                                                 tied->current_parameter(), t);
+    if (result != 0) node->accumulate_transform(t);
+    return result;
+  }
   if (placed_by_set_entry(d)) {
     const int result = zrv2_resolve_by_one_link(l1, node->solution_choice, choice, 0, t, nullptr);
     if (result != 0) node->accumulate_transform(t);

@@ -505,6 +505,54 @@ TEST_F(OffsetNodesTest, CopiesJoinTheDerivedNodesOnlyWhenAsked) {
   EXPECT_EQ(with.pop(), copy);
 }
 
+// A free copy that is in no set is classified by the plain curve method: it answers what a free
+// parametric curve with the same links answers.
+TEST_F(OffsetNodesTest, FreeCopyIsClassifiedLikeAPlainCurve) {
+  enum Links { kNone, kDistance, kTwoDistances, kAngle };
+  struct Case {
+    const char* name;
+    Links links;
+    int method;
+  };
+  const Case cases[] = {
+      {"no links", kNone, 4},
+      {"one distance to a fixed point", kDistance, 4},
+      {"two distances to points", kTwoDistances, 16},
+      {"an angle to a line", kAngle, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const copy = copy_of(curve(kGKindSpline));
+    ZRV2_g_node* const plain = curve(kGKindParametric);
+    ASSERT_NE(copy, nullptr);
+    for (ZRV2_g_node* g : {copy, plain}) {
+      switch (c.links) {
+        case kNone:
+          break;
+        case kDistance:
+          join(g, point(5.0, 5.0), DISTANCE);
+          break;
+        case kTwoDistances:
+          join(g, point(5.0, 5.0), DISTANCE);
+          join(g, point(-5.0, 5.0), DISTANCE);
+          break;
+        case kAngle:
+          join(g, line(0.0, 0.0, 1.0, 0.0), ANGLE);
+          break;
+      }
+    }
+    const int expected = plain->find_resolution_method(nullptr, nullptr, 1);
+    EXPECT_EQ(expected, c.method);
+    ZRV2_g_node* out = nullptr;
+    EXPECT_EQ(copy->find_resolution_method(&out, nullptr, 1), expected);
+    EXPECT_EQ(out, copy);
+  }
+  // Fixed, the copy anchors its own group, so the plain method decides again.
+  ZRV2_g_node* const fixed = copy_of(curve(kGKindSpline));
+  fixed->fixity = kFixityFixed;
+  EXPECT_EQ(fixed->find_resolution_method(nullptr, nullptr, 1), 4);
+}
+
 TEST_F(OffsetNodesTest, ConstrainedCopyAnchorsItsGroup) {
   ZRV2_g_node* const spline = curve(kGKindSpline);
   ZRV2_g_node* const copy = copy_of(spline);

@@ -198,15 +198,15 @@ class OffsetRadiusCirclesTest : public zrv_test::EqualDistanceSketch {
   int token = 0;
 };
 
-// The parameter rule, the offset-curve rule and the offset equal-parameter rule right after it.
+// The parameter rule and the offset-curve rule.
 constexpr int kParameterConstraintsTail = zrv2_tail_position(16);
 constexpr int kOffsetCurvesTail = zrv2_tail_position(60);
-constexpr int kOffsetEqualParametersTail = zrv2_tail_position(61);
 
-// Which rule releases K2 on R: the radius-circle step while the tie of D's contact with Q stands,
-// the offset equal-parameter rule once the tie has been given up. Nothing else goes up to and
-// including the offset-curve rule, but for Q on D, implied by the tie and pruned by the parameter
-// rule.
+// Which rule releases K2 on R: the radius-circle step, as the tie of D's contact with Q stands in
+// both models (with the tie alone, the coincidence of Q with D that the pass adds for it is pruned as
+// implied, and the tie is kept: it was given up there, and the offset equal-parameter rule released
+// K2 on R instead). Nothing else goes up to and including the offset-curve rule, but for Q on D,
+// implied by the tie and pruned by the parameter rule.
 class OffsetRadiusCircleReleaseTest
     : public OffsetRadiusCirclesTest,
       public ::testing::WithParamInterface<std::pair<OffsetRadiusCirclesTest::Contact, int>> {};
@@ -229,7 +229,7 @@ TEST_P(OffsetRadiusCircleReleaseTest, PointOfTheSecondOffsetOnTheNormalLeavesIts
 INSTANTIATE_TEST_SUITE_P(
     TieOfTheContact, OffsetRadiusCircleReleaseTest,
     ::testing::Values(std::make_pair(OffsetRadiusCirclesTest::Contact::kTiedThroughQ, kOffsetCurvesTail),
-                      std::make_pair(OffsetRadiusCirclesTest::Contact::kTiedOnly, kOffsetEqualParametersTail)));
+                      std::make_pair(OffsetRadiusCirclesTest::Contact::kTiedOnly, kOffsetCurvesTail)));
 
 // From moved starts (Q off both U and G, D lifted off U, H turned, R grown, K2 off H and N) the
 // model solves with K2 on R released by the rule, and every relation holds by measurement: Q and K2

@@ -85,6 +85,11 @@ class SymmetrySketch : public PruneSketch {
     return d;
   }
   static int tail(int t) { return zrv2_tail_position(t); }
+  // Erases the sketch; the watcher forgets the constraints that went with it.
+  void clear() {
+    PruneSketch::clear();
+    watcher = StarWatcher();
+  }
 
   StarWatcher watcher;
 };

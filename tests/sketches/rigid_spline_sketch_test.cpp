@@ -302,3 +302,60 @@ TEST(RigidSplineSketchTest, PointOnFlexibleSplineWithFreeControlPoints) {
     EXPECT_EQ(ZRV_status_g(s.h, spline), G_UNDER_DEFINED);
   }
 }
+
+// A fixed rigid spline, a free point on it held on the fixed rail x = 1.5, and a free line touching
+// the spline at the point's parameter (the tangency ties its parameter to the point's): the point
+// sits where the spline crosses the rail and the line lies along the spline there. The point starts
+// at the answer; the line starts away from it, turned either way.
+TEST(RigidSplineSketchTest, LineTouchesAFixedRigidSplineAtAPointsParameter) {
+  // The crossing with the rail, by bisection (x rises along the shape), and the tangent there.
+  double lo = 0.0, hi = 1.0;
+  for (int i = 0; i < 80; ++i) {
+    const double m = 0.5 * (lo + hi);
+    (kShape.at(m).x < 1.5 ? lo : hi) = m;
+  }
+  const double t_star = lo;
+  const Point q = kShape.at(t_star);
+  const Point ahead = kShape.at(t_star + 1e-6), behind = kShape.at(t_star - 1e-6);
+  const double tx = ahead.x - behind.x, ty = ahead.y - behind.y, tn = std::hypot(tx, ty);
+  struct Start {
+    const char* name;
+    double lx, ly, ldx, ldy;
+  };
+  const Start starts[] = {
+      {"line above and turned", 0.5, 2.8, 1.0, 0.3},
+      {"line below and turned the other way", 2.0, 0.5, 1.0, -0.8},
+  };
+  for (const Start& c : starts) {
+    SCOPED_TRACE(c.name);
+    Sketch s;
+    FakeGeometry* owner = nullptr;
+    std::vector<FakeGeometry*> cps;
+    ZRV2_g_node* const spline = s.spline(kShape, true, owner, cps);
+    ASSERT_NE(spline, nullptr);
+    ZRV_fix(s.h, spline);
+    FakeGeometry* const rail = s.app.add_line(1.5, 0.0, 0.0, 1.0, "rail");
+    ZRV2_g_node* const nr = s.add(rail, true);
+    FakeGeometry* const p = s.app.add_point(q.x, q.y, "p");
+    ZRV2_g_node* const np = s.add(p, false);
+    ZRV2_d_node* const on = s.on(p, np, owner, spline, t_star);
+    ZRV2_d_node* const on_rail = ZRV_add_d(s.h, s.app.add_dimension(ZRV_COINCIDENT, 0.0, p, rail), np, nr);
+    int token = 0;
+    ZRV2_p_node* const at = ZRV_parameter_node(s.h, &token, spline, on);
+    ASSERT_NE(at, nullptr);
+    FakeGeometry* const line = s.app.add_line(c.lx, c.ly, c.ldx, c.ldy, "line");
+    ZRV2_g_node* const nl = s.add(line, false);
+    zrv_test::FakeDimension* const fd = s.app.add_dimension(ZRV_TANGENT, 0.0, line, owner);
+    fd->has_parameters = true;
+    fd->parameters[1] = t_star;
+    ZRV2_d_node* const touch = ZRV_add_dp(s.h, fd, nl, at);
+    ASSERT_NE(touch, nullptr);
+    EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);
+    for (ZRV2_d_node* d : {on, on_rail, touch}) EXPECT_EQ(ZRV_status_d(s.h, d), D_SOLVED);
+    EXPECT_NEAR(p->x, q.x, kTolerance);
+    EXPECT_NEAR(p->y, q.y, kTolerance);
+    const double n = std::hypot(line->dx, line->dy);
+    EXPECT_NEAR(((q.x - line->x) * line->dy - (q.y - line->y) * line->dx) / n, 0.0, kTolerance);
+    EXPECT_NEAR((tx * line->dy - ty * line->dx) / (tn * n), 0.0, 1e-7);
+  }
+}
