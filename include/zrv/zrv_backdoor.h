@@ -15,6 +15,7 @@ class ZRV2_r_node;
 class ZRV2_e_node;
 class R8K_string;
 class R8K_timer_manager;
+class ZRV2_node_info_snapshot;
 
 // ---- journalled switches and orderings ----
 ZRV_EXPORT void ZRV2_allow_num_occ(ZRV_dimension_system* system, int value);
@@ -105,3 +106,7 @@ ZRV_EXPORT int ZRV2_get_node_int(ZRV2_s_node* node);
 ZRV_EXPORT void ZRV2_pattern_value(ZRV2_g_node* node, double* first, double* second);
 // The two values of a PATT2D g_node at its current position.
 ZRV_EXPORT void ZRV2_patt2d_values(ZRV2_g_node* node, double* first, double* second);
+// Starts the node status snapshot of the node's manager (the first set, which new status nodes join
+// as they are made) and answers the address of the manager's slot holding it. Null when the node or
+// the value is null, the node belongs to no manager, or the manager already keeps one.
+ZRV_EXPORT ZRV2_node_info_snapshot** ZRV2_create_node_info_cache(ZRV2_s_node* node, int* value);

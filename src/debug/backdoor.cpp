@@ -25,6 +25,7 @@
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
+#include "nodes/status_snapshots.h"
 #include "zrv/zrv.h"
 
 namespace {
@@ -483,4 +484,15 @@ void ZRV2_patt2d_values(ZRV2_g_node* node, double* first, double* second) {
   geometry->patt2d_values(a, b, 1);
   if (first != nullptr) *first = a;
   if (second != nullptr) *second = b;
+}
+
+ZRV2_node_info_snapshot** ZRV2_create_node_info_cache(ZRV2_s_node* node, int* value) {
+  // The value only has to be given: the snapshot keeps no value of its own, its entries take the
+  // context's counter word when they are made.
+  if (node == nullptr || value == nullptr) return nullptr;
+  ZRV2_idimension_system* const system = node->dimension_system();
+  ZRV2_manager* const manager = system != nullptr ? system->manager : nullptr;
+  if (manager == nullptr || manager->g_collection_0 != nullptr) return nullptr;
+  manager->g_collection_0 = new ZRV2_node_info_snapshot(false);
+  return &manager->g_collection_0;
 }

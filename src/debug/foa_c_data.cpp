@@ -18,6 +18,7 @@
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
 #include "nodes/geometry/star_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/dimension_residuals.h"
 #include "numeric/midstar_rows.h"
@@ -884,17 +885,21 @@ void ZRV2_foa_e_node_data::collect_supports(ZRV2_foa_freedom_node_list* supports
 void ZRV2_foa_e_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
                                      ZRV2_foa_freedom_node_list* supports, int first_row) {
   ZRV2_e_node* e = e_node();
+  // A variable's freedom counts on the rotation radius like a rotation component, unless the
+  // equation has an angle-carrying variable or the variable itself is length-valued.
+  const bool angle_equation = e->has_active_variable() != 0;
   for (std::size_t i = 0; i < e->term_count(); ++i) {
     ZRV2_cf_node* term = e->term(i);
     ZRV2_foa_freedom_node* x = term_freedom(i);
     double v = 0.0;
     if (term == nullptr || x == nullptr || x->state == kFoaFixed || term->derivative(&v) == 0) continue;
-    // A rotation component counts as a length on the analysis's rotation radius, as in every other
-    // row. A variable's freedom is its value in its own units (scale 1): the analysis gives a
-    // variable no rotation radius of its own.
-    auto* component = dynamic_cast<ZRV2_gcf_node*>(term);
-    if (component != nullptr && component->is_angle_component() != 0 && processor->rotation_radius != 0.0)
-      v /= processor->rotation_radius;
+    bool rotation = false;
+    ZRV2_g_node* const quantity = term->quantity_node();
+    if (quantity != nullptr && quantity->as_variable() != nullptr)
+      rotation = !angle_equation && static_cast<ZRV2_variable_g_node*>(quantity->as_variable())->length_valued == 0;
+    else if (auto* component = dynamic_cast<ZRV2_gcf_node*>(term))
+      rotation = component->is_angle_component() != 0;
+    if (rotation && processor->rotation_radius != 0.0) v /= processor->rotation_radius;
     if (data->owns_freedom(x)) add_at(g, first_row, x->column, v);
     else if (on_list(x, supports)) add_at(f, first_row, x->column, -v);
   }

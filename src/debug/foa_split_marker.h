@@ -24,6 +24,8 @@ class ZRV2_foa_split_marker_data : public ZRV2_foa_g_data {
   bool needs_row_reduction(int /*rows*/, int /*columns*/) override { return true; }
   // The bases behind the motion freedoms of every active instance and its source; without any,
   // whether instances and sources already agree (false: they do not).
+  // Makes no constraint data of its own: the rows come from the freedoms of the instances and their
+  // sources, never from a constraint list.
   bool create_freedoms() override;
   void create_r_node_data() override {}
   // The collected constraint values become local supports; one row per matched motion freedom.

@@ -263,6 +263,23 @@ TEST_F(BackdoorTest, PatternValueIsSignedByTheRotationSense) {
   EXPECT_EQ(second, 9.0);
 }
 
+// The node information cache is made once per manager; status nodes made afterwards join it.
+TEST_F(BackdoorTest, NodeInfoCacheIsMadeOnceAndNewNodesJoinIt) {
+  ZRV2_g_node* const early = point(0, 0);
+  int word = 0;
+  EXPECT_EQ(ZRV2_create_node_info_cache(nullptr, &word), nullptr);
+  EXPECT_EQ(ZRV2_create_node_info_cache(early, nullptr), nullptr);
+  EXPECT_EQ(m()->g_collection_0, nullptr);
+  ZRV2_node_info_snapshot** const slot = ZRV2_create_node_info_cache(early, &word);
+  ASSERT_EQ(slot, &m()->g_collection_0);
+  ASSERT_NE(*slot, nullptr);
+  EXPECT_EQ(ZRV2_create_node_info_cache(early, &word), nullptr);
+  EXPECT_EQ(early->snapshot_link == nullptr || early->snapshot_link->first == nullptr, true);
+  ZRV2_g_node* const late = point(1, 1);
+  ASSERT_NE(late->snapshot_link, nullptr);
+  EXPECT_NE(late->snapshot_link->first, nullptr);
+}
+
 }  // namespace
 
 // The freedom-analysis test answers one code per partition after the element count; two free points

@@ -90,6 +90,31 @@ class FoaDependentShapeRowsTest : public ::testing::Test {
     return record;
   }
 
+  // The distance from the conic to q after a solve that ties the conic to its control-point nodes,
+  // with the geometry read as the analysis reads it (first solve phase, moves are transforms).
+  ZRV2_d_node* solved_distance() {
+    ZRV2_d_node* const d =
+        ZRV_add_d(system, app.add_dimension(ZRV_DISTANCE, 1.0, conic_geometry, q_geometry), conic, q);
+    ZRV2_g_node* all[5] = {points[0], points[1], points[2], conic, q};
+    ZRV_evaluate(system, 5, all, ZRV_STANDARD_SOLVE);
+    ZRV2_idimension_system* const partition = conic->dimension_system();
+    if (d == nullptr || partition == nullptr) return nullptr;
+    partition->set_solve_phase(1);
+    partition->resolved_list.restore_geometry_all();
+    return d;
+  }
+  // Numbers the analysed record's freedoms and the supports; answers the number of supports.
+  int number_columns(ZRV2_foa_data* data) {
+    for (int k = 0; k < data->freedom_count(); ++k) data->freedom(k)->column = k;
+    int columns = 0;
+    for (ZRV2_node* n = processor->local_supports.head; n != nullptr;) {
+      static_cast<ZRV2_foa_freedom_node*>(n)->column = columns++;
+      n = n->next;
+      if (n == processor->local_supports.head) break;
+    }
+    return columns;
+  }
+
   zrv_test::FakeApplication app;
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
   ZRV_dimension_system* system = nullptr;
@@ -104,17 +129,9 @@ class FoaDependentShapeRowsTest : public ::testing::Test {
 
 TEST_F(FoaDependentShapeRowsTest, BorrowedFreedomsGetTheDifferencesOfTheResiduals) {
   ASSERT_NE(conic, nullptr);
-  ZRV2_d_node* const d = ZRV_add_d(system, app.add_dimension(ZRV_DISTANCE, 1.0, conic_geometry, q_geometry), conic, q);
+  ZRV2_d_node* const d = solved_distance();
   ASSERT_NE(d, nullptr);
-  // The solve ties the conic to its control-point nodes.
-  ZRV2_g_node* all[5] = {points[0], points[1], points[2], conic, q};
-  ZRV_evaluate(system, 5, all, ZRV_STANDARD_SOLVE);
   ASSERT_TRUE(conic->has_dependent_shape());
-  // The analysis reads the geometry in the first solve phase, where moves are transforms.
-  ZRV2_idimension_system* const partition = conic->dimension_system();
-  ASSERT_NE(partition, nullptr);
-  partition->set_solve_phase(1);
-  partition->resolved_list.restore_geometry_all();
   ZRV2_foa_data* const own[3] = {record_of(points[0]), record_of(points[1]), record_of(points[2])};
   record_of(q);
   ZRV2_foa_data* const curve = record_of(conic);
@@ -125,13 +142,7 @@ TEST_F(FoaDependentShapeRowsTest, BorrowedFreedomsGetTheDifferencesOfTheResidual
   ZRV2_foa_data* const data = own[1];
   auto* probe = new ControlPointProbe(d, data, conic);  // owned by the data's constraint list
   probe->collect_supports(&processor->local_supports, data);
-  for (int k = 0; k < data->freedom_count(); ++k) data->freedom(k)->column = k;
-  int columns = 0;
-  for (ZRV2_node* n = processor->local_supports.head; n != nullptr;) {
-    static_cast<ZRV2_foa_freedom_node*>(n)->column = columns++;
-    n = n->next;
-    if (n == processor->local_supports.head) break;
-  }
+  const int columns = number_columns(data);
   // The first and last points (their x, y), q (x, y) and the distance's value freedom.
   ASSERT_EQ(columns, 7);
   zrv2_foa_matrix g(1, data->freedom_count());
@@ -167,6 +178,56 @@ TEST_F(FoaDependentShapeRowsTest, BorrowedFreedomsGetTheDifferencesOfTheResidual
   EXPECT_NEAR(position(points[0]).x, first.x, 1e-12);
   EXPECT_NEAR(control_point(conic, 1).y, middle.y, 1e-12);
   EXPECT_NEAR(control_point(conic, 0).x, first.x, 1e-12);
+}
+
+namespace {
+
+// A curve that never regenerates; counts the attempts.
+class StuckCurve : public ZRV2_g_node {
+ public:
+  using ZRV2_g_node::ZRV2_g_node;
+  int regenerate(int, int) override {
+    ++attempts;
+    return 0;
+  }
+  int attempts = 0;
+};
+
+}  // namespace
+
+// When the curve follows a move neither forwards nor backwards, the freedom adds nothing to the rows
+// and is put back where it was.
+TEST_F(FoaDependentShapeRowsTest, FreedomsTheCurveCannotFollowAddNothing) {
+  ASSERT_NE(conic, nullptr);
+  ZRV2_d_node* const d = solved_distance();
+  ASSERT_NE(d, nullptr);
+  ZRV2_foa_data* const data = record_of(points[1]);
+  record_of(points[0]);
+  record_of(points[2]);
+  record_of(q);
+  record_of(conic);
+  auto* probe = new ControlPointProbe(d, data, conic);  // owned by the data's constraint list
+  probe->collect_supports(&processor->local_supports, data);
+  const int columns = number_columns(data);
+  // The stuck curve borrows the conic's freedoms (its record).
+  StuckCurve stuck(nullptr, &context);
+  stuck.foa_data = conic->foa_data;
+  zrv2_foa_matrix g(1, data->freedom_count());
+  zrv2_foa_matrix f(1, columns);
+  g.set_zero();
+  f.set_zero();
+  const ZRV2_vector_2d before[3] = {position(points[0]), position(points[1]), position(points[2])};
+  probe->add_dependent_shape_rows(g, data, f, &processor->local_supports, 0, &stuck);
+  stuck.foa_data = nullptr;
+  // Each of the six borrowed freedoms: forwards, backwards, back.
+  EXPECT_EQ(stuck.attempts, 18);
+  EXPECT_EQ(probe->reads, 1);  // the residual before the moves only
+  for (int k = 0; k < g.cols(); ++k) EXPECT_EQ(g(0, k), 0.0) << k;
+  for (int k = 0; k < f.cols(); ++k) EXPECT_EQ(f(0, k), 0.0) << k;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(position(points[i]).x, before[i].x, 1e-12) << i;
+    EXPECT_NEAR(position(points[i]).y, before[i].y, 1e-12) << i;
+  }
 }
 
 }  // namespace

@@ -89,5 +89,38 @@ TEST_F(FoaEquationRowTest, ComponentTermsReachTheirOwnFreedoms) {
   EXPECT_EQ(f(0, 2), 1.0);
 }
 
+// A variable's freedom counts on the rotation radius, unless the equation has an angle-carrying
+// variable or the variable is length-valued: then its derivative goes in as it is.
+TEST_F(FoaEquationRowTest, VariableTermsCountOnTheRotationRadiusUnlessExempt) {
+  struct Case {
+    int angular;
+    int length_valued;
+    bool scaled;
+  };
+  const Case cases[] = {{0, 0, true}, {0, 1, false}, {1, 0, false}};
+  processor.rotation_radius = 4.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "angular " << c.angular << " length " << c.length_valued);
+    ZRV2_variable_g_node* v = variable(1.0);
+    v->angular = c.angular;
+    v->length_valued = c.length_valued;
+    ZRV2_e_node* e = linear(-4.0);
+    ASSERT_NE(v->add_equation_term(e, 3.0), nullptr);
+    ASSERT_EQ(e->has_active_variable(), c.angular);
+    ZRV2_foa_data* own = record_of(v);
+    ASSERT_EQ(own->freedom_count(), 1);
+    own->freedom(0)->column = 0;
+    auto* row = new ZRV2_foa_e_node_data(e, own);  // owned by the record's constraint list
+    row->collect_supports(&processor.local_supports, own);
+    zrv2_foa_matrix g(1, 1);
+    zrv2_foa_matrix f(1, 2);
+    g.set_zero();
+    f.set_zero();
+    if (row->constraint_freedom != nullptr) row->constraint_freedom->column = 1;
+    row->fill_rows(g, own, f, &processor.local_supports, 0);
+    EXPECT_NEAR(g(0, 0), c.scaled ? 3.0 / 4.0 : 3.0, 1e-9);
+  }
+}
+
 }  // namespace
 }  // namespace terms_test
