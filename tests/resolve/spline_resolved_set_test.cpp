@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 #include <deque>
 #include <vector>
 #include <new>
@@ -16,6 +17,9 @@
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "nodes/constraints/equal_derivative_d_node.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/value_holders.h"
 #include "resolve/spline_computing_object.h"
 #include "resolve/spline_resolved_set.h"
 #include "splines/ic_node.h"
@@ -315,6 +319,72 @@ TEST_F(SplineResolvedSetTest, TangentObjectDrivesTheDirectionAtTheTangency) {
     EXPECT_NEAR(along.x - along.y, 0.0, 1e-9);  // along the line, either way
     EXPECT_NEAR(std::hypot(along.x, along.y), 1.0, 1e-9);
     EXPECT_EQ(set->objects[0]->compute(), 1);
+  }
+}
+
+// A direction member of an equal-derivative group on a spline, with a free first-derivative direction
+// condition beside its help point: with a line partner the set drives the condition's direction node,
+// turns it onto the line in the sense the member's alignment asks and stores the new angle as the
+// member's value; a point partner, or a condition that holds for ever, gives no driven node.
+TEST_F(SplineResolvedSetTest, EqualDirectionMemberTurnsTheConditionsDirectionOntoTheLine) {
+  struct Case {
+    const char* name;
+    bool line_partner;
+    int duration;
+    bool same_sense;
+    bool driven;
+  } cases[] = {
+      {"line, same sense", true, ZRV_BS_IDURATION_CREATION_ONLY, true, true},
+      {"line, opposite sense", true, ZRV_BS_IDURATION_CREATION_ONLY, false, true},
+      {"point partner", false, ZRV_BS_IDURATION_CREATION_ONLY, true, false},
+      {"condition held always", true, ZRV_BS_IDURATION_ALWAYS, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto* const s =
+        new ConditionSplineNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    // The line runs along (1, 1) / sqrt 2 at 45 degrees; the direction node starts along x.
+    ZRV2_g_node* const other =
+        k.line_partner
+            ? new ZRV2_g_node(app.add_line(0, 3, 1, 1), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0, 0, 0)
+            : new ZRV2_g_node(app.add_point(4, 4), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    ZRV2_g_node* const direction =
+        new ZRV2_g_node(app.add_line(1, 1, 1, 0), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    for (ZRV2_g_node* g : {other, direction}) g->geometry_object()->load_from_owner();
+    auto* const member = new ZRV2_equal_der_d_node(DERIV1_DIR, new ZRV2_help_point_dimension(DERIV1_DIR), s, other,
+                                                   nullptr, nullptr, &dims, nullptr);
+    ASSERT_NE(member->dimension_data(), nullptr);
+    if (!k.same_sense) member->dimension_data()->clear_flag(ZRV2_dimension_data::kDirectionsAgree);
+    ZRV2_ic_node& dir = s->conditions.emplace_back();
+    dir.type_ = ZRV_BS_ITYPE_DERIV1_DIR;
+    dir.duration_ = k.duration;
+    dir.auxiliary_link = (new ZRV2_d_node(nullptr, s, direction, &dims, DEPENDENCE, nullptr, 0))->first_link();
+    ASSERT_NE(zrv2_find_or_make_p_node(&dimension_system, member->first_link()), nullptr);
+    ZRV2_stack<ZRV2_h_node> governing_links;
+    governing_links.push(member->first_link());
+    auto* set = new ZRV2_spline_resolved_set(s, governing_links, &resolved);
+    ASSERT_NE(set->objects[0], nullptr);
+    int counter = 0;
+    const int resolved_set = set->resolve(&resolved, &counter);
+    if (!k.driven) {
+      EXPECT_EQ(resolved_set, 0);
+      EXPECT_NE(direction->status, RESOLVED);
+      set->erase();
+      continue;
+    }
+    ASSERT_EQ(resolved_set, 1);
+    EXPECT_EQ(direction->status, RESOLVED);
+    EXPECT_EQ(direction->resolving_owner, set);
+    EXPECT_EQ(set->objects[0]->compute(), 0);  // turned by 45 degrees
+    ZRV2_vector_2d along;
+    direction->geometry_object()->line_direction(along, 1);
+    const double r = std::sqrt(0.5);
+    const double sense = k.same_sense ? 1.0 : -1.0;
+    EXPECT_NEAR(along.x, sense * r, 1e-9);
+    EXPECT_NEAR(along.y, sense * r, 1e-9);
+    // The stored angle is the direction's, less a half turn for opposite senses: the line's angle.
+    EXPECT_NEAR(member->dimension_data()->cached_value(), std::numbers::pi / 4.0, 1e-9);
+    EXPECT_EQ(set->objects[0]->compute(), 1);  // already there
   }
 }
 
