@@ -268,10 +268,19 @@ namespace {
 
 // A tangency from a spline at a position condition with a free direction condition beside it: with a
 // line partner the set drives the direction node, adds a coincidence of the position node with the
-// line, and turns the direction node onto the line; a point partner takes no tangent object.
+// line (none when both are fixed and the position already lies on the line), and turns the direction
+// node onto the line; a point partner takes no tangent object.
 TEST_F(SplineResolvedSetTest, TangentObjectDrivesTheDirectionAtTheTangency) {
-  for (const bool to_line : {true, false}) {
-    SCOPED_TRACE(to_line ? "line partner" : "point partner");
+  struct Case {
+    const char* name;
+    bool to_line;
+    bool fixed_on_line;
+  } cases[] = {{"line partner", true, false},
+               {"fixed position on a fixed line", true, true},
+               {"point partner", false, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const bool to_line = k.to_line;
     auto* const s =
         new ConditionSplineNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
     ZRV2_g_node* const other =
@@ -279,7 +288,12 @@ TEST_F(SplineResolvedSetTest, TangentObjectDrivesTheDirectionAtTheTangency) {
                                   0, 0)
                 : new ZRV2_g_node(app.add_point(4, 4), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
     ZRV2_g_node* const position =
-        new ZRV2_g_node(app.add_point(1, 1), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+        new ZRV2_g_node(k.fixed_on_line ? app.add_point(1, 4) : app.add_point(1, 1), &list, kGKindPoint,
+                        &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    if (k.fixed_on_line) {
+      position->fixity = kFixityFixed;
+      other->fixity = kFixityFixed;
+    }
     ZRV2_g_node* const direction =
         new ZRV2_g_node(app.add_line(1, 1, 1, 0), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0, 0, 0);
     for (ZRV2_g_node* g : {other, position, direction}) g->geometry_object()->load_from_owner();
@@ -312,7 +326,7 @@ TEST_F(SplineResolvedSetTest, TangentObjectDrivesTheDirectionAtTheTangency) {
       ZRV2_d_node* const d = zrv2_walk::constraint_of(l);
       if (d != nullptr && d->kind == COINCIDENT && zrv2_walk::far_node(l) == other) ++coincident;
     });
-    EXPECT_EQ(coincident, 1);
+    EXPECT_EQ(coincident, k.fixed_on_line ? 0 : 1);
     EXPECT_EQ(set->objects[0]->compute(), 0);
     ZRV2_vector_2d along;
     direction->geometry_object()->line_direction(along, 1);
