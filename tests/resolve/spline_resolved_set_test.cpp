@@ -78,6 +78,27 @@ class SplineResolvedSetTest : public ::testing::Test {
     links.push(governing->first_link());
   }
 
+  // A geometry node of the application's geometry, loaded.
+  ZRV2_g_node* node(void* geometry, int kind) {
+    auto* const g = new ZRV2_g_node(geometry, &list, kind, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    g->geometry_object()->load_from_owner();
+    return g;
+  }
+  // A first-derivative direction condition of `s` held by `direction`.
+  void add_direction_condition(ConditionSplineNode* s, ZRV2_g_node* direction, int duration) {
+    ZRV2_ic_node& dir = s->conditions.emplace_back();
+    dir.type_ = ZRV_BS_ITYPE_DERIV1_DIR;
+    dir.duration_ = duration;
+    dir.auxiliary_link = (new ZRV2_d_node(nullptr, s, direction, &dims, DEPENDENCE, nullptr, 0))->first_link();
+  }
+  // The spline resolved set of `s` governed by the constraint of `governing`, its help point made.
+  ZRV2_spline_resolved_set* resolved_set_of(ConditionSplineNode* s, ZRV2_h_node* governing) {
+    EXPECT_NE(zrv2_find_or_make_p_node(&dimension_system, governing), nullptr);
+    ZRV2_stack<ZRV2_h_node> governing_links;
+    governing_links.push(governing);
+    return new ZRV2_spline_resolved_set(s, governing_links, &resolved);
+  }
+
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
   ZRV_dimension_system* system = new (memory) ZRV_dimension_system();
   zrv_test::FakeApplication app;
@@ -275,40 +296,27 @@ TEST_F(SplineResolvedSetTest, TangentObjectDrivesTheDirectionAtTheTangency) {
     const char* name;
     bool to_line;
     bool fixed_on_line;
-  } cases[] = {{"line partner", true, false},
-               {"fixed position on a fixed line", true, true},
-               {"point partner", false, false}};
+  } cases[] = {
+      {"line partner", true, false}, {"fixed position on a fixed line", true, true}, {"point partner", false, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     const bool to_line = k.to_line;
     auto* const s =
         new ConditionSplineNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
     ZRV2_g_node* const other =
-        to_line ? new ZRV2_g_node(app.add_line(0, 3, 1, 1), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0,
-                                  0, 0)
-                : new ZRV2_g_node(app.add_point(4, 4), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
-    ZRV2_g_node* const position =
-        new ZRV2_g_node(k.fixed_on_line ? app.add_point(1, 4) : app.add_point(1, 1), &list, kGKindPoint,
-                        &dimension_system.counts, ctx(), 0, 0, 0, 0);
+        to_line ? node(app.add_line(0, 3, 1, 1), kGKindLine) : node(app.add_point(4, 4), kGKindPoint);
+    ZRV2_g_node* const position = node(k.fixed_on_line ? app.add_point(1, 4) : app.add_point(1, 1), kGKindPoint);
     if (k.fixed_on_line) {
       position->fixity = kFixityFixed;
       other->fixity = kFixityFixed;
     }
-    ZRV2_g_node* const direction =
-        new ZRV2_g_node(app.add_line(1, 1, 1, 0), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0, 0, 0);
-    for (ZRV2_g_node* g : {other, position, direction}) g->geometry_object()->load_from_owner();
+    ZRV2_g_node* const direction = node(app.add_line(1, 1, 1, 0), kGKindLine);
     ZRV2_d_node* const tangent = new ZRV2_d_node(nullptr, s, other, &dims, TANGENT, nullptr, 0);
     ZRV2_ic_node& at = s->conditions.emplace_back();
     at.type_ = ZRV_BS_ITYPE_COI;
     at.auxiliary_link = (new ZRV2_d_node(nullptr, s, position, &dims, DEPENDENCE, nullptr, 0))->first_link();
-    ZRV2_ic_node& dir = s->conditions.emplace_back();
-    dir.type_ = ZRV_BS_ITYPE_DERIV1_DIR;
-    dir.duration_ = ZRV_BS_IDURATION_CREATION_ONLY;
-    dir.auxiliary_link = (new ZRV2_d_node(nullptr, s, direction, &dims, DEPENDENCE, nullptr, 0))->first_link();
-    ASSERT_NE(zrv2_find_or_make_p_node(&dimension_system, tangent->first_link()), nullptr);
-    ZRV2_stack<ZRV2_h_node> governing_links;
-    governing_links.push(tangent->first_link());
-    auto* set = new ZRV2_spline_resolved_set(s, governing_links, &resolved);
+    add_direction_condition(s, direction, ZRV_BS_IDURATION_CREATION_ONLY);
+    auto* set = resolved_set_of(s, tangent->first_link());
     ASSERT_NE(set->objects[0], nullptr);
     int counter = 0;
     const int resolved_set = set->resolve(&resolved, &counter);
@@ -359,24 +367,14 @@ TEST_F(SplineResolvedSetTest, EqualDirectionMemberTurnsTheConditionsDirectionOnt
         new ConditionSplineNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
     // The line runs along (1, 1) / sqrt 2 at 45 degrees; the direction node starts along x.
     ZRV2_g_node* const other =
-        k.line_partner
-            ? new ZRV2_g_node(app.add_line(0, 3, 1, 1), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0, 0, 0)
-            : new ZRV2_g_node(app.add_point(4, 4), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
-    ZRV2_g_node* const direction =
-        new ZRV2_g_node(app.add_line(1, 1, 1, 0), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0, 0, 0);
-    for (ZRV2_g_node* g : {other, direction}) g->geometry_object()->load_from_owner();
+        k.line_partner ? node(app.add_line(0, 3, 1, 1), kGKindLine) : node(app.add_point(4, 4), kGKindPoint);
+    ZRV2_g_node* const direction = node(app.add_line(1, 1, 1, 0), kGKindLine);
     auto* const member = new ZRV2_equal_der_d_node(DERIV1_DIR, new ZRV2_help_point_dimension(DERIV1_DIR), s, other,
                                                    nullptr, nullptr, &dims, nullptr);
     ASSERT_NE(member->dimension_data(), nullptr);
     if (!k.same_sense) member->dimension_data()->clear_flag(ZRV2_dimension_data::kDirectionsAgree);
-    ZRV2_ic_node& dir = s->conditions.emplace_back();
-    dir.type_ = ZRV_BS_ITYPE_DERIV1_DIR;
-    dir.duration_ = k.duration;
-    dir.auxiliary_link = (new ZRV2_d_node(nullptr, s, direction, &dims, DEPENDENCE, nullptr, 0))->first_link();
-    ASSERT_NE(zrv2_find_or_make_p_node(&dimension_system, member->first_link()), nullptr);
-    ZRV2_stack<ZRV2_h_node> governing_links;
-    governing_links.push(member->first_link());
-    auto* set = new ZRV2_spline_resolved_set(s, governing_links, &resolved);
+    add_direction_condition(s, direction, k.duration);
+    auto* set = resolved_set_of(s, member->first_link());
     ASSERT_NE(set->objects[0], nullptr);
     int counter = 0;
     const int resolved_set = set->resolve(&resolved, &counter);

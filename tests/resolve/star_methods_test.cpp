@@ -402,24 +402,40 @@ TEST_F(StarMethodsTest, LineSupportTakesAtMostOneAngularEquation) {
 
 namespace {
 
-// A circle whose two plain constraints both act off its centre (a distance to its rim and a
-// tangency): no support, unless a help-parameter constraint leads out of the chain's class.
-TEST_F(StarMethodsTest, OffCentreConstraintsNeedAHelpParameterWayOut) {
+// A mirrored circle held by a distance and a tangency. Both acting off its centre, it takes no support
+// unless a help-parameter constraint leads out of the chain's class; with the distance on its centre
+// (a renormalise distance), it takes one only when the tangent line runs along the axis (shares its
+// direction class).
+TEST_F(StarMethodsTest, OffCentreConstraintsNeedAHelpParameterWayOutOrATangencyAlongTheAxis) {
   struct Case {
     const char* name;
     bool help_parameters;
+    bool on_centre;
+    bool along_axis;
     int expected;
   };
-  const Case cases[] = {{"no help parameters", false, 0}, {"a tangency with help parameters", true, 7}};
+  const Case cases[] = {
+      {"no help parameters", false, false, true, 0},
+      {"a tangency with help parameters", true, false, true, 7},
+      {"distance on the centre, tangent line along the axis", false, true, true, 7},
+      {"distance on the centre, tangent line across the axis", false, true, false, 0},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ZRV2_g_node* const axis = line(0, 0, 0, 1, true);
     ZRV2_g_node* const n = circle(2, 0, 1);
     ZRV2_g_node* const p = circle(-2, 0, 1);
     mirror(n, p, axis);
-    join(n, point(2, 5, true));
-    ZRV2_d_node* const tangency = join(p, line(-4, 0, 0, 1, true), TANGENT);
+    if (c.on_centre) {
+      prepared(new ZRV2_renormalise_d_node(DISTANCE, n, point(2, 5, true), &root()->d_list));
+    } else {
+      join(n, point(2, 5, true));
+    }
+    ZRV2_g_node* const rail = c.along_axis ? line(-4, 0, 0, 1, true) : line(0, 1, 1, 0, true);
+    ZRV2_d_node* const tangency = join(p, rail, TANGENT);
     if (c.help_parameters) tangency->d_flags |= ZRV2_d_node::kHasHelpParameters;
+    axis->direction_class = 5;
+    rail->direction_class = c.along_axis ? 5 : 6;
     EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), c.expected);
     expect_marks_clear();
   }
@@ -443,32 +459,6 @@ TEST_F(StarMethodsTest, FailedPairAndSupportResolutionsLeaveNothingBehind) {
   EXPECT_EQ(root()->unknown_list.count(), listed);
   EXPECT_NE(n->owner_list, &result);
   expect_marks_clear();
-}
-
-// A circle held by one constraint on its centre and one tangency off it, with no help-parameter way
-// out: the support holds only when the tangent line runs along the axis (shares its direction class).
-TEST_F(StarMethodsTest, OneCentreEquationAndATangencyAlongTheAxis) {
-  struct Case {
-    const char* name;
-    bool along_axis;
-    int expected;
-  };
-  const Case cases[] = {{"tangent line along the axis", true, 7}, {"tangent line across the axis", false, 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ZRV2_g_node* const axis = line(0, 0, 0, 1, true);
-    ZRV2_g_node* const n = circle(2, 0, 1);
-    ZRV2_g_node* const p = circle(-2, 0, 1);
-    mirror(n, p, axis);
-    // A renormalise distance acts on the circle's centre.
-    prepared(new ZRV2_renormalise_d_node(DISTANCE, n, point(2, 5, true), &root()->d_list));
-    ZRV2_g_node* const rail = c.along_axis ? line(-3, 0, 0, 1, true) : line(0, 1, 1, 0, true);
-    join(p, rail, TANGENT);
-    axis->direction_class = 5;
-    rail->direction_class = c.along_axis ? 5 : 6;
-    EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), c.expected);
-    expect_marks_clear();
-  }
 }
 
 }  // namespace
