@@ -8,6 +8,7 @@
 #include "evaluate/partition_fixture.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "nodes/d_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -59,6 +60,20 @@ TEST_F(NodeStatusAndDragTest, SaveAndCommitReachTheMembersOfASet) {
     EXPECT_EQ(g->saved_status, UNDER_DEF);
     EXPECT_EQ(g->saved_status_2, UNDER_DEF);
   }
+}
+
+// A level walk started at a member of a set levels the set, and through it the other members, at the
+// start's level (the set is one body: its members come first together), while a loose point tied to
+// the start by a distance is one level further.
+TEST_F(NodeStatusAndDragTest, ALevelWalkFromASetMemberLevelsTheWholeSet) {
+  build();
+  if (HasFatalFailure()) return;
+  new ZRV2_d_node(nullptr, members[0], loose, &root()->d_list, DISTANCE, nullptr, 0);
+  EXPECT_EQ(members[0]->set_evaluation_level(1, members[0], nullptr), 1);
+  EXPECT_EQ(members[0]->level, 1);
+  EXPECT_EQ(set->level, 1);
+  EXPECT_EQ(members[1]->level, 1);
+  EXPECT_EQ(loose->level, 2);
 }
 
 // An offset dragged by a signed distance writes the side into the distance that holds the offset to
