@@ -14,6 +14,7 @@
 #include "interface/option_table.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/r_node.h"
+#include "prune/midpoint_star.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/value_holders.h"
 #include "nodes/graph_walk_fixture.h"
@@ -71,6 +72,18 @@ TEST_F(LevelTest, AConstraintsVariableTakesTheLevelOfTheNodeItIsReachedFrom) {
   start->set_evaluation_level(1, start, nullptr);
   EXPECT_EQ(next->level, 2);
   EXPECT_EQ(variable->level, 1);
+}
+
+// A midpoint constraint hands the walk to its midpoint geometry, one level further, and not to its
+// other end.
+TEST_F(LevelTest, AMidpointConstraintLevelsItsMidpointInsteadOfItsOtherEnd) {
+  ZRV2_g_node* start = loaded(point(0, 0));
+  ZRV2_g_node* other_end = loaded(point(4, 0));
+  ZRV2_g_node* midpoint = loaded(point(2, 0));
+  new ZRV2_midpoint_d_node(nullptr, start, other_end, midpoint, &dims, nullptr, 0);
+  start->set_evaluation_level(1, start, nullptr);
+  EXPECT_EQ(midpoint->level, 2);
+  EXPECT_EQ(other_end->level, -1);
 }
 
 TEST_F(LevelTest, LowerLevelReachedLaterIsSpreadAgain) {
