@@ -233,6 +233,24 @@ TEST_F(DragTest, PointWithHelpPointStaysWhileItsHelpPointGoesToTheTarget) {
   EXPECT_EQ(dragged->support_mode(), 6);
 }
 
+// A node held by a help line only goes to the drag target itself, alone: the resolved circle
+// concentric with it, which a plain rigid drag carries along, stays.
+TEST_F(DragTest, NodeWithOnlyAHelpLineMovesAloneToTheTarget) {
+  ZRV2_g_node* dragged = loaded(point(1, 1));
+  ZRV2_g_node* centred = loaded(circle());
+  ZRV2_g_node* help_line = loaded(line());
+  join(dragged, centred, CONCENTRIC);
+  dragged->status = centred->status = RESOLVED;
+  dragged->make_support_record();
+  dragged->support->second_node = help_line;
+  dragged->transform_to(ZRV_DT_GENERAL, shift(3, 4), nullptr, 1);
+  EXPECT_DOUBLE_EQ(where(dragged).x, 4.0);
+  EXPECT_DOUBLE_EQ(where(dragged).y, 5.0);
+  EXPECT_DOUBLE_EQ(where(centred).x, 0.0);
+  EXPECT_NE(dragged->flags & 1u, 0u);  // marked modified
+  EXPECT_EQ(dragged->support_mode(), 6);
+}
+
 TEST_F(DragTest, PatternCentredOnADraggedPointFollowsItOnlyWhenTheSystemHasPatterns) {
   for (int patterned : {0, 1}) {
     test_patterns::pattern_holder pattern{test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 1, 6)};
