@@ -9,6 +9,7 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "nodes/d_node.h"
+#include "resolve/support_record.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -74,6 +75,25 @@ TEST_F(NodeStatusAndDragTest, ALevelWalkFromASetMemberLevelsTheWholeSet) {
   EXPECT_EQ(set->level, 1);
   EXPECT_EQ(members[1]->level, 1);
   EXPECT_EQ(loose->level, 2);
+}
+
+// A rigid drag of a set member with a help point moves only the help point: the member, its set and
+// the other member stay.
+TEST_F(NodeStatusAndDragTest, DraggedSetMemberMovesOnlyItsHelpPoint) {
+  build();
+  if (HasFatalFailure()) return;
+  members[0]->make_support_record();
+  members[0]->support->partner = loose;
+  ZRV2_transform_2d t;
+  t.tx = 3.0;
+  t.ty = 4.0;
+  members[0]->transform_to(ZRV_DT_GENERAL, t, nullptr, 1);
+  for (ZRV2_g_node* g : {members[0], members[1], set, loose}) {
+    ZRV2_transform_2d moved;
+    g->geometry_object()->current_transform_record(moved);
+    EXPECT_DOUBLE_EQ(moved.tx, g == loose ? 3.0 : 0.0);
+    EXPECT_DOUBLE_EQ(moved.ty, g == loose ? 4.0 : 0.0);
+  }
 }
 
 // An offset dragged by a signed distance writes the side into the distance that holds the offset to
