@@ -99,6 +99,23 @@ class SplineResolvedSetTest : public ::testing::Test {
     return new ZRV2_spline_resolved_set(s, governing_links, &resolved);
   }
 
+  // Resolves the set: when it is to drive `direction`, checks that it did and answers true; else
+  // checks that it refused and left `direction` alone, erases it and answers false.
+  bool resolves_driving(ZRV2_spline_resolved_set* set, ZRV2_g_node* direction, bool drives) {
+    int counter = 0;
+    const int resolved_set = set->resolve(&resolved, &counter);
+    if (!drives) {
+      EXPECT_EQ(resolved_set, 0);
+      EXPECT_NE(direction->status, RESOLVED);
+      set->erase();
+      return false;
+    }
+    EXPECT_EQ(resolved_set, 1);
+    EXPECT_EQ(direction->status, RESOLVED);
+    EXPECT_EQ(direction->resolving_owner, set);
+    return resolved_set == 1;
+  }
+
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
   ZRV_dimension_system* system = new (memory) ZRV_dimension_system();
   zrv_test::FakeApplication app;
@@ -318,17 +335,7 @@ TEST_F(SplineResolvedSetTest, TangentObjectDrivesTheDirectionAtTheTangency) {
     add_direction_condition(s, direction, ZRV_BS_IDURATION_CREATION_ONLY);
     auto* set = resolved_set_of(s, tangent->first_link());
     ASSERT_NE(set->objects[0], nullptr);
-    int counter = 0;
-    const int resolved_set = set->resolve(&resolved, &counter);
-    if (!to_line) {
-      EXPECT_EQ(resolved_set, 0);
-      EXPECT_NE(direction->status, RESOLVED);
-      set->erase();
-      continue;
-    }
-    ASSERT_EQ(resolved_set, 1);
-    EXPECT_EQ(direction->status, RESOLVED);
-    EXPECT_EQ(direction->resolving_owner, set);
+    if (!resolves_driving(set, direction, to_line)) continue;
     int coincident = 0;
     zrv2_walk::for_active_links(position->end_links, [&](ZRV2_h_node* l) {
       ZRV2_d_node* const d = zrv2_walk::constraint_of(l);
@@ -376,17 +383,7 @@ TEST_F(SplineResolvedSetTest, EqualDirectionMemberTurnsTheConditionsDirectionOnt
     add_direction_condition(s, direction, k.duration);
     auto* set = resolved_set_of(s, member->first_link());
     ASSERT_NE(set->objects[0], nullptr);
-    int counter = 0;
-    const int resolved_set = set->resolve(&resolved, &counter);
-    if (!k.driven) {
-      EXPECT_EQ(resolved_set, 0);
-      EXPECT_NE(direction->status, RESOLVED);
-      set->erase();
-      continue;
-    }
-    ASSERT_EQ(resolved_set, 1);
-    EXPECT_EQ(direction->status, RESOLVED);
-    EXPECT_EQ(direction->resolving_owner, set);
+    if (!resolves_driving(set, direction, k.driven)) continue;
     EXPECT_EQ(set->objects[0]->compute(), 0);  // turned by 45 degrees
     ZRV2_vector_2d along;
     direction->geometry_object()->line_direction(along, 1);
