@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "geometry/dimensions/help_point_ends.h"
+#include "nodes/geometry_node.h"
 #include "resolve/curve_sampling.h"
 #include "resolve/resolve_record.h"
 #include "resolve/size_tests.h"
+#include "support/fake_curves.h"
 #include "codes_fixture.h"
 
 namespace codes_test {
@@ -192,6 +194,47 @@ TEST_F(CurveSamplingTest, TangencyContactsCoincideByTheFirstRuleThatApplies) {
     SCOPED_TRACE(k.name);
     ZRV2_resolve_record r1 = tangency(a, touching(r, k.t1, 0.5), k.t1);
     ZRV2_resolve_record r2 = tangency(a, k.b2 != nullptr ? k.b2 : touching(r, k.t2, k.b2_along), k.t2);
+    EXPECT_EQ(zrv2_tangencies_coincide(&r1, &r2), k.coincide);
+  }
+}
+
+// Tangencies of the application's parabola (u, u^2), u in [0, 1], with lines. A line steeper than
+// the parabola's end tangent (its contact at u = 1.5) or sloping down (u = -0.5) has no contact on
+// it: R2's search stops at a limit of A2, which then decides. At the upper limit R1's contact is the
+// same when it stands at the lower limit; at the lower limit, when it stands at the upper one.
+// Otherwise the stored help parameters decide: the same contact within a tenth of the range.
+TEST_F(CurveSamplingTest, LostTangencyContactIsJudgedByTheLimitItStoppedAtOrTheStoredParameters) {
+  zrv_test::install_parabola_callbacks(app, 0.0, 1.0);
+  app.register_with(system);
+  zrv_test::FakeGeometry* const curve = app.add_point(0, 0);
+  curve->type = ZRV_PARAMETRIC;
+  ZRV2_g_node* const node = ZRV_add_g(system, curve);
+  ASSERT_NE(node, nullptr);
+  ZRV2_geometry* const a = node->geometry_object();
+  ASSERT_TRUE(a->has_bounds());
+  // The line along the parabola's tangent at u, its reference point 0.5 further along it.
+  auto touching_at = [&](double u) {
+    const double n = std::hypot(1.0, 2.0 * u);
+    return line(u + 0.5 / n, u * u + u / n, 1.0, 2.0 * u);
+  };
+  struct Case {
+    const char* name;
+    double t1;       // R1's contact (and help parameter)
+    double contact;  // where R2's line would touch
+    double help;     // R2's help parameter
+    int coincide;
+  } cases[] = {
+      {"stopped at the upper limit, R1 at the lower one", 0.0, 1.5, 0.5, 1},
+      {"stopped at the upper limit, R1 there too, helps 0.05 apart", 1.0, 1.5, 0.95, 1},
+      {"stopped at the upper limit, R1 there too, helps 0.5 apart", 1.0, 1.5, 0.5, 0},
+      {"stopped at the lower limit, R1 at the upper one", 1.0, -0.5, 0.05, 1},
+      {"stopped at the lower limit, R1 there too, helps 0.5 apart", 0.0, -0.5, 0.5, 0},
+      {"located within R1's window", 0.5, 0.8, 0.5, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ZRV2_resolve_record r1 = tangency(a, touching_at(k.t1), k.t1);
+    ZRV2_resolve_record r2 = tangency(a, touching_at(k.contact), k.help);
     EXPECT_EQ(zrv2_tangencies_coincide(&r1, &r2), k.coincide);
   }
 }
