@@ -11,6 +11,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "resolve/resolve_record.h"
@@ -112,6 +113,19 @@ struct tangency_pair {
   }
 };
 
+// Whether two help points on g stand at the same contact: the same parameter on a curve (by A2's
+// parameter test), the same place within the linear resolution on any other geometry. A line's or a
+// circle's help points carry no parameter (every one reads 0), so comparing parameters there would
+// always agree and no tangency with such a partner would ever reach the parameter windows.
+bool help_points_agree(tangency_pair& p, ZRV2_geometry* g, const temp_help& first, const temp_help& second) {
+  if (zrv2_kinds::is_curve_geometry_kind(g->kind()))
+    return p.a2->parameters_coincide(first.parameter(), second.parameter());
+  V at_first, at_second;
+  first.point->position(at_first, g->solve_state, 1);
+  second.point->position(at_second, g->solve_state, 1);
+  return V::distance(at_first, at_second) <= zrv2_linear_resolution(g->context);
+}
+
 // The contacts were located on both records.
 int coincide_when_located(tangency_pair& p) {
   const double t1 = p.sa1.parameter(), t2 = p.sa2.parameter();
@@ -122,8 +136,7 @@ int coincide_when_located(tangency_pair& p) {
     const bool t2_low = p.a1->parameters_coincide(t2, lower), t2_up = p.a1->parameters_coincide(t2, upper);
     if ((t1_low && t2_up) || (t1_up && t2_low)) return 0;
   }
-  if (p.a2->parameters_coincide(p.fa2.parameter(), t2) &&
-      p.a2->parameters_coincide(p.fb2.parameter(), p.sb2.parameter()))
+  if (p.a2->parameters_coincide(p.fa2.parameter(), t2) && help_points_agree(p, p.b2, p.fb2, p.sb2))
     return p.a2->coincides_along(p.b2, t1, t2, p.sb2.parameter()) ? 1 : 0;
 
   double lo1 = t1, hi1 = t1;

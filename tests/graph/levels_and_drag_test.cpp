@@ -9,10 +9,15 @@
 
 #include "evaluate/dimension_system.h"
 #include "foundation/values/transform_2d.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry.h"
 #include "graph/level_record.h"
 #include "interface/option_table.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/graph_walk_fixture.h"
+#include "nodes/r_node.h"
+#include "prune/midpoint_star.h"
 #include "resolve/support_record.h"
 #include "support/pattern_nodes.h"
 #include "support/small_stack.h"
@@ -54,6 +59,31 @@ TEST_F(LevelTest, LevelsGrowPerConstraintCrossedExceptAcrossMergingOnesAndStopAt
   EXPECT_DOUBLE_EQ(start->level_root_distance(), 0.0);
   EXPECT_NEAR(q->level_root_distance(), 5.0, 1e-9);
   EXPECT_EQ(dimension_system.recursion_budget, budget);
+}
+
+// The variable of a constraint takes the level of the node the walk crossed it from, not the
+// next one: the variable and the constraint's far end are levelled as one step.
+TEST_F(LevelTest, AConstraintsVariableTakesTheLevelOfTheNodeItIsReachedFrom) {
+  ZRV2_g_node* start = loaded(point(0, 0));
+  ZRV2_g_node* next = loaded(point(3, 4));
+  ZRV2_d_node* const driven = join(start, next, DISTANCE);
+  auto* const variable = new ZRV2_variable_g_node(nullptr, &list, driven, &dimension_system.counts, ctx());
+  ASSERT_NE(driven->variable_link, nullptr);
+  start->set_evaluation_level(1, start, nullptr);
+  EXPECT_EQ(next->level, 2);
+  EXPECT_EQ(variable->level, 1);
+}
+
+// A midpoint constraint hands the walk to its midpoint geometry, one level further, and not to its
+// other end.
+TEST_F(LevelTest, AMidpointConstraintLevelsItsMidpointInsteadOfItsOtherEnd) {
+  ZRV2_g_node* start = loaded(point(0, 0));
+  ZRV2_g_node* other_end = loaded(point(4, 0));
+  ZRV2_g_node* midpoint = loaded(point(2, 0));
+  new ZRV2_midpoint_d_node(nullptr, start, other_end, midpoint, &dims, nullptr, 0);
+  start->set_evaluation_level(1, start, nullptr);
+  EXPECT_EQ(midpoint->level, 2);
+  EXPECT_EQ(other_end->level, -1);
 }
 
 TEST_F(LevelTest, LowerLevelReachedLaterIsSpreadAgain) {
@@ -203,6 +233,24 @@ TEST_F(DragTest, PointWithHelpPointStaysWhileItsHelpPointGoesToTheTarget) {
   EXPECT_EQ(dragged->support_mode(), 6);
 }
 
+// A node held by a help line only goes to the drag target itself, alone: the resolved circle
+// concentric with it, which a plain rigid drag carries along, stays.
+TEST_F(DragTest, NodeWithOnlyAHelpLineMovesAloneToTheTarget) {
+  ZRV2_g_node* dragged = loaded(point(1, 1));
+  ZRV2_g_node* centred = loaded(circle());
+  ZRV2_g_node* help_line = loaded(line());
+  join(dragged, centred, CONCENTRIC);
+  dragged->status = centred->status = RESOLVED;
+  dragged->make_support_record();
+  dragged->support->second_node = help_line;
+  dragged->transform_to(ZRV_DT_GENERAL, shift(3, 4), nullptr, 1);
+  EXPECT_DOUBLE_EQ(where(dragged).x, 4.0);
+  EXPECT_DOUBLE_EQ(where(dragged).y, 5.0);
+  EXPECT_DOUBLE_EQ(where(centred).x, 0.0);
+  EXPECT_NE(dragged->flags & 1u, 0u);  // marked modified
+  EXPECT_EQ(dragged->support_mode(), 6);
+}
+
 TEST_F(DragTest, PatternCentredOnADraggedPointFollowsItOnlyWhenTheSystemHasPatterns) {
   for (int patterned : {0, 1}) {
     test_patterns::pattern_holder pattern{test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 1, 6)};
@@ -224,6 +272,23 @@ TEST_F(DragTest, RadiusDragWithoutARadiusNodeWritesTheSizeIntoTheGeometry) {
   c->transform_to(ZRV_DT_RADIUS, ZRV2_transform_2d(), &radius, 1);
   EXPECT_DOUBLE_EQ(c->geometry_object()->circle_radius(1), 5.0);
   EXPECT_NE(c->flags & 1u, 0u);  // marked modified
+}
+
+// A radius drag of a circle that carries a RADIUS of its own goes through that value alone while the
+// value's link is active; with the link inactive the size is written into the geometry.
+TEST_F(DragTest, RadiusDragGoesThroughTheCirclesRadiusValueWhileItsLinkIsActive) {
+  for (const bool active : {true, false}) {
+    SCOPED_TRACE(active ? "active radius link" : "inactive radius link");
+    ZRV2_g_node* c = loaded(circle());
+    auto* const r = new ZRV2_r_node(new ZRV2_dimension(RADIUS, 2.0), c, &dims, RADIUS, nullptr);
+    ASSERT_NE(r->end_link, nullptr);
+    if (!active) r->end_link->deactivate();
+    const double radius = 5.0;
+    c->transform_to(ZRV_DT_RADIUS, ZRV2_transform_2d(), &radius, 1);
+    EXPECT_DOUBLE_EQ(r->dimension_data()->value_holder()->value, 5.0);
+    EXPECT_DOUBLE_EQ(c->geometry_object()->circle_radius(1), active ? 1.0 : 5.0);
+    EXPECT_NE(c->flags & 1u, 0u);  // marked modified either way
+  }
 }
 
 // A drag moves the dragged node's attached nodes, theirs and so on, each once. An offset chain is

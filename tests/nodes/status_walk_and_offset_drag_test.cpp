@@ -8,6 +8,8 @@
 #include "evaluate/partition_fixture.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "nodes/d_node.h"
+#include "resolve/support_record.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -58,6 +60,39 @@ TEST_F(NodeStatusAndDragTest, SaveAndCommitReachTheMembersOfASet) {
   for (ZRV2_g_node* g : all) {
     EXPECT_EQ(g->saved_status, UNDER_DEF);
     EXPECT_EQ(g->saved_status_2, UNDER_DEF);
+  }
+}
+
+// A level walk started at a member of a set levels the set, and through it the other members, at the
+// start's level (the set is one body: its members come first together), while a loose point tied to
+// the start by a distance is one level further.
+TEST_F(NodeStatusAndDragTest, ALevelWalkFromASetMemberLevelsTheWholeSet) {
+  build();
+  if (HasFatalFailure()) return;
+  new ZRV2_d_node(nullptr, members[0], loose, &root()->d_list, DISTANCE, nullptr, 0);
+  EXPECT_EQ(members[0]->set_evaluation_level(1, members[0], nullptr), 1);
+  EXPECT_EQ(members[0]->level, 1);
+  EXPECT_EQ(set->level, 1);
+  EXPECT_EQ(members[1]->level, 1);
+  EXPECT_EQ(loose->level, 2);
+}
+
+// A rigid drag of a set member with a help point moves only the help point: the member, its set and
+// the other member stay.
+TEST_F(NodeStatusAndDragTest, DraggedSetMemberMovesOnlyItsHelpPoint) {
+  build();
+  if (HasFatalFailure()) return;
+  members[0]->make_support_record();
+  members[0]->support->partner = loose;
+  ZRV2_transform_2d t;
+  t.tx = 3.0;
+  t.ty = 4.0;
+  members[0]->transform_to(ZRV_DT_GENERAL, t, nullptr, 1);
+  for (ZRV2_g_node* g : {members[0], members[1], set, loose}) {
+    ZRV2_transform_2d moved;
+    g->geometry_object()->current_transform_record(moved);
+    EXPECT_DOUBLE_EQ(moved.tx, g == loose ? 3.0 : 0.0);
+    EXPECT_DOUBLE_EQ(moved.ty, g == loose ? 4.0 : 0.0);
   }
 }
 

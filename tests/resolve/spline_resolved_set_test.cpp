@@ -1,14 +1,18 @@
 #include <cmath>
+#include <numbers>
 #include <deque>
 #include <vector>
 #include <new>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/value_holders.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_derivative_d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/p_node.h"
 #include "nodes/d_node.h"
@@ -72,6 +76,44 @@ class SplineResolvedSetTest : public ::testing::Test {
     c.constraint_link = governing->first_link();
     c.first_variable_link = tie->second_link();
     links.push(governing->first_link());
+  }
+
+  // A geometry node of the application's geometry, loaded.
+  ZRV2_g_node* node(void* geometry, int kind) {
+    auto* const g = new ZRV2_g_node(geometry, &list, kind, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    g->geometry_object()->load_from_owner();
+    return g;
+  }
+  // A first-derivative direction condition of `s` held by `direction`.
+  void add_direction_condition(ConditionSplineNode* s, ZRV2_g_node* direction, int duration) {
+    ZRV2_ic_node& dir = s->conditions.emplace_back();
+    dir.type_ = ZRV_BS_ITYPE_DERIV1_DIR;
+    dir.duration_ = duration;
+    dir.auxiliary_link = (new ZRV2_d_node(nullptr, s, direction, &dims, DEPENDENCE, nullptr, 0))->first_link();
+  }
+  // The spline resolved set of `s` governed by the constraint of `governing`, its help point made.
+  ZRV2_spline_resolved_set* resolved_set_of(ConditionSplineNode* s, ZRV2_h_node* governing) {
+    EXPECT_NE(zrv2_find_or_make_p_node(&dimension_system, governing), nullptr);
+    ZRV2_stack<ZRV2_h_node> governing_links;
+    governing_links.push(governing);
+    return new ZRV2_spline_resolved_set(s, governing_links, &resolved);
+  }
+
+  // Resolves the set: when it is to drive `direction`, checks that it did and answers true; else
+  // checks that it refused and left `direction` alone, erases it and answers false.
+  bool resolves_driving(ZRV2_spline_resolved_set* set, ZRV2_g_node* direction, bool drives) {
+    int counter = 0;
+    const int resolved_set = set->resolve(&resolved, &counter);
+    if (!drives) {
+      EXPECT_EQ(resolved_set, 0);
+      EXPECT_NE(direction->status, RESOLVED);
+      set->erase();
+      return false;
+    }
+    EXPECT_EQ(resolved_set, 1);
+    EXPECT_EQ(direction->status, RESOLVED);
+    EXPECT_EQ(direction->resolving_owner, set);
+    return resolved_set == 1;
   }
 
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
@@ -264,57 +306,94 @@ namespace {
 
 // A tangency from a spline at a position condition with a free direction condition beside it: with a
 // line partner the set drives the direction node, adds a coincidence of the position node with the
-// line, and turns the direction node onto the line; a point partner takes no tangent object.
+// line (none when both are fixed and the position already lies on the line), and turns the direction
+// node onto the line; a point partner takes no tangent object.
 TEST_F(SplineResolvedSetTest, TangentObjectDrivesTheDirectionAtTheTangency) {
-  for (const bool to_line : {true, false}) {
-    SCOPED_TRACE(to_line ? "line partner" : "point partner");
+  struct Case {
+    const char* name;
+    bool to_line;
+    bool fixed_on_line;
+  } cases[] = {
+      {"line partner", true, false}, {"fixed position on a fixed line", true, true}, {"point partner", false, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const bool to_line = k.to_line;
     auto* const s =
         new ConditionSplineNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
     ZRV2_g_node* const other =
-        to_line ? new ZRV2_g_node(app.add_line(0, 3, 1, 1), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0,
-                                  0, 0)
-                : new ZRV2_g_node(app.add_point(4, 4), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
-    ZRV2_g_node* const position =
-        new ZRV2_g_node(app.add_point(1, 1), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
-    ZRV2_g_node* const direction =
-        new ZRV2_g_node(app.add_line(1, 1, 1, 0), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0, 0, 0);
-    for (ZRV2_g_node* g : {other, position, direction}) g->geometry_object()->load_from_owner();
+        to_line ? node(app.add_line(0, 3, 1, 1), kGKindLine) : node(app.add_point(4, 4), kGKindPoint);
+    ZRV2_g_node* const position = node(k.fixed_on_line ? app.add_point(1, 4) : app.add_point(1, 1), kGKindPoint);
+    if (k.fixed_on_line) {
+      position->fixity = kFixityFixed;
+      other->fixity = kFixityFixed;
+    }
+    ZRV2_g_node* const direction = node(app.add_line(1, 1, 1, 0), kGKindLine);
     ZRV2_d_node* const tangent = new ZRV2_d_node(nullptr, s, other, &dims, TANGENT, nullptr, 0);
     ZRV2_ic_node& at = s->conditions.emplace_back();
     at.type_ = ZRV_BS_ITYPE_COI;
     at.auxiliary_link = (new ZRV2_d_node(nullptr, s, position, &dims, DEPENDENCE, nullptr, 0))->first_link();
-    ZRV2_ic_node& dir = s->conditions.emplace_back();
-    dir.type_ = ZRV_BS_ITYPE_DERIV1_DIR;
-    dir.duration_ = ZRV_BS_IDURATION_CREATION_ONLY;
-    dir.auxiliary_link = (new ZRV2_d_node(nullptr, s, direction, &dims, DEPENDENCE, nullptr, 0))->first_link();
-    ASSERT_NE(zrv2_find_or_make_p_node(&dimension_system, tangent->first_link()), nullptr);
-    ZRV2_stack<ZRV2_h_node> governing_links;
-    governing_links.push(tangent->first_link());
-    auto* set = new ZRV2_spline_resolved_set(s, governing_links, &resolved);
+    add_direction_condition(s, direction, ZRV_BS_IDURATION_CREATION_ONLY);
+    auto* set = resolved_set_of(s, tangent->first_link());
     ASSERT_NE(set->objects[0], nullptr);
-    int counter = 0;
-    const int resolved_set = set->resolve(&resolved, &counter);
-    if (!to_line) {
-      EXPECT_EQ(resolved_set, 0);
-      EXPECT_NE(direction->status, RESOLVED);
-      set->erase();
-      continue;
-    }
-    ASSERT_EQ(resolved_set, 1);
-    EXPECT_EQ(direction->status, RESOLVED);
-    EXPECT_EQ(direction->resolving_owner, set);
+    if (!resolves_driving(set, direction, to_line)) continue;
     int coincident = 0;
     zrv2_walk::for_active_links(position->end_links, [&](ZRV2_h_node* l) {
       ZRV2_d_node* const d = zrv2_walk::constraint_of(l);
       if (d != nullptr && d->kind == COINCIDENT && zrv2_walk::far_node(l) == other) ++coincident;
     });
-    EXPECT_EQ(coincident, 1);
+    EXPECT_EQ(coincident, k.fixed_on_line ? 0 : 1);
     EXPECT_EQ(set->objects[0]->compute(), 0);
     ZRV2_vector_2d along;
     direction->geometry_object()->line_direction(along, 1);
     EXPECT_NEAR(along.x - along.y, 0.0, 1e-9);  // along the line, either way
     EXPECT_NEAR(std::hypot(along.x, along.y), 1.0, 1e-9);
     EXPECT_EQ(set->objects[0]->compute(), 1);
+  }
+}
+
+// A direction member of an equal-derivative group on a spline, with a free first-derivative direction
+// condition beside its help point: with a line partner the set drives the condition's direction node,
+// turns it onto the line in the sense the member's alignment asks and stores the new angle as the
+// member's value; a point partner, or a condition that holds for ever, gives no driven node.
+TEST_F(SplineResolvedSetTest, EqualDirectionMemberTurnsTheConditionsDirectionOntoTheLine) {
+  struct Case {
+    const char* name;
+    bool line_partner;
+    int duration;
+    bool same_sense;
+    bool driven;
+  } cases[] = {
+      {"line, same sense", true, ZRV_BS_IDURATION_CREATION_ONLY, true, true},
+      {"line, opposite sense", true, ZRV_BS_IDURATION_CREATION_ONLY, false, true},
+      {"point partner", false, ZRV_BS_IDURATION_CREATION_ONLY, true, false},
+      {"condition held always", true, ZRV_BS_IDURATION_ALWAYS, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto* const s =
+        new ConditionSplineNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    // The line runs along (1, 1) / sqrt 2 at 45 degrees; the direction node starts along x.
+    ZRV2_g_node* const other =
+        k.line_partner ? node(app.add_line(0, 3, 1, 1), kGKindLine) : node(app.add_point(4, 4), kGKindPoint);
+    ZRV2_g_node* const direction = node(app.add_line(1, 1, 1, 0), kGKindLine);
+    auto* const member = new ZRV2_equal_der_d_node(DERIV1_DIR, new ZRV2_help_point_dimension(DERIV1_DIR), s, other,
+                                                   nullptr, nullptr, &dims, nullptr);
+    ASSERT_NE(member->dimension_data(), nullptr);
+    if (!k.same_sense) member->dimension_data()->clear_flag(ZRV2_dimension_data::kDirectionsAgree);
+    add_direction_condition(s, direction, k.duration);
+    auto* set = resolved_set_of(s, member->first_link());
+    ASSERT_NE(set->objects[0], nullptr);
+    if (!resolves_driving(set, direction, k.driven)) continue;
+    EXPECT_EQ(set->objects[0]->compute(), 0);  // turned by 45 degrees
+    ZRV2_vector_2d along;
+    direction->geometry_object()->line_direction(along, 1);
+    const double r = std::sqrt(0.5);
+    const double sense = k.same_sense ? 1.0 : -1.0;
+    EXPECT_NEAR(along.x, sense * r, 1e-9);
+    EXPECT_NEAR(along.y, sense * r, 1e-9);
+    // The stored angle is the direction's, less a half turn for opposite senses: the line's angle.
+    EXPECT_NEAR(member->dimension_data()->cached_value(), std::numbers::pi / 4.0, 1e-9);
+    EXPECT_EQ(set->objects[0]->compute(), 1);  // already there
   }
 }
 

@@ -10,6 +10,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/constraints/pattern_star.h"
+#include "nodes/d_node_subclasses.h"
 #include "resolve/star_methods.h"
 #include "sets/pattern_node.h"
 #include "star_fixture.h"
@@ -401,27 +402,63 @@ TEST_F(StarMethodsTest, LineSupportTakesAtMostOneAngularEquation) {
 
 namespace {
 
-// A circle whose two plain constraints both act off its centre (a distance to its rim and a
-// tangency): no support, unless a help-parameter constraint leads out of the chain's class.
-TEST_F(StarMethodsTest, OffCentreConstraintsNeedAHelpParameterWayOut) {
+// A mirrored circle held by a distance and a tangency. Both acting off its centre, it takes no support
+// unless a help-parameter constraint leads out of the chain's class; with the distance on its centre
+// (a renormalise distance), it takes one only when the tangent line runs along the axis (shares its
+// direction class).
+TEST_F(StarMethodsTest, OffCentreConstraintsNeedAHelpParameterWayOutOrATangencyAlongTheAxis) {
   struct Case {
     const char* name;
     bool help_parameters;
+    bool on_centre;
+    bool along_axis;
     int expected;
   };
-  const Case cases[] = {{"no help parameters", false, 0}, {"a tangency with help parameters", true, 7}};
+  const Case cases[] = {
+      {"no help parameters", false, false, true, 0},
+      {"a tangency with help parameters", true, false, true, 7},
+      {"distance on the centre, tangent line along the axis", false, true, true, 7},
+      {"distance on the centre, tangent line across the axis", false, true, false, 0},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ZRV2_g_node* const axis = line(0, 0, 0, 1, true);
     ZRV2_g_node* const n = circle(2, 0, 1);
     ZRV2_g_node* const p = circle(-2, 0, 1);
     mirror(n, p, axis);
-    join(n, point(2, 5, true));
-    ZRV2_d_node* const tangency = join(p, line(-4, 0, 0, 1, true), TANGENT);
+    if (c.on_centre) {
+      prepared(new ZRV2_renormalise_d_node(DISTANCE, n, point(2, 5, true), &root()->d_list));
+    } else {
+      join(n, point(2, 5, true));
+    }
+    ZRV2_g_node* const rail = c.along_axis ? line(-4, 0, 0, 1, true) : line(0, 1, 1, 0, true);
+    ZRV2_d_node* const tangency = join(p, rail, TANGENT);
     if (c.help_parameters) tangency->d_flags |= ZRV2_d_node::kHasHelpParameters;
+    axis->direction_class = 5;
+    rail->direction_class = c.along_axis ? 5 : 6;
     EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), c.expected);
     expect_marks_clear();
   }
+}
+
+// A node that no mirror pair or support set can place: the compound node made for it is erased
+// again, nothing joins either list and the resolution counter does not move.
+TEST_F(StarMethodsTest, FailedPairAndSupportResolutionsLeaveNothingBehind) {
+  ZRV2_g_node* const n = point(1, 0);
+  join(n, point(3, 0, true));
+  ZRV2_node_list list;
+  ZRV2_node_list result;
+  const std::int32_t counter = root()->resolution_counter;
+  const int listed = root()->unknown_list.count();
+  EXPECT_EQ(n->resolve_as_symmetric_pair(&list, &result), 0);
+  n->support_relation = 0;
+  EXPECT_EQ(n->resolve_as_support_set(&list, &result, nullptr), 0);
+  EXPECT_EQ(list.head, nullptr);
+  EXPECT_EQ(result.head, nullptr);
+  EXPECT_EQ(root()->resolution_counter, counter);
+  EXPECT_EQ(root()->unknown_list.count(), listed);
+  EXPECT_NE(n->owner_list, &result);
+  expect_marks_clear();
 }
 
 }  // namespace
