@@ -516,6 +516,7 @@ bool ZRV2_idimension_system::autoconstrain(const ZRV2_autocon_request& request) 
   refresh_geometry_nodes(0);
   refresh_dimension_nodes();
   if (manager != nullptr && manager->journal_xmit()) manager->journal_xmit_snapshot(kSnapshotStartAutoconstrain);
+  biases_loaded = 0;
   refresh_curve_data(1, 0);
   const int mask =
       zrv2_autocon_limit_mask(request.kind_mask, request.nodes[kArrayConstrainTo], request.counts[kArrayConstrainTo]);
