@@ -92,20 +92,9 @@ TEST_F(LoopHubTest, ALoopDrivenByAFreeVariableIsLeftAlone) {
   ZRV2_g_node* const p = point(0.0, 0.0);
   ZRV2_g_node* const q = point(2.0, 0.0);
   ZRV2_g_node* const a = line(0.0, 0.0, 1.0, 0.0);
-  ZRV2_d_node* const d = dimension_system.new_hxb_loop_length(nullptr);
-  loop = static_cast<ZRV2_hxb_loop_d_node*>(d);
-  ZRV2_g_node* const ends[] = {q};
-  ZRV2_g_node* const starts[] = {p};
-  ZRV2_g_node* const curves[] = {a};
-  const char senses[] = {1};
-  ASSERT_TRUE(dimension_system.set_loop_geometry(loop, 0, 1, 0, 1, senses, starts, ends, curves, nullptr));
-  ZRV2_g_node* const variable = loop->loop_variable_node();
-  ASSERT_NE(variable, nullptr);
-  zrv2_set_up_loop_hub(&dimension_system, loop);
-  ZRV2_hxb_loop_hub_g_node* const hub = zrv2_as_loop_hub(loop->hub);
+  ZRV2_g_node* variable = nullptr;
+  ZRV2_hxb_loop_hub_g_node* const hub = driven_segment(p, a, q, nullptr, &variable);
   ASSERT_NE(hub, nullptr);
-  ASSERT_NE(hub->r_links, nullptr);
-  ASSERT_NE(hub->r_links->head, nullptr);
   hub->rebuild_edges();
   // An inactive driving link: the variable takes the loop's value, the hub has nothing to do.
   static_cast<ZRV2_ap_node*>(hub->r_links->head)->deactivate();
