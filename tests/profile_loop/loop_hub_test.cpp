@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "loop_hub_fixture.h"
+#include "support/fake_curves.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/r_node.h"
 #include "zrv/zrv_enums.h"
@@ -197,6 +198,36 @@ TEST_F(LoopHubTest, NodesResolvedLaterThanTheHub) {
   ZRV2_stack<ZRV2_g_node> no_later;
   ASSERT_TRUE(hub->collect_nodes_resolved_no_later(no_later));
   EXPECT_EQ(no_later.count(), 5u);
+}
+
+}  // namespace
+}  // namespace loop_test
+
+namespace loop_test {
+namespace {
+
+// A curve whose shape follows points of its own counts as scalable on its edge only when stretching
+// those points away from the edge's chord stretches the curve with them: a curve the host does not
+// reshape is not scalable, and the points end where they began.
+TEST_F(LoopHubTest, CurveThatDoesNotFollowItsStretchedPointsIsNotScalable) {
+  zrv_test::install_parabola_callbacks(app, -1.0, 1.0);
+  app.register_with(system);
+  auto parabola = [&](double x, double y) {
+    zrv_test::FakeGeometry* const g = app.add_point(x, y);
+    g->type = ZRV_PARAMETRIC;
+    return add(g, kGKindParametric);
+  };
+  ZRV2_g_node* const s = point(-1.0, 1.0);
+  ZRV2_g_node* const e = point(1.0, 1.0);
+  ZRV2_g_node* const follows = parabola(0.0, 0.0);
+  ZRV2_g_node* const control = point(0.0, -1.0);
+  join(follows, control, DEPENDENCE);
+  ASSERT_TRUE(follows->has_dependent_shape());
+  ZRV2_hxb_loop_hub_g_node* const hub = make_loop(false, false, 1, {{s, follows, e}});
+  ASSERT_NE(hub, nullptr);
+  EXPECT_EQ(hub->edge_at(1, 0)->not_scalable(), 1);
+  EXPECT_NEAR(position(control).x, 0.0, 1e-12);
+  EXPECT_NEAR(position(control).y, -1.0, 1e-12);
 }
 
 }  // namespace
