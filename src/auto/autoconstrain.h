@@ -130,7 +130,9 @@ class ZRV2_autocon_run {
   void discard_trials();
 
   // ---- preparation (autoconstrain_driver.cpp) ----
-  bool prepare(int* baseline);
+  // Pass 0 or 1 of the kind: with the newer behaviour the manager's jiggle counter runs with period
+  // 10 + pass during it.
+  bool prepare(int* baseline, int pass = 0);
   bool is_ud(ZRV2_g_node* g) const;
   bool in_list(ZRV2_g_node* g) const;
 

@@ -320,13 +320,15 @@ int ZRV2_autocon_run::overdefined_equations() {
   return total;
 }
 
-bool ZRV2_autocon_run::prepare(int* baseline) {
+bool ZRV2_autocon_run::prepare(int* baseline, int pass) {
   ZRV2_idimension_system* const s = system;
   s->evaluation_kind = kEvaluationAutoconstrain;
   report_now = true;
   for (const zrv2_autocon_kind_row& row : kAutoconKinds)
     if (row.kind == kind) report_now = !row.class_kind;
   s->candidate_node = nullptr;
+  // The second pass jiggles with steps of its own.
+  if (v49) zrv2_cycle_counter_init(*s->jiggle_counter(), 10 + pass);
   if (!evaluate(1)) return false;
   *baseline = overdefined_equations();
 
@@ -470,10 +472,9 @@ bool ZRV2_autocon_run::prepare(int* baseline) {
 }
 
 bool ZRV2_autocon_run::run_kind(int k, int pass) {
-  (void)pass;
   kind = k;
   int baseline = 0;
-  if (!prepare(&baseline)) {
+  if (!prepare(&baseline, pass)) {
     discard_trials();
     system->reset(0, 0, 1, 0);
     return false;
@@ -516,6 +517,7 @@ bool ZRV2_idimension_system::autoconstrain(const ZRV2_autocon_request& request) 
   refresh_geometry_nodes(0);
   refresh_dimension_nodes();
   if (manager != nullptr && manager->journal_xmit()) manager->journal_xmit_snapshot(kSnapshotStartAutoconstrain);
+  biases_loaded = 0;
   refresh_curve_data(1, 0);
   const int mask =
       zrv2_autocon_limit_mask(request.kind_mask, request.nodes[kArrayConstrainTo], request.counts[kArrayConstrainTo]);
@@ -531,6 +533,8 @@ bool ZRV2_idimension_system::autoconstrain(const ZRV2_autocon_request& request) 
     if (passes == 2 && first && !run.stopped()) run.run_kind(row.kind, 1);
   }
   if (manager != nullptr && manager->journal_xmit()) manager->journal_xmit_snapshot(kSnapshotEndAutoconstrain);
+  // Back to the period of ten; a run that kept it leaves the counter's position alone too.
+  if (run.v49) zrv2_cycle_counter_init(*jiggle_counter(), 10);
   reset(0, 0, 1, 0);
   return !run.cut_short && !run.aborted();
 }

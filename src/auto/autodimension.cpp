@@ -165,9 +165,10 @@ bool autodim_is_complete(ZRV2_idimension_system* s, bool over_defined_at_start) 
   });
   if (!under_defined) return true;
   if (over_defined_at_start && has_over_defined_application_node(s->unresolved_list)) return false;
-  // The balance's freedom summary counts the rigid motions of a model that nothing holds in place
-  // (its fixity counts are not kept), so it speaks only for a model without fixed geometry; a held
-  // model is complete once nothing is under-defined.
+  // For a held model the summary allows one motion about the held geometry whatever is left free
+  // (a circle on a fixed centre keeps its radius, and the balance of 3 - 2 - 1 would end the run with
+  // that radius unproposed), so it speaks only for a model without fixed geometry; a held model is
+  // complete once nothing is under-defined.
   if (holds_fixed_geometry(s)) return false;
   return s->balance_freedoms - (s->balance_constraints - s->balance_correction) - s->dof_summary.evaluate() <= 0;
 }
@@ -679,6 +680,10 @@ int ZRV2_idimension_system::autodimension1() {
   refresh_geometry_nodes(0);
   refresh_dimension_nodes();
   if (manager != nullptr && manager->journal_xmit()) manager->journal_xmit_snapshot(kSnapshotStartAutodimension);
+  // The run's first evaluation reads the transform biases afresh (an earlier run's stay otherwise);
+  // its later evaluations keep them.
+  biases_loaded = 0;
+  refresh_curve_data(1, 0);
   bool ok = run.evaluate();
   if (ok) {
     // The candidates are the application geometry read into the run's own list (sets opened to their

@@ -47,10 +47,13 @@ void count_list_freedoms(ZRV2_g_node_list& list, freedom_counts& counts) {
   list.for_each_flat([&counts](ZRV2_g_node* g) {
     const int kind = g->kind();
     const bool internal = zrv2_is_internal_kind(kind);
-    if (!internal && g->is_fixed_or_frozen() == 0 && g->freedom_count > 0) counts.freedoms += g->freedom_count;
-    // The same one-geometry record as the addition of free geometry keeps up to date.
+    const bool held = !internal && g->is_fixed_or_frozen() != 0;
+    if (!internal && !held && g->freedom_count > 0) counts.freedoms += g->freedom_count;
+    // The record of a free geometry is the one the addition of free geometry keeps up to date; a
+    // fixed or frozen one counts as held (the summary's held count), so that a model held in place
+    // is not left the three rigid motions of a floating one.
     const int point_or_line = kind == kGKindPoint || kind == kGKindLine ? 1 : 0;
-    counts.summary.add(ZRV2_dof_summary(0, 0, 0, 0, 0, 1, 1, g, internal ? 1 : 0, point_or_line, 0, 0));
+    counts.summary.add(ZRV2_dof_summary(0, 0, 0, held ? 1 : 0, 0, 1, 1, g, internal ? 1 : 0, point_or_line, 0, 0));
   });
 }
 

@@ -30,6 +30,12 @@ int zrv2_resolve_point_by_three_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_n
 int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
                                        int solution, int follow, ZRV2_transform_2d& out, ZRV2_g_node* star_set);
 // An ELLIPSE by a DISTANCE, an ANGLE and a CONCENTRIC.
+// 1 when the node's centre is settled: a settled point, or a curve whose centre point is settled.
+int zrv2_has_settled_centre(ZRV2_g_node* node);
+// 1 when the distance link of an ellipse held by a concentric (partner fc), a distance (partner d)
+// and an angle (partner a) is measured along an axis of the turned ellipse: d a line across the
+// ellipse's direction class, or a point (a circle's centre) on the angle's line through fc.
+int zrv2_ellipse_concentric_chirality(ZRV2_g_node* ellipse, ZRV2_g_node* fc, ZRV2_g_node* d, ZRV2_g_node* a);
 int zrv2_resolve_ellipse_by_three_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
                                         ZRV2_transform_2d& out);
 // A POINT that is the centre of two midpoint stars (two spoke pairs).

@@ -380,10 +380,44 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
   return result;
 }
 
+int zrv2_has_settled_centre(ZRV2_g_node* node) {
+  if (node == nullptr || node->kind() == LINE) return 0;
+  // A point is its own centre.
+  ZRV2_g_node* const centre = node->find_centre_point(1);
+  return centre != nullptr && centre->is_settled() != 0 ? 1 : 0;
+}
+
+namespace {
+
+bool shared_coincidence(ZRV2_g_node* a, ZRV2_g_node* b) {
+  ZRV2_v_node* const shared = zrv2_find_shared_constraint_partner(a, b, 1);
+  const ZRV2_d_node* const d = shared != nullptr ? shared->as_d_node() : nullptr;
+  return d != nullptr && d->kind == COINCIDENT;
+}
+
+}  // namespace
+
+int zrv2_ellipse_concentric_chirality(ZRV2_g_node* ellipse, ZRV2_g_node* fc, ZRV2_g_node* d, ZRV2_g_node* a) {
+  if (ellipse == nullptr || d == nullptr || a == nullptr) return 0;
+  const bool a_along_axis = a->kind() == LINE && (ellipse->same_direction_class(a) != 0 ||
+                                                  ellipse->opposite_direction_class(a) != 0);
+  // A settled centre away from an axis line of the turned ellipse is not reached along an axis.
+  if (zrv2_has_settled_centre(d) != 0 && !a_along_axis) return 0;
+  if (d->kind() == LINE) return ellipse->opposite_direction_class(d) != 0 ? 1 : 0;
+  if (d->kind() != POINT && d->kind() != CIRCLE && d->kind() != FIXED_RADIUS_CIRCLE) return 0;
+  // The angle's line runs through the concentric centre and through the distance's point (a
+  // circle's centre): the distance is measured along that axis.
+  if (!shared_coincidence(a, fc)) return 0;
+  ZRV2_g_node* const point = d->kind() == POINT ? d : d->find_centre_point(0);
+  if (point == nullptr) return 0;
+  return shared_coincidence(a, point) ? 1 : 0;
+}
+
 // An ellipse held by one CONCENTRIC, one ANGLE and one DISTANCE: turned by the angle about its
 // centre, moved onto the concentric partner's centre, and resized about that centre until the
-// distance holds: by one axis radius when the distance runs to a line along one of its axes, else
-// uniformly. Any other combination of three links: 0.
+// distance holds: by one axis radius when the distance is measured along an axis of the turned
+// ellipse (zrv2_ellipse_concentric_chirality), else uniformly. Any other combination of three
+// links: 0.
 int zrv2_resolve_ellipse_by_three_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
                                         ZRV2_transform_2d& out) {
   ZRV2_geometry* const eg = geometry_of(ellipse);
@@ -409,9 +443,8 @@ int zrv2_resolve_ellipse_by_three_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, Z
     r[i].help_point_flags = static_cast<std::uint32_t>(zrv2_d_node_sense(d, 2));
     r[i].value = target;
   }
-  ZRV2_g_node* const distance_far = far_node(by_class[0]);
-  const bool along_axis = r[0].geometry_b->kind() == LINE && (ellipse->same_direction_class(distance_far) != 0 ||
-                                                              ellipse->opposite_direction_class(distance_far) != 0);
+  const bool along_axis = zrv2_ellipse_concentric_chirality(ellipse, far_node(by_class[2]), far_node(by_class[0]),
+                                                            far_node(by_class[1])) != 0;
   const int result = along_axis ? r[2].place_rotated_concentric_ellipse_axis_by_distance(r[0], r[1], out)
                                 : r[2].place_rotated_concentric_ellipse_by_distance(r[0], r[1], out);
   if (result == 0) return 0;

@@ -189,6 +189,22 @@ TEST_F(AutoconstrainTest, RoughRectangleGetsCornersAndRightAngles) {
   }
 }
 
+// With the newer behaviour the second pass of a kind (minimum mode) jiggles with a counter of its
+// own period, and the run leaves the manager's counter at the period of ten from its first step.
+TEST_F(AutoconstrainTest, SecondPassJigglesWithACounterOfItsOwnPeriod) {
+  rough_rectangle();
+  ZRV_set_option(h, ZRV_OP_AUTOCON_V49_ON);
+  ZRV2_cyclic_counter& counter = h->manager->default_counter;
+  std::set<int> periods;
+  app.on_proposal = [&](const AutoReport&) { periods.insert(counter.period); };
+  counter.period = 7;
+  counter.position = 3;
+  ASSERT_EQ(run(0x3ff), ZRV_AUTOCON_SUCCEEDED);
+  EXPECT_EQ(periods, (std::set<int>{10, 11}));
+  EXPECT_EQ(counter.period, 10);
+  EXPECT_EQ(counter.position, 1);
+}
+
 // A mask keeps the run to its kinds: right angles only, or parallel classes only.
 TEST_F(AutoconstrainTest, MaskLimitsTheKindsProposed) {
   rough_rectangle();

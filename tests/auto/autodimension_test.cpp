@@ -556,3 +556,24 @@ TEST_F(AutodimensionTest, OffsetsOfOneRootAreProposedTheirOffsetDifferenceApartF
         << i;
   }
 }
+
+// The host may change its transform biases after the evaluation: a run reads them afresh when it
+// starts.
+TEST_F(AutodimensionTest, RunReadsTheTransformBiasesAfresh) {
+  static int bias_reads = 0;
+  app.table().g_transform_bias = [](void*, double* weight) {
+    ++bias_reads;
+    if (weight != nullptr) *weight = 1.0;
+    return static_cast<int>(ZRV_TRANSFORM_BIAS_CHANGE);
+  };
+  app.register_with(h);
+  FakeGeometry* const circle = app.add_circle(1, 1, 4);
+  ZRV2_g_node* const n_circle = add(circle);
+  FakeGeometry* const centre = app.add_point(1, 1);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, circle, centre), n_circle, add(centre, true)), nullptr);
+  evaluate();
+  ASSERT_GT(bias_reads, 0);
+  bias_reads = 0;
+  ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  EXPECT_GT(bias_reads, 0);
+}

@@ -168,3 +168,43 @@ TEST_F(BalanceAnalysisTest, EqualRelativeTransformOfFreeLinesTakesTwoEquations) 
   EXPECT_EQ(after.freedoms, 7);
   EXPECT_EQ(after.constraints, 2);
 }
+
+namespace {
+
+// The rigid motions the balance leaves the whole model: three while nothing holds it, one about a
+// single held geometry, none for held geometry alone or for three held geometries.
+TEST(BalanceRigidMotionsTest, HeldGeometryTakesTheRigidMotionsAway) {
+  const struct {
+    const char* name;
+    int fixed_points;
+    int free_points;
+    int rigid_motions;
+  } cases[] = {
+      {"two free points a distance apart", 0, 2, 3},
+      {"a fixed point alone", 1, 0, 0},
+      {"a free point a distance from a fixed one", 1, 1, 1},
+      {"three fixed points and a free one", 3, 1, 0},
+  };
+  for (const auto& c : cases) {
+    zrv_test::FakeApplication app;
+    alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+    ZRV_dimension_system* const h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+    std::vector<ZRV2_g_node*> points;
+    for (int i = 0; i < c.fixed_points + c.free_points; ++i) {
+      points.push_back(ZRV_add_g(h, app.add_point(2.0 * i, 1.0)));
+      if (i < c.fixed_points) ZRV_fix(h, points.back());
+    }
+    if (points.size() > 1) {
+      ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 2.0, nullptr, nullptr), points[points.size() - 2],
+                          points.back()),
+                nullptr);
+    }
+    int freedoms = -1, constraints = -1, total = -1;
+    EXPECT_EQ(ZRV_constraint_balance(h, &freedoms, &constraints, &total), ZRV_CONSBAL_SUCCEEDED) << c.name;
+    EXPECT_EQ(total, c.rigid_motions) << c.name;
+    ZRV_delete_dimension_system(h);
+  }
+}
+
+}  // namespace

@@ -71,6 +71,30 @@ class LoopHubTest : public level_test::LevelTest {
     return make_loop(area, true, orientation, edges, value);
   }
 
+  // A length loop of one edge, the line `a` from `p` to `q`, driven by its loop variable (returned
+  // in `variable`), with the loop's value when given; the hub is set up and driven through its first
+  // radius link. Null, with the failure reported, when a step fails.
+  ZRV2_hxb_loop_hub_g_node* driven_segment(ZRV2_g_node* p, ZRV2_g_node* a, ZRV2_g_node* q, const double* value,
+                                           ZRV2_g_node** variable) {
+    loop = static_cast<ZRV2_hxb_loop_d_node*>(dimension_system.new_hxb_loop_length(nullptr));
+    ZRV2_g_node* ends[] = {q};
+    ZRV2_g_node* starts[] = {p};
+    ZRV2_g_node* curves[] = {a};
+    const char senses[] = {1};
+    EXPECT_TRUE(dimension_system.set_loop_geometry(loop, 0, 1, 0, 1, senses, starts, ends, curves, nullptr));
+    if (value != nullptr) loop->set_loop_value(*value);
+    *variable = loop->loop_variable_node();
+    EXPECT_NE(*variable, nullptr);
+    zrv2_set_up_loop_hub(&dimension_system, loop);
+    ZRV2_hxb_loop_hub_g_node* const hub = zrv2_as_loop_hub(loop->hub);
+    EXPECT_NE(hub, nullptr);
+    if (*variable == nullptr || hub == nullptr || hub->r_links == nullptr || hub->r_links->head == nullptr) {
+      ADD_FAILURE() << "the loop has no driven hub";
+      return nullptr;
+    }
+    return hub;
+  }
+
   static ZRV2_vector_2d position(ZRV2_g_node* g) {
     ZRV2_vector_2d p;
     g->geometry_object()->point_position(p, 1);

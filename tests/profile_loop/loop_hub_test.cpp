@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "loop_hub_fixture.h"
+#include "support/fake_curves.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/r_node.h"
 #include "zrv/zrv_enums.h"
@@ -92,20 +93,9 @@ TEST_F(LoopHubTest, ALoopDrivenByAFreeVariableIsLeftAlone) {
   ZRV2_g_node* const p = point(0.0, 0.0);
   ZRV2_g_node* const q = point(2.0, 0.0);
   ZRV2_g_node* const a = line(0.0, 0.0, 1.0, 0.0);
-  ZRV2_d_node* const d = dimension_system.new_hxb_loop_length(nullptr);
-  loop = static_cast<ZRV2_hxb_loop_d_node*>(d);
-  ZRV2_g_node* const ends[] = {q};
-  ZRV2_g_node* const starts[] = {p};
-  ZRV2_g_node* const curves[] = {a};
-  const char senses[] = {1};
-  ASSERT_TRUE(dimension_system.set_loop_geometry(loop, 0, 1, 0, 1, senses, starts, ends, curves, nullptr));
-  ZRV2_g_node* const variable = loop->loop_variable_node();
-  ASSERT_NE(variable, nullptr);
-  zrv2_set_up_loop_hub(&dimension_system, loop);
-  ZRV2_hxb_loop_hub_g_node* const hub = zrv2_as_loop_hub(loop->hub);
+  ZRV2_g_node* variable = nullptr;
+  ZRV2_hxb_loop_hub_g_node* const hub = driven_segment(p, a, q, nullptr, &variable);
   ASSERT_NE(hub, nullptr);
-  ASSERT_NE(hub->r_links, nullptr);
-  ASSERT_NE(hub->r_links->head, nullptr);
   hub->rebuild_edges();
   // An inactive driving link: the variable takes the loop's value, the hub has nothing to do.
   static_cast<ZRV2_ap_node*>(hub->r_links->head)->deactivate();
@@ -208,6 +198,36 @@ TEST_F(LoopHubTest, NodesResolvedLaterThanTheHub) {
   ZRV2_stack<ZRV2_g_node> no_later;
   ASSERT_TRUE(hub->collect_nodes_resolved_no_later(no_later));
   EXPECT_EQ(no_later.count(), 5u);
+}
+
+}  // namespace
+}  // namespace loop_test
+
+namespace loop_test {
+namespace {
+
+// A curve whose shape follows points of its own counts as scalable on its edge only when stretching
+// those points away from the edge's chord stretches the curve with them: a curve the host does not
+// reshape is not scalable, and the points end where they began.
+TEST_F(LoopHubTest, CurveThatDoesNotFollowItsStretchedPointsIsNotScalable) {
+  zrv_test::install_parabola_callbacks(app, -1.0, 1.0);
+  app.register_with(system);
+  auto parabola = [&](double x, double y) {
+    zrv_test::FakeGeometry* const g = app.add_point(x, y);
+    g->type = ZRV_PARAMETRIC;
+    return add(g, kGKindParametric);
+  };
+  ZRV2_g_node* const s = point(-1.0, 1.0);
+  ZRV2_g_node* const e = point(1.0, 1.0);
+  ZRV2_g_node* const follows = parabola(0.0, 0.0);
+  ZRV2_g_node* const control = point(0.0, -1.0);
+  join(follows, control, DEPENDENCE);
+  ASSERT_TRUE(follows->has_dependent_shape());
+  ZRV2_hxb_loop_hub_g_node* const hub = make_loop(false, false, 1, {{s, follows, e}});
+  ASSERT_NE(hub, nullptr);
+  EXPECT_EQ(hub->edge_at(1, 0)->not_scalable(), 1);
+  EXPECT_NEAR(position(control).x, 0.0, 1e-12);
+  EXPECT_NEAR(position(control).y, -1.0, 1e-12);
 }
 
 }  // namespace
