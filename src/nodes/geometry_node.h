@@ -741,12 +741,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   void mark_identity_group(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>* stack, ZRV2_h_node* excluded);
   // Clears `mark` from the node and its identity group, stopping at unmarked nodes.
   void unmark_identity_group(ZRV2_flag& mark, ZRV2_h_node* excluded);
-  // The node and every geometry joined to it by active identity links get `mark`, or lose it when
-  // `clear` is set; the walk does not leave through `skip`.
-  void mark_identity_cluster(ZRV2_flag& mark, int clear, ZRV2_h_node* skip) {
-    if (clear != 0) unmark_identity_group(mark, skip);
-    else mark_identity_group(mark, nullptr, skip);
-  }
+  // The node and every geometry joined to it by identity constraints that keep an active end get
+  // `mark`, or lose it when `clear` is set; the walk never leaves through the constraint of `skip`.
+  void mark_identity_cluster(ZRV2_flag& mark, int clear, ZRV2_h_node* skip);
   // The node's cluster over active identity links (kit-internal ones skipped with the flag).
   void collect_identity_cluster(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_stack<ZRV2_h_node>* links, int application_only);
   // 1 when a node of the identity cluster (this one included) is WELL_DEF.

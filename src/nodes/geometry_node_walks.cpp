@@ -525,6 +525,34 @@ void ZRV2_g_node::unmark_identity_group(ZRV2_flag& mark, ZRV2_h_node* excluded) 
     unmark_identity_group_beyond(this, mark, excluded);
 }
 
+// Marks the geometry joined to this one by identity constraints that keep at least one active end
+// (with `clear` set: takes the mark off them), never leaving through the constraint of `skip`. A
+// node already in the wanted state ends its branch, so an identity ring closes on itself; the walk
+// keeps its pending nodes on a work list, as long chains of identities are the host's to make.
+void ZRV2_g_node::mark_identity_cluster(ZRV2_flag& mark, int clear, ZRV2_h_node* skip) {
+  struct Pending {
+    ZRV2_g_node* g;
+    ZRV2_d_node* came_by;
+  };
+  ZRV2_inline_vector<Pending, 16> pending;
+  pending.push_back({this, skip != nullptr ? zrv2_walk::constraint_of(skip) : nullptr});
+  while (!pending.empty()) {
+    const Pending at = pending.back();
+    pending.pop_back();
+    if (at.g == nullptr || mark.is_marked(at.g) == (clear == 0)) continue;
+    if (clear != 0) mark.clear_mark(at.g);
+    else mark.mark(at.g);
+    zrv2_walk::for_all_links(at.g->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d == nullptr || d == at.came_by || !d->test_flag(ZRV2_d_node::kIdentity)) return;
+      ZRV2_h_node* const first = d->first_link();
+      ZRV2_h_node* const second = d->second_link();
+      if (!(first != nullptr && first->is_active()) && !(second != nullptr && second->is_active())) return;
+      pending.push_back({zrv2_walk::far_node(link), d});
+    });
+  }
+}
+
 void ZRV2_g_node::collect_identity_cluster(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_stack<ZRV2_h_node>* links,
                                            int application_only) {
   ZRV2_auto_reset_flag mark(pool_of(this));

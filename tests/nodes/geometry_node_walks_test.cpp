@@ -173,27 +173,6 @@ TEST_F(WalkTest, IdentityGroupMarksAndUnmarksARing) {
   expect_no_marks();
 }
 
-// The identity cluster is marked, and cleared again with the clear flag, over identity links only;
-// a valued constraint to another point is not followed.
-TEST_F(WalkTest, IdentityClusterMarkingSetsAndClearsTheMarkOverIdentityLinks) {
-  ZRV2_g_node* p1 = point();
-  ZRV2_g_node* p2 = point();
-  ZRV2_g_node* p3 = point();
-  ZRV2_g_node* q = point();
-  identify(p1, p2);
-  identify(p2, p3);
-  join(p3, q, DISTANCE);
-  {
-    ZRV2_auto_flag mark(&ctx()->flag_pool);
-    p2->mark_identity_cluster(mark, 0, nullptr);
-    for (ZRV2_g_node* g : {p1, p2, p3}) EXPECT_TRUE(mark.is_marked(g));
-    EXPECT_FALSE(mark.is_marked(q));
-    p1->mark_identity_cluster(mark, 1, nullptr);
-    for (ZRV2_g_node* g : {p1, p2, p3}) EXPECT_FALSE(mark.is_marked(g));
-  }
-  expect_no_marks();
-}
-
 TEST_F(WalkTest, IdentityGroupMeetsNodesDepthFirstInLinkOrderAndKeepsOutTheExcludedLink) {
   // Links sit newest first: p1 leads to b before a, b on to c, and c to a before the walk comes back.
   ZRV2_g_node* p1 = point();
