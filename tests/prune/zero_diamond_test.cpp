@@ -369,6 +369,55 @@ TEST_F(ZeroDiamondTest, ThreeLinesThroughTwoPointsGiveThreeDiamondsAndTheListKee
   EXPECT_TRUE(order_kept);
 }
 
+// The finder's own steps, run at the implied-angles rule's place in the pass: the diamonds found,
+// and after ordering the top diamond's L1 (the diamond resolved first).
+struct FoundDiamonds {
+  int found = -1;
+  ZRV2_g_node* first_l1 = nullptr;
+};
+
+void watch_finder(WatchObserver& observer, ZRV2_idimension_system* root, FoundDiamonds& seen) {
+  observer.hook = [root, &seen](int position) {
+    if (position != zrv2_loop_position(38) || seen.found >= 0 || root->unknown_list.head == nullptr) return;
+    ZRV2_zero_diamond_finder finder(static_cast<ZRV2_g_node*>(root->unknown_list.head)->context);
+    finder.collect_link_pairs(&root->unknown_list);
+    finder.sort_link_pairs(1);
+    seen.found = finder.find_zero_diamonds(1);
+    finder.order_zero_diamonds();
+    if (ZRV2_h_node* const top = finder.stack(0).at(0)) seen.first_l1 = top->owner_node();
+  };
+}
+
+// Of two diamonds, the one between fixed lines is resolved before the one where nothing is
+// anchored, whichever of the two the search meets first.
+class DiamondOrderTest : public ZeroDiamondTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DiamondOrderTest, DiamondBetweenFixedLinesIsResolvedFirst) {
+  const bool fixed_built_first = GetParam();
+  std::vector<ZRV2_g_node*> fixed_lines;
+  auto fixed_diamond = [&]() {
+    const Node a = point(20, 0), b = point(23, 1);
+    const Node l1 = line(20, 0, 10, true), l2 = line(20, 0, 60, true);
+    for (const Node& l : {l1, l2})
+      for (const Node& p : {a, b}) join(ZRV_COINCIDENT, l, p);
+    fixed_lines = {l1.node, l2.node};
+  };
+  if (fixed_built_first) fixed_diamond();
+  diamond(20, 35);
+  if (!fixed_built_first) fixed_diamond();
+  FoundDiamonds seen;
+  watch_finder(observer, root(), seen);
+  set_up_and_prune();
+  EXPECT_EQ(seen.found, 2);
+  ASSERT_NE(seen.first_l1, nullptr);
+  EXPECT_TRUE(seen.first_l1 == fixed_lines[0] || seen.first_l1 == fixed_lines[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildOrder, DiamondOrderTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "fixed_first" : "fixed_last";
+                         });
+
 // Corners are matched by class: the third line passes through A2, one point with A, and still closes
 // diamonds with the other two. A fourth line carrying points that lie on no other line gives the
 // search no pairs at all (it gave every two of them one), and the diamonds stay the three.

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "support/fake_application.h"
+#include "zrv/zrv_enums.h"
 
 namespace zrv_test {
 
