@@ -118,4 +118,34 @@ TEST_P(EqualTangentsTest, SecondTangencyFollowsWhenTheCentresRunParallelToTheLin
 
 INSTANTIATE_TEST_SUITE_P(CentreLine, EqualTangentsTest, ::testing::Bool());
 
+// Two equal circles A and B, each touching two perpendicular lines L1 and L2, and touching each
+// other. In neighbouring corners (on either side of L2 only) their centres are two radii apart, so
+// the touching of A and B follows and goes; in opposite corners it does not follow and stays.
+class EqualCirclesInCornersTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EqualCirclesInCornersTest, TouchingOfEqualCirclesInNeighbouringCornersIsImplied) {
+  const bool neighbouring = GetParam();
+  const Node l1 = line(0, 0, 1, 0, true);
+  const Node l2 = line(0, 0, 0.01, 1);
+  const Node a = circle(1.05, 1.02, 1);
+  const Node b = neighbouring ? circle(-1.02, 1.03, 1.02) : circle(-1.03, -1.01, 1.02);
+  join(ZRV_PERPENDICULAR, l2, l1);
+  join(ZRV_EQUAL_RADIUS, a, b);
+  for (const Node& c : {a, b}) {
+    join(ZRV_TANGENT, c, l1);
+    join(ZRV_TANGENT, c, l2);
+  }
+  ZRV2_d_node* const touching = join(ZRV_TANGENT, a, b);
+  set_up_and_probe([&] {
+    ASSERT_FALSE(released(touching));
+    EXPECT_EQ(zrv2_prune_equal_tangents_in_corner(a.node), neighbouring ? 1 : 0);
+    EXPECT_EQ(released(touching), neighbouring);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, EqualCirclesInCornersTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "neighbouring" : "opposite";
+                         });
+
 }  // namespace
