@@ -196,6 +196,39 @@ TEST_F(ZeroDiamondTest, LinesSharingOnePointAreNoDiamond) {
   EXPECT_NEAR(off_line(b.owner, l1.owner), 0.0, 1e-7);
 }
 
+// Two free lines 30 degrees apart through two free points and nothing else: the application is
+// asked, with the lines' own choice (they meet at less than 45 degrees: one line) as its default.
+// Keeping the default the lines become one and the two incidences of one line go; answering
+// ZRV_ZD_POINTS the points become one and the two incidences of one corner go.
+enum class DiamondAnswer { kDefault, kPoints };
+
+class DiamondAnswerTest : public ZeroDiamondTest, public ::testing::WithParamInterface<DiamondAnswer> {};
+
+TEST_P(DiamondAnswerTest, TheApplicationChoosesWhatBecomesOne) {
+  const DiamondAnswer answer = GetParam();
+  if (answer == DiamondAnswer::kPoints) {
+    app.table().resolve_zero_diamond = [](void*, void*, void*, void*, int) { return static_cast<int>(ZRV_ZD_POINTS); };
+    app.register_with(h);
+  }
+  Diamond d = diamond(20, 50);
+  set_up_and_prune();
+  const bool one_line = (released(d.c1) && released(d.c4)) || (released(d.c2) && released(d.c3));
+  const bool one_corner = (released(d.c1) && released(d.c2)) || (released(d.c3) && released(d.c4));
+  EXPECT_EQ(released_count(d), 2);
+  EXPECT_EQ(one_line, answer == DiamondAnswer::kDefault);
+  EXPECT_EQ(one_corner, answer == DiamondAnswer::kPoints);
+  const bool lines_one = d.l1.node->identity_class > 0 && d.l1.node->identity_class == d.l2.node->identity_class;
+  const bool points_one = d.a.node->identity_class > 0 && d.a.node->identity_class == d.b.node->identity_class;
+  EXPECT_EQ(lines_one, answer == DiamondAnswer::kDefault);
+  EXPECT_EQ(points_one, answer == DiamondAnswer::kPoints);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DiamondAnswerTest,
+                         ::testing::Values(DiamondAnswer::kDefault, DiamondAnswer::kPoints),
+                         [](const ::testing::TestParamInfo<DiamondAnswer>& info) {
+                           return info.param == DiamondAnswer::kPoints ? "points" : "default_lines";
+                         });
+
 // A PERPENDICULAR between the lines decides without asking: the corners are one point.
 TEST_F(ZeroDiamondTest, PerpendicularLinesMakeTheCornersOnePoint) {
   Diamond d = diamond(10, 95);
