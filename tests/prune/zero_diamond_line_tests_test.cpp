@@ -170,6 +170,25 @@ TEST_F(ZeroDiamondLineTest, MirroredCornersNeedASymmetryInTheSystem) {
   }
 }
 
+// A and B mirrored about one axis to A' and B', which a rigid distance of 3 keeps apart: the mirror
+// images are apart, so A and B are. With B not mirrored nothing is known. (Every dimension is rigid.)
+TEST_F(ZeroDiamondLineTest, CornersWhoseMirrorImagesAreApartAreApart) {
+  app.table().dimension_rigid = [](void*) { return static_cast<int>(ZRV_DIMENSION_RIGID); };
+  app.register_with(h);
+  for (const bool both_mirrored : {true, false}) {
+    SCOPED_TRACE(both_mirrored ? "both mirrored" : "one mirrored");
+    const Node axis = line_at(0, 0, 90);
+    const Node a = point(-1, 0), b = point(-1.2, 3), am = point(1, 0.1), bm = point(1.1, 2.9);
+    const Node l1 = line_at(-1, 0, 80), l2 = line_at(-1, 0, 100);
+    symmetric(a, am, axis);
+    if (both_mirrored) symmetric(b, bm, axis);
+    join(ZRV_DISTANCE, am, bm, 3.0);
+    EXPECT_EQ(answer([&] { return zrv2_corners_apart(a.node, b.node, l1.node, l2.node, nullptr); }, true),
+              both_mirrored ? 1 : 0);
+    restart();  // the application's table, rigid answers included, goes over to the new system
+  }
+}
+
 // Two circles K and Z drawn almost as one, both through three distinct points: a circle through
 // three points is one circle, so an internal COINCIDENT joins K and Z and Z's own three incidences
 // go. Through two of the points only, the circles may be two (their centres are too close for the
