@@ -148,4 +148,35 @@ INSTANTIATE_TEST_SUITE_P(Corners, EqualCirclesInCornersTest, ::testing::Bool(),
                            return info.param ? "neighbouring" : "opposite";
                          });
 
+// A (radius 1) above the line X, E (radius 2) below it, both touching X; A2 of E's radius around A's
+// centre and D of A's radius around E's centre touch a line Y parallel to X from either side. X puts
+// the centres 1 + 2 apart across the lines, and so does Y: D touching Y is implied and goes. With Y
+// not held parallel to X nothing follows.
+class SwappedRadiiTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SwappedRadiiTest, SwappedRadiiBetweenParallelLinesImplyTheLastTangency) {
+  const bool parallel_lines = GetParam();
+  const Node x = line(0, 0, 1, 0, true), y = line(0, -1.02, 1, 0.01);
+  const Node a = circle(0, 1, 1), a2 = circle(0, 1, 2.02);
+  const Node e = circle(5, -2, 2), d = circle(5, -2, 1.01);
+  join(ZRV_CONCENTRIC, a, a2);
+  join(ZRV_CONCENTRIC, e, d);
+  join(ZRV_EQUAL_RADIUS, a, d);
+  join(ZRV_EQUAL_RADIUS, a2, e);
+  if (parallel_lines) join(ZRV_PARALLEL, y, x);
+  join(ZRV_TANGENT, a, x);
+  join(ZRV_TANGENT, e, x);
+  join(ZRV_TANGENT, a2, y);
+  ZRV2_d_node* const last = join(ZRV_TANGENT, d, y);
+  set_up_and_probe([&] {
+    ASSERT_FALSE(released(last));
+    EXPECT_EQ(zrv2_prune_swapped_tangents_through_parallel(a.node), parallel_lines ? 1 : 0);
+    EXPECT_EQ(released(last), parallel_lines);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SwappedRadiiTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "parallel" : "free";
+});
+
 }  // namespace
