@@ -179,4 +179,35 @@ INSTANTIATE_TEST_SUITE_P(Lines, SwappedRadiiTest, ::testing::Bool(), [](const ::
   return info.param ? "parallel" : "free";
 });
 
+// Equal circles A and B touching the line X, with circles A2 and D of one larger radius around their
+// centres touching a line Y parallel to X on the same side: A's two touchings put its centre between
+// the lines as D's and X's put B's, so B touching X follows and one of the two touchings of X goes.
+// With Y not held parallel nothing follows.
+class ConcentricPairTangentsTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConcentricPairTangentsTest, EqualCirclesWithConcentricPartnersOnAParallelShareTheLine) {
+  const bool parallel_lines = GetParam();
+  const Node x = line(0, 0, 1, 0, true), y = line(0, 4.03, 1, 0.01);
+  const Node a = circle(0, 1, 1), a2 = circle(0, 1, 3.02);
+  const Node b = circle(5, 1.05, 1.02), d = circle(5, 1.05, 2.99);
+  join(ZRV_CONCENTRIC, a, a2);
+  join(ZRV_CONCENTRIC, b, d);
+  join(ZRV_EQUAL_RADIUS, a, b);
+  join(ZRV_EQUAL_RADIUS, a2, d);
+  if (parallel_lines) join(ZRV_PARALLEL, y, x);
+  ZRV2_d_node* const a_on_x = join(ZRV_TANGENT, a, x);
+  ZRV2_d_node* const b_on_x = join(ZRV_TANGENT, b, x);
+  join(ZRV_TANGENT, a2, y);
+  join(ZRV_TANGENT, d, y);
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_prune_equal_tangents_to_common(a.node), parallel_lines ? 1 : 0);
+    EXPECT_EQ(static_cast<int>(released(a_on_x)) + static_cast<int>(released(b_on_x)), parallel_lines ? 1 : 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ConcentricPairTangentsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "parallel" : "free";
+                         });
+
 }  // namespace
