@@ -156,13 +156,6 @@ class EqualDistanceGroupRulesTest : public zrv_test::EqualDistanceSketch {
   static bool one(const Node& a, const Node& b) {
     return a.node->identity_class > 0 && a.node->identity_class == b.node->identity_class;
   }
-  // A fresh, empty system for the next case of a table.
-  void restart() {
-    ZRV_delete_dimension_system(h);
-    all.clear();
-    h = new (memory) ZRV_dimension_system(1e-8, 1000.0, nullptr);
-    app.register_with(h);
-  }
 };
 
 // P and Q at equal distances from two parallel lines L and M: they may slide along together, so the

@@ -36,14 +36,6 @@ class ZeroDiamondLineTest : public EqualDistanceSketch {
     else set_up_and_probe([&] { out = test(); });
     return out;
   }
-  // A fresh, empty system for the next case of a table.
-  void restart() {
-    root()->prune_observer = nullptr;
-    ZRV_delete_dimension_system(h);
-    all.clear();
-    h = new (memory) ZRV_dimension_system(1e-8, 1000.0, nullptr);
-    app.register_with(h);
-  }
 };
 
 // Each line kept parallel to a fixed reference: the lines cross exactly when the references are not
