@@ -95,4 +95,31 @@ INSTANTIATE_TEST_SUITE_P(Sides, SymmetricLinesTest, ::testing::Bool(),
                            return info.param ? "either_side" : "one_side";
                          });
 
+// The strip M-N and a line c through a point X of M, with the gap from c to e in the strip's group;
+// e meets N at f, and X f stands square to M: c, X's line at the strip width from a line through f,
+// can only be M. Without the square X f the lines stay two.
+class ParallelPairIdentityTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ParallelPairIdentityTest, LineThroughAPointOfTheStripAtItsWidthIsTheStripSide) {
+  const bool square = GetParam();
+  const Node m = line(0, 0, 1, 0, true), n = line(0, 3, 1, 0.01);
+  const Node c = line(0, 0, 1, 0.05), e = line(0, 3.1, 1, 0.04);
+  const Node x = point(0, 0), f = point(0.05, 3.05);
+  const Node g = line(0, 0, 0.02, 1);
+  for (const auto& [pt, ln] : {std::pair{x, m}, {x, c}, {x, g}, {f, n}, {f, e}, {f, g}}) join(ZRV_COINCIDENT, pt, ln);
+  if (square) join(ZRV_PERPENDICULAR, g, m);
+  equal(m, n, c, e);
+  set_up_and_probe([&] {
+    ZRV2_d_node* const strip = zrv2_find_equal_d_node_between(m.node, n.node);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(zrv2_parallel_pair_identities_at(strip, &root()->internal_d_list), square ? 1 : 0);
+    EXPECT_EQ(m.node->identity_class > 0 && m.node->identity_class == c.node->identity_class, square);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, ParallelPairIdentityTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "square" : "slanted";
+                         });
+
 }  // namespace
