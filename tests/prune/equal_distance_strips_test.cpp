@@ -122,4 +122,33 @@ INSTANTIATE_TEST_SUITE_P(Sides, ParallelPairIdentityTest, ::testing::Bool(),
                            return info.param ? "square" : "slanted";
                          });
 
+// X and Y on L, the lines M through X and N through Y square to L, e on M and g with |eg| = |XY| (one
+// group) on a parallel to L, and t through g parallel to N: on Y's side of M, t stands where N does
+// and the two are one line. With g on the other side of M they are not.
+class StripIdenticalLinesTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StripIdenticalLinesTest, ParallelAtTheSegmentLengthFromTheStripSideIsTheOtherSide) {
+  const bool same_side = GetParam();
+  const double gx = same_side ? 4.1 : -3.9;
+  const Node l = line(0, 0, 1, 0), m = line(0, 0, 0.01, 1), n = line(4, 0, 0.02, 1);
+  const Node eg = line(0, 2, 1, 0.02), t = line(gx, 2, 0.03, 1);
+  const Node x = point(0, 0), y = point(4, 0), e = point(0, 2), g = point(gx, 2.05);
+  for (const auto& [pt, ln] : {std::pair{x, l}, {y, l}, {x, m}, {e, m}, {y, n}, {e, eg}, {g, eg}, {g, t}})
+    join(ZRV_COINCIDENT, pt, ln);
+  join(ZRV_PERPENDICULAR, m, l);
+  join(ZRV_PERPENDICULAR, n, l);
+  join(ZRV_PARALLEL, eg, l);
+  join(ZRV_PARALLEL, t, n);
+  equal(x, y, e, g);
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_prune_strip_identical_lines(&root()->internal_d_list), same_side ? 1 : 0);
+    EXPECT_EQ(n.node->identity_class > 0 && n.node->identity_class == t.node->identity_class, same_side);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, StripIdenticalLinesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "same_side" : "other_side";
+                         });
+
 }  // namespace
