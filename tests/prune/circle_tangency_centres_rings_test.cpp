@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "prune/circle_tangency_centres_rings.h"
 #include "prune/circle_tangency_subrules.h"
 #include "prune/equal_distance_fixture.h"
@@ -209,5 +211,33 @@ INSTANTIATE_TEST_SUITE_P(Lines, ConcentricPairTangentsTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "parallel" : "free";
                          });
+
+// Equal circles A above and B below the line L through the centre of K, each touching K, L and the
+// other: B is A's mirror image across L, so B touching L follows and goes. With B's radius its own
+// nothing follows.
+class AcrossLineTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AcrossLineTest, EqualCirclesAcrossALineThroughACentreShareTheLine) {
+  const bool equal_radii = GetParam();
+  const double x = std::sqrt(8.0);
+  const Node l = line(0, 0, 1, 0.01), k = circle(0, 0, 2, true), o = point(0, 0);
+  const Node a = circle(x, 1.02, 1), b = circle(x + 0.05, -1.01, 1.03);
+  join(ZRV_CONCENTRIC, o, k);
+  join(ZRV_COINCIDENT, o, l);
+  if (equal_radii) join(ZRV_EQUAL_RADIUS, a, b);
+  for (const Node& c : {a, b}) join(ZRV_TANGENT, c, k);
+  join(ZRV_TANGENT, a, l);
+  join(ZRV_TANGENT, a, b);
+  ZRV2_d_node* const b_on_l = join(ZRV_TANGENT, b, l);
+  set_up_and_probe([&] {
+    ASSERT_FALSE(released(b_on_l));
+    EXPECT_EQ(zrv2_prune_equal_tangents_across_line(a.node), equal_radii ? 1 : 0);
+    EXPECT_EQ(released(b_on_l), equal_radii);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Radii, AcrossLineTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "equal" : "own";
+});
 
 }  // namespace
