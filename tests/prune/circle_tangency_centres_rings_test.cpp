@@ -177,9 +177,8 @@ TEST_P(SwappedRadiiTest, SwappedRadiiBetweenParallelLinesImplyTheLastTangency) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, SwappedRadiiTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-  return info.param ? "parallel" : "free";
-});
+INSTANTIATE_TEST_SUITE_P(Lines, SwappedRadiiTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "parallel" : "free"; });
 
 // Equal circles A and B touching the line X, with circles A2 and D of one larger radius around their
 // centres touching a line Y parallel to X on the same side: A's two touchings put its centre between
@@ -208,9 +207,7 @@ TEST_P(ConcentricPairTangentsTest, EqualCirclesWithConcentricPartnersOnAParallel
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ConcentricPairTangentsTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "parallel" : "free";
-                         });
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "parallel" : "free"; });
 
 // Equal circles A above and B below the line L through the centre of K, each touching K, L and the
 // other: B is A's mirror image across L, so B touching L follows and goes. With B's radius its own
@@ -236,8 +233,7 @@ TEST_P(AcrossLineTest, EqualCirclesAcrossALineThroughACentreShareTheLine) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Radii, AcrossLineTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-  return info.param ? "equal" : "own";
-});
+INSTANTIATE_TEST_SUITE_P(Radii, AcrossLineTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "equal" : "own"; });
 
 }  // namespace

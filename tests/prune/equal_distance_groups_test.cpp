@@ -215,8 +215,8 @@ TEST_F(EqualDistanceGroupRulesTest, MidpointsOfOneSegmentAtOneDistanceAreOne) {
     equal(k, l1, k, l3);
     int answer = -1;
     set_up_stars_and_probe([&] {
-      answer = zrv2_prune_equal_distances_midpoints(&root()->unknown_list, &root()->internal_d_list,
-                                                    k.node->global_data);
+      answer =
+          zrv2_prune_equal_distances_midpoints(&root()->unknown_list, &root()->internal_d_list, k.node->global_data);
     });
     EXPECT_EQ(answer, same_segment ? 1 : 0);
     EXPECT_EQ(one(p1, p2), same_segment);

@@ -38,10 +38,9 @@ TEST_P(StripCrossingTest, SegmentOfTheStripWidthBetweenItsSidesIsPerpendicular) 
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, StripCrossingTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "on_both_sides" : "off_one_side";
-                         });
+INSTANTIATE_TEST_SUITE_P(Sides, StripCrossingTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "on_both_sides" : "off_one_side";
+});
 
 // P and Q at one group distance from M, joined by the line N and a distance of the sketch: on one
 // side of M, N runs parallel to M and the equality goes; on either side nothing.
@@ -90,10 +89,9 @@ TEST_P(SymmetricLinesTest, AnchoredLinesAtOneDistanceOnEitherSideMirror) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, SymmetricLinesTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "either_side" : "one_side";
-                         });
+INSTANTIATE_TEST_SUITE_P(Sides, SymmetricLinesTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "either_side" : "one_side";
+});
 
 // The strip M-N and a line c through a point X of M, with the gap from c to e in the strip's group;
 // e meets N at f, and X f stands square to M: c, X's line at the strip width from a line through f,
@@ -118,9 +116,7 @@ TEST_P(ParallelPairIdentityTest, LineThroughAPointOfTheStripAtItsWidthIsTheStrip
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, ParallelPairIdentityTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "square" : "slanted";
-                         });
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "square" : "slanted"; });
 
 // X and Y on L, the lines M through X and N through Y square to L, e on M and g with |eg| = |XY| (one
 // group) on a parallel to L, and t through g parallel to N: on Y's side of M, t stands where N does

@@ -264,8 +264,8 @@ TEST_P(SymmetricPointPairsTest, EqualLegsAndEqualParallelSidesMirrorTheLegEnds) 
   const Node s = point(-1, 3), d = point(1.02, 3.05);
   const Node l1 = line(0, 0, -1, 1), l2 = line(0, 0, 1, 1.02), u = line(0, 0, 0.01, 1);
   const Node t = line(-1, 1, 0, 1), f = line(1.05, 0.98, 0.02, 1), sd = line(-1, 3, 1, 0.01);
-  for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {p, l2}, {r, l2}, {p, u}, {q, t}, {s, t}, {r, f}, {d, f},
-                               {s, sd}, {d, sd}})
+  for (const auto& [pt, ln] :
+       {std::pair{p, l1}, {q, l1}, {p, l2}, {r, l2}, {p, u}, {q, t}, {s, t}, {r, f}, {d, f}, {s, sd}, {d, sd}})
     join(ZRV_COINCIDENT, pt, ln);
   join(ZRV_PERPENDICULAR, l2, l1);
   join(ZRV_PARALLEL, u, t);
@@ -280,8 +280,6 @@ TEST_P(SymmetricPointPairsTest, EqualLegsAndEqualParallelSidesMirrorTheLegEnds) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, SymmetricPointPairsTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "parallel" : "free";
-                         });
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "parallel" : "free"; });
 
 }  // namespace

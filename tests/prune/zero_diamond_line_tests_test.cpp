@@ -152,11 +152,12 @@ TEST_F(ZeroDiamondLineTest, MirroredCornersNeedASymmetryInTheSystem) {
     join(ZRV_COINCIDENT, n, l1);
     join(ZRV_PERPENDICULAR, axis, l1);
     if (mirrored) symmetric(a, n, axis);
-    EXPECT_EQ(answer([&] {
-                EXPECT_EQ(a.node->global_data->symmetrics != 0, mirrored);
-                return zrv2_corners_mirrored_about_line_axis(l1.node, a.node, l2.node, b.node);
-              },
-                     true),
+    EXPECT_EQ(answer(
+                  [&] {
+                    EXPECT_EQ(a.node->global_data->symmetrics != 0, mirrored);
+                    return zrv2_corners_mirrored_about_line_axis(l1.node, a.node, l2.node, b.node);
+                  },
+                  true),
               mirrored ? 1 : 0);
     restart();
   }

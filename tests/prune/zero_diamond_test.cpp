@@ -223,8 +223,7 @@ TEST_P(DiamondAnswerTest, TheApplicationChoosesWhatBecomesOne) {
   EXPECT_EQ(points_one, answer == DiamondAnswer::kPoints);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, DiamondAnswerTest,
-                         ::testing::Values(DiamondAnswer::kDefault, DiamondAnswer::kPoints),
+INSTANTIATE_TEST_SUITE_P(Answers, DiamondAnswerTest, ::testing::Values(DiamondAnswer::kDefault, DiamondAnswer::kPoints),
                          [](const ::testing::TestParamInfo<DiamondAnswer>& info) {
                            return info.param == DiamondAnswer::kPoints ? "points" : "default_lines";
                          });
