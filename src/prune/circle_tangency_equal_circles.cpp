@@ -22,6 +22,9 @@ using namespace zrv2_eqd;
 
 namespace {
 
+// The relation bit that gathers a circle's concentric group (a constraint kind is no relation bit).
+constexpr int kConcentricRelation = ZRV2_d_node::kRelationLocation;
+
 bool same_defining_class(ZRV2_g_node* a, ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->same_defining_class(b) != 0;
 }
@@ -176,7 +179,7 @@ int zrv2_equal_tangents_concentric_pair(ZRV2_h_node* a_to_x, ZRV2_h_node* b_to_x
   ZRV2_g_node* const b = b_to_x != nullptr ? b_to_x->owner_node() : nullptr;
   if (a == nullptr || b == nullptr) return 0;
   ZRV2_stack<ZRV2_h_node> group;
-  a->collect_relation_boundary_of_kind(CONCENTRIC, TANGENT, group);
+  a->collect_relation_boundary_of_kind(kConcentricRelation, TANGENT, group);
   for (const Link& s : from_stack(group)) {
     ZRV2_g_node* const y = s.far;
     ZRV2_g_node* const a2 = s.link->owner_node();
@@ -302,7 +305,7 @@ int zrv2_prune_mutual_centre_coincidence(ZRV2_g_node* a) {
 int zrv2_prune_swapped_tangents_through_parallel(ZRV2_g_node* a) {
   if (!is_circle(a)) return 0;
   ZRV2_stack<ZRV2_h_node> group;
-  a->collect_relation_boundary_of_kind(CONCENTRIC, TANGENT, group);
+  a->collect_relation_boundary_of_kind(kConcentricRelation, TANGENT, group);
   const Links around = from_stack(group);
   int count = 0;
   for (const Link& ta : links_of(a, TANGENT)) {

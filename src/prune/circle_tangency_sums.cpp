@@ -191,12 +191,16 @@ int zrv2_tangent_records_repeat(zrv2_tangent_line_record* earlier, zrv2_tangent_
   return 0;
 }
 
-void zrv2_prune_tangent_record(zrv2_tangent_line_record* record, int pair) {
-  if (record == nullptr) return;
+int zrv2_prune_tangent_record(zrv2_tangent_line_record* record, int pair) {
+  if (record == nullptr) return 0;
   record->active = 0;
   ZRV2_h_node* const links[4] = {record->link1, record->link2, record->link3, record->link4};
   // Only a tangency of the repeating pair is implied; the other pair's are not.
   const int from = pair == kSecondPairRepeats ? 2 : 0;
+  // The pair says one thing twice: once one of its tangencies is gone (another rule found it implied
+  // after the records were made), the repetition is taken out and the other one must stay.
+  for (int i = from; i < from + 2; ++i)
+    if (links[i] == nullptr || !links[i]->is_active()) return 0;
   for (int i = from; i < from + 2; ++i) {
     ZRV2_h_node* const link = links[i];
     ZRV2_d_node* const d = constraint_of(link);
@@ -210,8 +214,9 @@ void zrv2_prune_tangent_record(zrv2_tangent_line_record* record, int pair) {
     ZRV2_manager_globals* const context = first_end != nullptr ? first_end->context : nullptr;
     zrv2_mirror_prune_same_kind(d, &start, context, 1);
     zrv2_mirror_prune_equal_distances(d, &start, context);
-    return;
+    return 1;
   }
+  return 0;
 }
 
 int zrv2_prune_duplicate_tangent_records(zrv2_tangent_record_stack& stack) {
@@ -227,10 +232,7 @@ int zrv2_prune_duplicate_tangent_records(zrv2_tangent_record_stack& stack) {
     for (std::size_t j = i + 1; j < stack.count(); ++j) {
       zrv2_tangent_line_record* const r2 = stack.at(j);
       if (r2->active == 0 || r1->active == 0) continue;
-      if (const int pair = zrv2_tangent_records_repeat(r1, r2, numbers)) {
-        zrv2_prune_tangent_record(r2, pair);
-        ++pruned;
-      }
+      if (const int pair = zrv2_tangent_records_repeat(r1, r2, numbers)) pruned += zrv2_prune_tangent_record(r2, pair);
     }
   }
   return pruned;

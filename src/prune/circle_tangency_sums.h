@@ -67,9 +67,10 @@ inline constexpr int kSecondPairRepeats = 2;  // E and H (links 3 and 4)
 // later record's pair that states again what a pair of the earlier one states.
 int zrv2_tangent_records_repeat(zrv2_tangent_line_record* earlier, zrv2_tangent_line_record* later,
                                 zrv2_mirror_class_loan& numbers);
-// Prunes the first still-active tangency of the record's repeating pair (kFirstPairRepeats or
-// kSecondPairRepeats) and the mirror images of that constraint.
-void zrv2_prune_tangent_record(zrv2_tangent_line_record* record, int pair);
+// Prunes the first tangency of the record's repeating pair (kFirstPairRepeats or kSecondPairRepeats)
+// and the mirror images of that constraint, when both tangencies of the pair are still active (one
+// already gone takes the repetition out); 1 when it pruned.
+int zrv2_prune_tangent_record(zrv2_tangent_line_record* record, int pair);
 // Two circles of one centre touching circles of the swapped radii at one other centre, with the same
 // product of alignment signs: the second tangency is implied. `flag` marks the concentric group.
 int zrv2_prune_concentric_swapped_tangents(ZRV2_g_node* a, ZRV2_flag& flag);

@@ -221,7 +221,13 @@ ZRV2_d_node* zrv2_new_equal_distance_member(ZRV2_g_node* g1, ZRV2_g_node* g2, ZR
 
 int zrv2_collapse_zero_distance_group(ZRV2_g_node* group_node, ZRV2_d_node_list* internal) {
   ZRV2_equal_size* const group = as_group(group_node);
-  const std::vector<ZRV2_d_node*> members = members_of(group);
+  // Members a collapse released stay on the group's list; they say nothing any more. Counting them
+  // would collapse the same group again on every pass and keep the loop from settling.
+  std::vector<ZRV2_d_node*> members = members_of(group);
+  std::erase_if(members, [](ZRV2_d_node* m) {
+    ZRV2_h_node* const first = m->first_link();
+    return first == nullptr || !first->is_active();
+  });
   if (members.empty()) return 0;
   ZRV2_d_node* zero = nullptr;
   for (ZRV2_d_node* m : members) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "prune/circle_tangency_centres_rings.h"
 #include "prune/circle_tangency_subrules.h"
 #include "prune/equal_distance_fixture.h"
@@ -117,5 +119,121 @@ TEST_P(EqualTangentsTest, SecondTangencyFollowsWhenTheCentresRunParallelToTheLin
 }
 
 INSTANTIATE_TEST_SUITE_P(CentreLine, EqualTangentsTest, ::testing::Bool());
+
+// Two equal circles A and B, each touching two perpendicular lines L1 and L2, and touching each
+// other. In neighbouring corners (on either side of L2 only) their centres are two radii apart, so
+// the touching of A and B follows and goes; in opposite corners it does not follow and stays.
+class EqualCirclesInCornersTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EqualCirclesInCornersTest, TouchingOfEqualCirclesInNeighbouringCornersIsImplied) {
+  const bool neighbouring = GetParam();
+  const Node l1 = line(0, 0, 1, 0, true);
+  const Node l2 = line(0, 0, 0.01, 1);
+  const Node a = circle(1.05, 1.02, 1);
+  const Node b = neighbouring ? circle(-1.02, 1.03, 1.02) : circle(-1.03, -1.01, 1.02);
+  join(ZRV_PERPENDICULAR, l2, l1);
+  join(ZRV_EQUAL_RADIUS, a, b);
+  for (const Node& c : {a, b}) {
+    join(ZRV_TANGENT, c, l1);
+    join(ZRV_TANGENT, c, l2);
+  }
+  ZRV2_d_node* const touching = join(ZRV_TANGENT, a, b);
+  set_up_and_probe([&] {
+    ASSERT_FALSE(released(touching));
+    EXPECT_EQ(zrv2_prune_equal_tangents_in_corner(a.node), neighbouring ? 1 : 0);
+    EXPECT_EQ(released(touching), neighbouring);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, EqualCirclesInCornersTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "neighbouring" : "opposite";
+                         });
+
+// A (radius 1) above the line X, E (radius 2) below it, both touching X; A2 of E's radius around A's
+// centre and D of A's radius around E's centre touch a line Y parallel to X from either side. X puts
+// the centres 1 + 2 apart across the lines, and so does Y: D touching Y is implied and goes. With Y
+// not held parallel to X nothing follows.
+class SwappedRadiiTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SwappedRadiiTest, SwappedRadiiBetweenParallelLinesImplyTheLastTangency) {
+  const bool parallel_lines = GetParam();
+  const Node x = line(0, 0, 1, 0, true), y = line(0, -1.02, 1, 0.01);
+  const Node a = circle(0, 1, 1), a2 = circle(0, 1, 2.02);
+  const Node e = circle(5, -2, 2), d = circle(5, -2, 1.01);
+  join(ZRV_CONCENTRIC, a, a2);
+  join(ZRV_CONCENTRIC, e, d);
+  join(ZRV_EQUAL_RADIUS, a, d);
+  join(ZRV_EQUAL_RADIUS, a2, e);
+  if (parallel_lines) join(ZRV_PARALLEL, y, x);
+  join(ZRV_TANGENT, a, x);
+  join(ZRV_TANGENT, e, x);
+  join(ZRV_TANGENT, a2, y);
+  ZRV2_d_node* const last = join(ZRV_TANGENT, d, y);
+  set_up_and_probe([&] {
+    ASSERT_FALSE(released(last));
+    EXPECT_EQ(zrv2_prune_swapped_tangents_through_parallel(a.node), parallel_lines ? 1 : 0);
+    EXPECT_EQ(released(last), parallel_lines);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SwappedRadiiTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "parallel" : "free"; });
+
+// Equal circles A and B touching the line X, with circles A2 and D of one larger radius around their
+// centres touching a line Y parallel to X on the same side: A's two touchings put its centre between
+// the lines as D's and X's put B's, so B touching X follows and one of the two touchings of X goes.
+// With Y not held parallel nothing follows.
+class ConcentricPairTangentsTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConcentricPairTangentsTest, EqualCirclesWithConcentricPartnersOnAParallelShareTheLine) {
+  const bool parallel_lines = GetParam();
+  const Node x = line(0, 0, 1, 0, true), y = line(0, 4.03, 1, 0.01);
+  const Node a = circle(0, 1, 1), a2 = circle(0, 1, 3.02);
+  const Node b = circle(5, 1.05, 1.02), d = circle(5, 1.05, 2.99);
+  join(ZRV_CONCENTRIC, a, a2);
+  join(ZRV_CONCENTRIC, b, d);
+  join(ZRV_EQUAL_RADIUS, a, b);
+  join(ZRV_EQUAL_RADIUS, a2, d);
+  if (parallel_lines) join(ZRV_PARALLEL, y, x);
+  ZRV2_d_node* const a_on_x = join(ZRV_TANGENT, a, x);
+  ZRV2_d_node* const b_on_x = join(ZRV_TANGENT, b, x);
+  join(ZRV_TANGENT, a2, y);
+  join(ZRV_TANGENT, d, y);
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_prune_equal_tangents_to_common(a.node), parallel_lines ? 1 : 0);
+    EXPECT_EQ(static_cast<int>(released(a_on_x)) + static_cast<int>(released(b_on_x)), parallel_lines ? 1 : 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ConcentricPairTangentsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "parallel" : "free"; });
+
+// Equal circles A above and B below the line L through the centre of K, each touching K, L and the
+// other: B is A's mirror image across L, so B touching L follows and goes. With B's radius its own
+// nothing follows.
+class AcrossLineTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AcrossLineTest, EqualCirclesAcrossALineThroughACentreShareTheLine) {
+  const bool equal_radii = GetParam();
+  const double x = std::sqrt(8.0);
+  const Node l = line(0, 0, 1, 0.01), k = circle(0, 0, 2, true), o = point(0, 0);
+  const Node a = circle(x, 1.02, 1), b = circle(x + 0.05, -1.01, 1.03);
+  join(ZRV_CONCENTRIC, o, k);
+  join(ZRV_COINCIDENT, o, l);
+  if (equal_radii) join(ZRV_EQUAL_RADIUS, a, b);
+  for (const Node& c : {a, b}) join(ZRV_TANGENT, c, k);
+  join(ZRV_TANGENT, a, l);
+  join(ZRV_TANGENT, a, b);
+  ZRV2_d_node* const b_on_l = join(ZRV_TANGENT, b, l);
+  set_up_and_probe([&] {
+    ASSERT_FALSE(released(b_on_l));
+    EXPECT_EQ(zrv2_prune_equal_tangents_across_line(a.node), equal_radii ? 1 : 0);
+    EXPECT_EQ(released(b_on_l), equal_radii);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Radii, AcrossLineTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "equal" : "own"; });
 
 }  // namespace

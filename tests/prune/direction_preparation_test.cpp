@@ -170,6 +170,46 @@ TEST_F(DirectionPreparationTest, AlignmentOfLikeGeometriesBecomesAnInternalParal
   }
 }
 
+// A PARALLEL's sense is read from the application and counted, except between two fixed lines (whose
+// directions are given) or two members of one set (which move as one).
+TEST_F(DirectionPreparationTest, ParallelSenseIsReadUnlessBothLinesAreFixedOrInOneSet) {
+  struct Case {
+    const char* name;
+    int fixed;  // lines fixed, from the first
+    bool one_set;
+    bool read;
+  };
+  const Case cases[] = {
+      {"free lines", 0, false, true},
+      {"one fixed line", 1, false, true},
+      {"two fixed lines", 2, false, false},
+      {"one set", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_sketch();
+    const Node a = line(0, 0, 1, 0, c.fixed >= 1);
+    const Node b = line(2, 1, 1, 0.1, c.fixed >= 2);
+    if (c.one_set) {
+      zrv_test::FakeGeometry* const g = app.add_point(0, 0);
+      g->type = ZRV_SET;
+      ZRV2_g_node* const set = ZRV_add_g(h, g);
+      all.push_back(set);
+      for (const Node& n : {a, b}) ASSERT_EQ(ZRV_move_to_set(h, n.node, set), 1);
+    }
+    FakeDimension* const fd = app.add_dimension(ZRV_PARALLEL, 0.0, a.owner, b.owner);
+    fd->alignment = ZRV_ALIGNMENT_ANTI_ALIGN;
+    const int counted = root()->counts.aligned_directions;
+    ZRV2_d_node* const d = ZRV_add_d(h, fd, a.node, b.node);
+    ASSERT_NE(d, nullptr);
+    set_up();
+    EXPECT_EQ(root()->counts.aligned_directions - counted, c.read ? 1 : 0);
+    ASSERT_NE(d->dimension_data(), nullptr);
+    EXPECT_EQ(d->dimension_data()->test_flag(D::kAlignmentSpecified), c.read);
+    zrv2_drop_cached_results(root());
+  }
+}
+
 // Two points coincident or a distance between a line and a point relate no directions: whatever the
 // application answers, nothing is added.
 TEST_F(DirectionPreparationTest, UnlikeGeometriesGetNoParallel) {

@@ -29,6 +29,15 @@ class EqualDistanceSketch : public ::testing::Test {
     app.register_with(h);
   }
   ~EqualDistanceSketch() override { ZRV_delete_dimension_system(h); }
+  // A fresh, empty system for the next case of a table; the application (its table of answers
+  // included) goes over to it.
+  void restart() {
+    root()->prune_observer = nullptr;
+    ZRV_delete_dimension_system(h);
+    all.clear();
+    h = new (memory) ZRV_dimension_system(1e-8, 1000.0, nullptr);
+    app.register_with(h);
+  }
 
   ZRV2_idimension_system* root() const { return h->manager->root_system; }
 

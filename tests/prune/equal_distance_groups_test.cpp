@@ -17,6 +17,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/constraints/equal_d_node.h"
+#include "prune/equal_distance_fixture.h"
 #include "prune/equal_distance_groups.h"
 #include "prune/over_definition_rules.h"
 #include "support/fake_application.h"
@@ -145,6 +146,82 @@ TEST_F(EqualDistanceGroupsTest, PointsAtEqualDistancesFromTwoLinesOnTheSameSides
     set_up_and_prune();
     EXPECT_EQ(joined(p, q), c.one) << "q " << c.qx << ", " << c.qy;
     clear();
+  }
+}
+
+// The group rules read at the pass's first round, on the shared sketch fixture (midpoints stand as
+// stars once the resolution lists are prepared).
+class EqualDistanceGroupRulesTest : public zrv_test::EqualDistanceSketch {
+ protected:
+  static bool one(const Node& a, const Node& b) {
+    return a.node->identity_class > 0 && a.node->identity_class == b.node->identity_class;
+  }
+};
+
+// P and Q at equal distances from two parallel lines L and M: they may slide along together, so the
+// equalities alone join nothing; with a line F through both that crosses L, the two are one point.
+// Two fixed points are never joined.
+TEST_F(EqualDistanceGroupRulesTest, PointPairsBetweenParallelLinesNeedALineThroughBoth) {
+  struct Case {
+    const char* name;
+    bool through_line;
+    bool fixed_points;
+    bool one;
+  };
+  const Case cases[] = {
+      {"no line through the points", false, false, false},
+      {"a line through both crossing L", true, false, true},
+      {"fixed points", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Node l = line(0, 0, 1, 0, true), m = line(0, 4, 1, 0, true);
+    const Node p = point(0, 1, c.fixed_points), q = point(0.3, 1.1, c.fixed_points);
+    join(ZRV_PARALLEL, l, m);
+    equal(p, l, q, l);
+    equal(p, m, q, m);
+    if (c.through_line) {
+      const Node f = line(0, 1, 1, 0.6);
+      join(ZRV_COINCIDENT, p, f);
+      join(ZRV_COINCIDENT, q, f);
+    }
+    int answer = -1;
+    set_up_and_probe([&] {
+      answer = zrv2_prune_equal_distances(&root()->unknown_list, &root()->internal_d_list, p.node->global_data);
+    });
+    EXPECT_EQ(answer, c.one ? 1 : 0);
+    EXPECT_EQ(one(p, q), c.one);
+    restart();
+  }
+}
+
+// Lines L1 and L2 at one distance from K (one group), each through a midpoint of the same two points
+// of K: the midpoints are one point, and the lines one line. With L2's midpoint taken between A and
+// another point C nothing is joined.
+TEST_F(EqualDistanceGroupRulesTest, MidpointsOfOneSegmentAtOneDistanceAreOne) {
+  for (const bool same_segment : {true, false}) {
+    SCOPED_TRACE(same_segment ? "same segment" : "another segment");
+    const Node k = line(0, 0, 1, 0);
+    const Node a = point(-2, 0), b = point(2, 0), c = point(5, 0.1);
+    const Node l1 = line(0, 3, 1, 0.01), l2 = line(0.2, 3.1, 1, -0.01), l3 = line(0, -3, 1, 0);
+    const Node p1 = point(0, 3), p2 = point(0.2, 3.1);
+    for (const Node& x : {a, b, c}) join(ZRV_COINCIDENT, x, k);
+    join(ZRV_COINCIDENT, p1, l1);
+    join(ZRV_COINCIDENT, p2, l2);
+    for (const auto& [e2, mid] : {std::pair{b, p1}, std::pair{same_segment ? b : c, p2}})
+      ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_MIDPOINT, 0.0, a.owner, e2.owner), a.node, e2.node, mid.node),
+                nullptr);
+    equal(k, l1, k, l2);
+    equal(k, l1, k, l3);
+    int answer = -1;
+    set_up_stars_and_probe([&] {
+      answer =
+          zrv2_prune_equal_distances_midpoints(&root()->unknown_list, &root()->internal_d_list, k.node->global_data);
+    });
+    EXPECT_EQ(answer, same_segment ? 1 : 0);
+    EXPECT_EQ(one(p1, p2), same_segment);
+    EXPECT_EQ(one(l1, l2), same_segment);
+    restart();
   }
 }
 

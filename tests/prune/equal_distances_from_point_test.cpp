@@ -253,4 +253,33 @@ TEST_P(FixedRunMidpointsTest, MidpointsOfFixedRunsOfThreeButNotFour) {
 
 INSTANTIATE_TEST_SUITE_P(RunLengths, FixedRunMidpointsTest, ::testing::Values(3, 4));
 
+// P the right-angle corner of an isosceles right triangle PQR; QS and RD of one group, QS and RD both
+// parallel to the line u through P, and SD square to them: Q and R are mirror images about u, and a
+// SYMMETRIC says so. Without RD held parallel to QS the figure need not be mirrored: nothing.
+class SymmetricPointPairsTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SymmetricPointPairsTest, EqualLegsAndEqualParallelSidesMirrorTheLegEnds) {
+  const bool parallel_sides = GetParam();
+  const Node p = point(0, 0), q = point(-1, 1), r = point(1.05, 0.98);
+  const Node s = point(-1, 3), d = point(1.02, 3.05);
+  const Node l1 = line(0, 0, -1, 1), l2 = line(0, 0, 1, 1.02), u = line(0, 0, 0.01, 1);
+  const Node t = line(-1, 1, 0, 1), f = line(1.05, 0.98, 0.02, 1), sd = line(-1, 3, 1, 0.01);
+  for (const auto& [pt, ln] :
+       {std::pair{p, l1}, {q, l1}, {p, l2}, {r, l2}, {p, u}, {q, t}, {s, t}, {r, f}, {d, f}, {s, sd}, {d, sd}})
+    join(ZRV_COINCIDENT, pt, ln);
+  join(ZRV_PERPENDICULAR, l2, l1);
+  join(ZRV_PARALLEL, u, t);
+  if (parallel_sides) join(ZRV_PARALLEL, f, t);
+  join(ZRV_PERPENDICULAR, sd, t);
+  equal(p, q, p, r);
+  equal(q, s, r, d);
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_symmetric_point_pairs_at(p.node, &root()->internal_d_list), parallel_sides ? 1 : 0);
+    EXPECT_EQ(q.node->mirrors_through(r.node, u.node) != 0, parallel_sides);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, SymmetricPointPairsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "parallel" : "free"; });
+
 }  // namespace

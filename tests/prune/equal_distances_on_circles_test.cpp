@@ -166,6 +166,62 @@ TEST_P(RadiusTangentTest, LineAtTheRadiusFromADiameterLineTouchesTheCircle) {
 
 INSTANTIATE_TEST_SUITE_P(Radius, RadiusTangentTest, ::testing::Bool());
 
+// X on C and its mirror image X' about a line L through C's centre; Y on C at one group distance
+// from X and from X': Y lies on the axis, and a COINCIDENT says so. At a distance from X' of another
+// group Y may stand anywhere on C.
+class AxisPointTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AxisPointTest, PointOfTheCircleEquallyFarFromMirrorImagesLiesOnTheAxis) {
+  const bool one_group = GetParam();
+  const Node c = circle(0, 0, 5);
+  const Node o = point(0, 0);
+  const Node l = line(0, 0, 0.01, 1);
+  const Node x = point(-3, 4), xm = point(3.1, 3.9), y = point(0.2, -5);
+  const Node a = point(10, 0, true), b = point(10, 6.3);
+  join(ZRV_CONCENTRIC, o, c);
+  join(ZRV_COINCIDENT, o, l);
+  for (const Node& pt : {x, xm, y}) join(ZRV_COINCIDENT, pt, c);
+  symmetric(x, xm, l);
+  equal(x, y, one_group ? xm : a, one_group ? y : b);
+  set_up_stars_and_probe([&] {
+    EXPECT_EQ(zrv2_axis_points_on_circle(c.node, &root()->internal_d_list), one_group ? 1 : 0);
+    EXPECT_EQ(y.node->find_coincident_constraint(l.node, nullptr, nullptr) != 0, one_group);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, AxisPointTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "one_group" : "two_groups";
+});
+
+// C's centre O lies on a circle X, and the gap between X and a circle D concentric with it is C's
+// radius (one group): C touches D, and the rule adds the TANGENT once. Without the equality nothing
+// is added.
+class RadiusTangentCircleTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RadiusTangentCircleTest, CircleAtTheRadiusFromACircleThroughTheCentreTouches) {
+  const bool radius_in_group = GetParam();
+  const Node c = circle(0, 0, 2);
+  const Node o = point(0, 0);
+  const Node x = circle(4, 0, 4.05);
+  const Node d = circle(4.1, 0, 6.1);
+  const Node a = point(10, 10, true), b = point(12.1, 10);
+  join(ZRV_CONCENTRIC, o, c);
+  join(ZRV_COINCIDENT, o, x);
+  join(ZRV_CONCENTRIC, x, d);
+  if (radius_in_group) {
+    equal(o, c, x, d);
+  } else {
+    equal(a, b, x, d);
+  }
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_tangent_circles_at_radius(c.node, &root()->internal_d_list), radius_in_group ? 1 : 0);
+    EXPECT_EQ(added_between(TANGENT, c, d), radius_in_group ? 1 : 0);
+    EXPECT_EQ(zrv2_tangent_circles_at_radius(c.node, &root()->internal_d_list), 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Radius, RadiusTangentCircleTest, ::testing::Bool());
+
 // The position tests on which the rules tell sides apart.
 TEST_F(EqualDistancesOnCirclesTest, PositionTestsTellRaysSidesAndCrossings) {
   const Node o = point(0, 0);

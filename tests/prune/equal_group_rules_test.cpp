@@ -18,7 +18,7 @@ using zrv_test::EqualDistanceSketch;
 class EqualGroupRulesTest : public EqualDistanceSketch {};
 
 // A point lying on a line at the group distance from it: the group's value is zero, so the other
-// pair of points becomes one point and every member is released. The sketch solves with A on B.
+// pair of points becomes one point and every member is released, once. The sketch solves with A on B.
 TEST_F(EqualGroupRulesTest, GroupWithAZeroMemberCollapsesIntoIdenticalPoints) {
   const Node m = line(0, 0, 1, 0, true);
   const Node q = point(2, 0.3);
@@ -29,6 +29,14 @@ TEST_F(EqualGroupRulesTest, GroupWithAZeroMemberCollapsesIntoIdenticalPoints) {
   set_up_and_prune();
   EXPECT_TRUE(same(a.node, b.node));
   EXPECT_EQ(added_between(DISTANCE, a, b), 0);
+  // Its members released, the group says nothing more and does not collapse again (it did on every
+  // pass, and the loop ran to its cap).
+  ZRV2_g_node* group = nullptr;
+  root()->unknown_list.for_each_flat([&](ZRV2_g_node* g) {
+    if (g->as_equal_dist() != nullptr) group = g;
+  });
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(zrv2_collapse_zero_distance_group(group, &root()->internal_d_list), 0);
   evaluate();
   EXPECT_NEAR(distance(a.owner, b.owner), 0.0, 1e-6);
   EXPECT_NEAR(side(q.owner, m.owner), 0.0, 1e-6);
@@ -113,6 +121,30 @@ TEST_F(EqualGroupRulesTest, CircleBetweenStripLinesTakesTheWidthAsRadius) {
     EXPECT_TRUE(zrv2_same_equal_group(o.node, c.node, m.node, n.node));
     EXPECT_EQ(zrv2_tangent_radius_members_in_group(group, &root()->internal_d_list), 0);
   });
+}
+
+// Concentric circles C and C2 touching the two lines of a line-line member: the gap between the
+// circles is the gap between the lines, so it joins the member's group (once). With C2 off C's
+// centre nothing is added.
+TEST_F(EqualGroupRulesTest, ConcentricCirclesTouchingStripLinesTakeTheWidth) {
+  for (const bool concentric : {true, false}) {
+    SCOPED_TRACE(concentric ? "concentric" : "apart");
+    const Node m = line(0, 0, 1, 0, true);
+    const Node n = line(0, 4, 1, 0.01);
+    const Node c = circle(0, 1, 1), c2 = circle(0.1, 1.05, 3);
+    const Node a = point(10, 0, true), b = point(10, 4.2);
+    join(ZRV_TANGENT, c, m);
+    join(ZRV_TANGENT, c2, n);
+    if (concentric) join(ZRV_CONCENTRIC, c, c2);
+    equal(m, n, a, b);
+    set_up_and_probe([&] {
+      EXPECT_EQ(zrv2_concentric_tangent_distances_at(c.node, &root()->internal_d_list), concentric ? 1 : 0);
+      EXPECT_EQ(zrv2_same_equal_group(c.node, c2.node, m.node, n.node), concentric);
+      EXPECT_EQ(zrv2_concentric_tangent_distances_at(c.node, &root()->internal_d_list), 0);
+    });
+    for (ZRV2_g_node* g : all) ZRV_erase_g(h, g);
+    all.clear();
+  }
 }
 
 // Two groups measuring the gap between one pair of parallel lines, once between the lines and once

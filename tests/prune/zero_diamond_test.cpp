@@ -196,6 +196,38 @@ TEST_F(ZeroDiamondTest, LinesSharingOnePointAreNoDiamond) {
   EXPECT_NEAR(off_line(b.owner, l1.owner), 0.0, 1e-7);
 }
 
+// Two free lines 30 degrees apart through two free points and nothing else: the application is
+// asked, with the lines' own choice (they meet at less than 45 degrees: one line) as its default.
+// Keeping the default the lines become one and the two incidences of one line go; answering
+// ZRV_ZD_POINTS the points become one and the two incidences of one corner go.
+enum class DiamondAnswer { kDefault, kPoints };
+
+class DiamondAnswerTest : public ZeroDiamondTest, public ::testing::WithParamInterface<DiamondAnswer> {};
+
+TEST_P(DiamondAnswerTest, TheApplicationChoosesWhatBecomesOne) {
+  const DiamondAnswer answer = GetParam();
+  if (answer == DiamondAnswer::kPoints) {
+    app.table().resolve_zero_diamond = [](void*, void*, void*, void*, int) { return static_cast<int>(ZRV_ZD_POINTS); };
+    app.register_with(h);
+  }
+  Diamond d = diamond(20, 50);
+  set_up_and_prune();
+  const bool one_line = (released(d.c1) && released(d.c4)) || (released(d.c2) && released(d.c3));
+  const bool one_corner = (released(d.c1) && released(d.c2)) || (released(d.c3) && released(d.c4));
+  EXPECT_EQ(released_count(d), 2);
+  EXPECT_EQ(one_line, answer == DiamondAnswer::kDefault);
+  EXPECT_EQ(one_corner, answer == DiamondAnswer::kPoints);
+  const bool lines_one = d.l1.node->identity_class > 0 && d.l1.node->identity_class == d.l2.node->identity_class;
+  const bool points_one = d.a.node->identity_class > 0 && d.a.node->identity_class == d.b.node->identity_class;
+  EXPECT_EQ(lines_one, answer == DiamondAnswer::kDefault);
+  EXPECT_EQ(points_one, answer == DiamondAnswer::kPoints);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DiamondAnswerTest, ::testing::Values(DiamondAnswer::kDefault, DiamondAnswer::kPoints),
+                         [](const ::testing::TestParamInfo<DiamondAnswer>& info) {
+                           return info.param == DiamondAnswer::kPoints ? "points" : "default_lines";
+                         });
+
 // A PERPENDICULAR between the lines decides without asking: the corners are one point.
 TEST_F(ZeroDiamondTest, PerpendicularLinesMakeTheCornersOnePoint) {
   Diamond d = diamond(10, 95);
@@ -368,6 +400,55 @@ TEST_F(ZeroDiamondTest, ThreeLinesThroughTwoPointsGiveThreeDiamondsAndTheListKee
   // The rule leads with the fixed nodes while it runs and gives the list its order back.
   EXPECT_TRUE(order_kept);
 }
+
+// The finder's own steps, run at the implied-angles rule's place in the pass: the diamonds found,
+// and after ordering the top diamond's L1 (the diamond resolved first).
+struct FoundDiamonds {
+  int found = -1;
+  ZRV2_g_node* first_l1 = nullptr;
+};
+
+void watch_finder(WatchObserver& observer, ZRV2_idimension_system* root, FoundDiamonds& seen) {
+  observer.hook = [root, &seen](int position) {
+    if (position != zrv2_loop_position(38) || seen.found >= 0 || root->unknown_list.head == nullptr) return;
+    ZRV2_zero_diamond_finder finder(static_cast<ZRV2_g_node*>(root->unknown_list.head)->context);
+    finder.collect_link_pairs(&root->unknown_list);
+    finder.sort_link_pairs(1);
+    seen.found = finder.find_zero_diamonds(1);
+    finder.order_zero_diamonds();
+    if (ZRV2_h_node* const top = finder.stack(0).at(0)) seen.first_l1 = top->owner_node();
+  };
+}
+
+// Of two diamonds, the one between fixed lines is resolved before the one where nothing is
+// anchored, whichever of the two the search meets first.
+class DiamondOrderTest : public ZeroDiamondTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DiamondOrderTest, DiamondBetweenFixedLinesIsResolvedFirst) {
+  const bool fixed_built_first = GetParam();
+  std::vector<ZRV2_g_node*> fixed_lines;
+  auto fixed_diamond = [&]() {
+    const Node a = point(20, 0), b = point(23, 1);
+    const Node l1 = line(20, 0, 10, true), l2 = line(20, 0, 60, true);
+    for (const Node& l : {l1, l2})
+      for (const Node& p : {a, b}) join(ZRV_COINCIDENT, l, p);
+    fixed_lines = {l1.node, l2.node};
+  };
+  if (fixed_built_first) fixed_diamond();
+  diamond(20, 35);
+  if (!fixed_built_first) fixed_diamond();
+  FoundDiamonds seen;
+  watch_finder(observer, root(), seen);
+  set_up_and_prune();
+  EXPECT_EQ(seen.found, 2);
+  ASSERT_NE(seen.first_l1, nullptr);
+  EXPECT_TRUE(seen.first_l1 == fixed_lines[0] || seen.first_l1 == fixed_lines[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildOrder, DiamondOrderTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "fixed_first" : "fixed_last";
+                         });
 
 // Corners are matched by class: the third line passes through A2, one point with A, and still closes
 // diamonds with the other two. A fourth line carrying points that lie on no other line gives the

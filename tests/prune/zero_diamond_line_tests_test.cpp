@@ -1,0 +1,215 @@
+// The tests that tell whether the two lines of a zero diamond must cross: each on a small sketch
+// where it holds, beside the near miss where it must not. The sketches are built through the ZRV_
+// interface; each test is read once the pass has drawn the classes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "evaluate/model_statistics.h"
+#include "nodes/geometry_node.h"
+#include "prune/equal_distance_fixture.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "prune/circles_through_common_geometry.h"
+#include "prune/zero_diamond_finder.h"
+
+namespace {
+
+using zrv_test::EqualDistanceSketch;
+
+constexpr double kPi = 3.14159265358979323846;
+
+class ZeroDiamondLineTest : public EqualDistanceSketch {
+ protected:
+  // A line through (x, y) at `degrees` to the x axis.
+  Node line_at(double x, double y, double degrees, bool fixed = false) {
+    const double r = degrees * kPi / 180.0;
+    return line(x, y, std::cos(r), std::sin(r), fixed);
+  }
+  // The answer of `test` read at the pass's first round (SYMMETRIC constraints standing as stars
+  // when asked).
+  int answer(const std::function<int()>& test, bool stars = false) {
+    int out = -1;
+    if (stars) set_up_stars_and_probe([&] { out = test(); });
+    else set_up_and_probe([&] { out = test(); });
+    return out;
+  }
+};
+
+// Each line kept parallel to a fixed reference: the lines cross exactly when the references are not
+// parallel; with one line perpendicular to its reference, when the references are not square.
+TEST_F(ZeroDiamondLineTest, FixedDirectionReferencesCrossUnlessTheyAgree) {
+  struct Case {
+    const char* name;
+    double second_reference;  // degrees; the first reference runs along the x axis
+    int second_relation;      // how L2 follows its reference
+    int crosses;
+  };
+  const Case cases[] = {
+      {"parallel to references 40 degrees apart", 40.0, ZRV_PARALLEL, 1},
+      {"parallel to parallel references", 0.0, ZRV_PARALLEL, 0},
+      {"perpendicular to a reference at 90 degrees", 90.0, ZRV_PERPENDICULAR, 0},
+      {"perpendicular to a reference at 40 degrees", 40.0, ZRV_PERPENDICULAR, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Node f1 = line_at(0, -5, 0, true), f2 = line_at(3, 5, c.second_reference, true);
+    const Node l1 = line_at(0, 0, 2), l2 = line_at(0, 1, c.second_reference + 5);
+    join(ZRV_PARALLEL, l1, f1);
+    join(c.second_relation, l2, f2);
+    EXPECT_EQ(answer([&] { return zrv2_line_references_cross(l1.node, l2.node); }), c.crosses);
+    restart();
+  }
+}
+
+// L2 passes through P, which lies on M parallel to L1; a point E of M is at a distance from L1. M
+// then stands off L1, and L2, meeting M at P, crosses L1. Without the distance M may be L1.
+TEST_F(ZeroDiamondLineTest, LineThroughAParallelAtADistanceCrosses) {
+  for (const bool distance : {true, false}) {
+    SCOPED_TRACE(distance ? "distance" : "no distance");
+    const Node a = point(0, 0), b = point(4, 0);
+    const Node l1 = line_at(0, 0, 1), l2 = line_at(0, 0, 20), m = line_at(0, 3, 0);
+    const Node p = point(8, 3), e = point(2, 3);
+    join(ZRV_COINCIDENT, p, l2);
+    join(ZRV_COINCIDENT, p, m);
+    join(ZRV_COINCIDENT, e, m);
+    join(ZRV_PARALLEL, m, l1);
+    if (distance) join(ZRV_DISTANCE, e, l1, 3.0);
+    EXPECT_EQ(answer([&] { return zrv2_line_crosses_parallel_at_distance(l1.node, l2.node, a.node, b.node); }),
+              distance ? 1 : 0);
+    restart();
+  }
+}
+
+// Two lines tangent to concentric circles with radii of their own cross (or are the circles' common
+// tangents, which a diamond cannot use); a circle without a radius of its own says nothing.
+TEST_F(ZeroDiamondLineTest, TangentsToConcentricCirclesNeedRadiiOfTheirOwn) {
+  for (const bool both_radii : {true, false}) {
+    SCOPED_TRACE(both_radii ? "both radii" : "one radius");
+    const Node x = circle(0, 0, 2), y = circle(0.1, 0, 3);
+    const Node l1 = line_at(0, 2, 0), l2 = line_at(3, 0, 80);
+    join(ZRV_CONCENTRIC, x, y);
+    join(ZRV_TANGENT, l1, x);
+    join(ZRV_TANGENT, l2, y);
+    EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 2.0, x.owner), x.node), nullptr);
+    if (both_radii) {
+      EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 3.0, y.owner), y.node), nullptr);
+    }
+    EXPECT_EQ(answer([&] { return zrv2_lines_tangent_to_concentric_circles(l1.node, l2.node); }), both_radii ? 1 : 0);
+    restart();
+  }
+}
+
+// A fixed line and a line through a fixed point: they cross when the point is off the fixed line.
+TEST_F(ZeroDiamondLineTest, FixedPointOffTheFixedLineSplitsTheLines) {
+  for (const double off : {2.0, 0.0}) {
+    SCOPED_TRACE(off);
+    const Node f = line_at(0, 0, 0, true), l2 = line_at(5, off, 30);
+    const Node p = point(5, off, true);
+    join(ZRV_COINCIDENT, p, l2);
+    EXPECT_EQ(answer([&] { return zrv2_lines_split_by_fixed_point(f.node, l2.node); }), off != 0.0 ? 1 : 0);
+    restart();
+  }
+}
+
+// Lines chained by PARALLEL and PERPENDICULAR to fixed lines take the fixed lines' directions (a
+// quarter turn for each perpendicular step): they cross when those differ.
+TEST_F(ZeroDiamondLineTest, ChainedFixedDirectionsCrossWhenTheyDiffer) {
+  struct Case {
+    const char* name;
+    double reference;  // degrees of L2's fixed line; L1 follows one along the x axis
+    int relation;      // L2 to its fixed line
+    int crosses;
+  };
+  const Case cases[] = {
+      {"parallel to a reference at 50 degrees", 50.0, ZRV_PARALLEL, 1},
+      {"parallel to a parallel reference", 0.0, ZRV_PARALLEL, 0},
+      {"perpendicular to a reference at 90 degrees", 90.0, ZRV_PERPENDICULAR, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Node f1 = line_at(0, -5, 0, true), f2 = line_at(0, 5, c.reference, true);
+    const Node l1 = line_at(0, 0, 1), m = line_at(0, 1, 3), l2 = line_at(0, 2, c.reference + 4);
+    join(ZRV_PARALLEL, l1, m);
+    join(ZRV_PARALLEL, m, f1);
+    join(c.relation, l2, f2);
+    EXPECT_EQ(answer([&] { return zrv2_chained_directions_cross(l1.node, l2.node); }), c.crosses);
+    restart();
+  }
+}
+
+// The mirror test looks at SYMMETRIC constraints only when the system holds one: B, the mirror image
+// of A's partner across an axis perpendicular to L1, lies on A's side; without the symmetry the test
+// says nothing, whatever else the sketch holds.
+TEST_F(ZeroDiamondLineTest, MirroredCornersNeedASymmetryInTheSystem) {
+  for (const bool mirrored : {true, false}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "no symmetry");
+    const Node l1 = line_at(0, 0, 0), l2 = line_at(0, 0.5, 10);
+    const Node a = point(-2, 0), b = point(3, 0.2), n = point(2, 0);
+    const Node axis = line_at(0, 0, 90);
+    join(ZRV_COINCIDENT, n, l1);
+    join(ZRV_PERPENDICULAR, axis, l1);
+    if (mirrored) symmetric(a, n, axis);
+    EXPECT_EQ(answer(
+                  [&] {
+                    EXPECT_EQ(a.node->global_data->symmetrics != 0, mirrored);
+                    return zrv2_corners_mirrored_about_line_axis(l1.node, a.node, l2.node, b.node);
+                  },
+                  true),
+              mirrored ? 1 : 0);
+    restart();
+  }
+}
+
+// A and B mirrored about one axis to A' and B', which a rigid distance of 3 keeps apart: the mirror
+// images are apart, so A and B are. With B not mirrored nothing is known. (Every dimension is rigid.)
+TEST_F(ZeroDiamondLineTest, CornersWhoseMirrorImagesAreApartAreApart) {
+  app.table().dimension_rigid = [](void*) { return static_cast<int>(ZRV_DIMENSION_RIGID); };
+  app.register_with(h);
+  for (const bool both_mirrored : {true, false}) {
+    SCOPED_TRACE(both_mirrored ? "both mirrored" : "one mirrored");
+    const Node axis = line_at(0, 0, 90);
+    const Node a = point(-1, 0), b = point(-1.2, 3), am = point(1, 0.1), bm = point(1.1, 2.9);
+    const Node l1 = line_at(-1, 0, 80), l2 = line_at(-1, 0, 100);
+    symmetric(a, am, axis);
+    if (both_mirrored) symmetric(b, bm, axis);
+    join(ZRV_DISTANCE, am, bm, 3.0);
+    EXPECT_EQ(answer([&] { return zrv2_corners_apart(a.node, b.node, l1.node, l2.node, nullptr); }, true),
+              both_mirrored ? 1 : 0);
+    restart();  // the application's table, rigid answers included, goes over to the new system
+  }
+}
+
+// Two circles K and Z drawn almost as one, both through three distinct points: a circle through
+// three points is one circle, so an internal COINCIDENT joins K and Z and Z's own three incidences
+// go. Through two of the points only, the circles may be two (their centres are too close for the
+// side test to say the points are one), and nothing changes.
+TEST_F(ZeroDiamondLineTest, CirclesThroughThreeCommonPointsAreOneCircle) {
+  for (const int shared : {3, 2}) {
+    SCOPED_TRACE(shared);
+    const Node k = circle(0, 0, 5), z = circle(0.05, 0.02, 5.03);
+    std::vector<ZRV2_d_node*> on_z;
+    for (int i = 0; i < shared; ++i) {
+      const double t = (90.0 + 120.0 * i) * kPi / 180.0;
+      const Node y = point(5 * std::cos(t), 5 * std::sin(t));
+      join(ZRV_COINCIDENT, k, y);
+      on_z.push_back(join(ZRV_COINCIDENT, z, y));
+    }
+    int count = -1;
+    int joined = -1;
+    set_up_and_probe([&] {
+      ZRV2_flag flag(&k.node->context->flag_pool);
+      count = zrv2_prune_circles_through_common_geometry(k.node, &root()->internal_d_list, flag);
+      joined = added_between(COINCIDENT, k, z);
+      flag.release();
+    });
+    EXPECT_EQ(count, shared == 3 ? 1 : 0);
+    EXPECT_EQ(joined, shared == 3 ? 1 : 0);
+    for (ZRV2_d_node* d : on_z) EXPECT_EQ(released(d), shared == 3);
+    restart();
+  }
+}
+
+}  // namespace
