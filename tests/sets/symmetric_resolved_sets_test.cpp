@@ -289,4 +289,46 @@ TEST_F(SymmetricSetsTest, AFailedPairCollectsTheGeometryOfItsMembers) {
   EXPECT_EQ(pair->visit_for_collection(mark, stack, nullptr), 0);
 }
 
+// A failed symmetric-pattern set brings the geometry of its members (not their far ends, not the
+// mirrored partner or the axes), the first member's geometry as the seed; a member geometry of an
+// unsolved status refuses the set.
+TEST_F(SymmetricSetsTest, AFailedSymmetricPatternSetCollectsTheGeometryOfItsMembers) {
+  ZRV2_g_node* a = line(1, 0, 1, 1);
+  ZRV2_g_node* b = line(-1, 0, -1, 1);
+  ZRV2_g_node* c = line(-1, 4, 1, 1);
+  ZRV2_g_node* mirror = line(0, 0, 0, 1);
+  ZRV2_g_node* x = line(0, -5, 1, 0);
+  ZRV2_star_node* s1 = symmetry(a, b, mirror);
+  ASSERT_NE(s1, nullptr);
+  ZRV2_h_node* m0 = valued(a, x, ANGLE, 0.3);
+  ZRV2_h_node* m1 = valued(c, x, DISTANCE, 1.0);
+  ZRV2_stack<ZRV2_h_node> members;
+  ZRV2_stack<ZRV2_h_node> links;
+  members.push(m1);
+  members.push(m0);  // popped first: members[0]
+  links.push(s1->first_spoke->first_link());
+  auto* set = new ZRV2_symmpatt_res_set(members, links, 3, &dimension_system.unknown_list, &dimension_system, ctx());
+  ASSERT_EQ(set->member_count, 2);
+  ASSERT_EQ(set->members[0], m0);
+  for (ZRV2_g_node* g : {a, b, c, mirror, x}) g->status = WELL_DEF;
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_node> stack;
+    ZRV2_g_node* seed = nullptr;
+    EXPECT_EQ(set->visit_for_collection(mark, stack, &seed), 1);
+    EXPECT_EQ(stack.count(), 2u);
+    EXPECT_TRUE(mark.is_marked(a));
+    EXPECT_TRUE(mark.is_marked(c));
+    for (ZRV2_g_node* g : {b, mirror, x}) EXPECT_FALSE(mark.is_marked(g));
+    EXPECT_EQ(seed, a) << "the first member's geometry";
+  }
+  {
+    c->status = UNRESOLVED;
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_node> stack;
+    EXPECT_EQ(set->visit_for_collection(mark, stack, nullptr), 0);
+  }
+  set->erase();
+}
+
 }  // namespace
