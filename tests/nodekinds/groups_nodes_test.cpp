@@ -89,6 +89,20 @@ class GroupNodesTest : public ::testing::Test {
     f.y = constraint(ZRV_DISTANCE, f.a, f.c, 2.0);
     return f;
   }
+  // Points a (0, 0), b (2, 0) and c (2, 2) with b coincident with c and a scalable group on a DISTANCE
+  // of 4 between a and b (its first end a, or b when `from_b`), a the group's reference.
+  struct ScalableGroup {
+    ZRV2_g_node *a, *b, *c;
+    ZRV2_d_node* defining;
+    ZRV2_d_scalable_g_node* group;
+  };
+  ScalableGroup scalable_group(bool from_b) {
+    ScalableGroup g{point(0, 0), point(2, 0), point(2, 2), nullptr, nullptr};
+    g.defining = from_b ? constraint(ZRV_DISTANCE, g.b, g.a, 4.0) : constraint(ZRV_DISTANCE, g.a, g.b, 4.0);
+    constraint(ZRV_COINCIDENT, g.b, g.c);
+    g.group = new ZRV2_d_scalable_g_node(&s_->resolved_list, g.defining, g.a, nullptr);
+    return g;
+  }
 
   zrv_test::FakeApplication app_;
   alignas(ZRV_dimension_system) unsigned char memory_[sizeof(ZRV_dimension_system)];
@@ -400,12 +414,7 @@ TEST(PlaceOnTwoCircles, CasesOfTheIntersection) {
 // ---- Scalable group nodes ----
 
 TEST_F(GroupNodesTest, ScalableGroupScalesAboutTheMidpointOfItsDefiningConstraint) {
-  ZRV2_g_node* a = point(0, 0);
-  ZRV2_g_node* b = point(2, 0);
-  ZRV2_g_node* c = point(2, 2);
-  ZRV2_d_node* defining = constraint(ZRV_DISTANCE, a, b, 4.0);
-  constraint(ZRV_COINCIDENT, b, c);
-  auto* group = new ZRV2_d_scalable_g_node(&s_->resolved_list, defining, a, nullptr);
+  const auto [a, b, c, defining, group] = scalable_group(false);
   EXPECT_EQ(group->status, RESOLVED);
   EXPECT_EQ(c->resolving_group_kind(), 1) << "the claim crosses non-angular constraints";
   ZRV2_g_node::evaluate_record r = record_of(0, 1);
@@ -792,12 +801,7 @@ TEST_F(EqualDistChainTest, FailedGroupNodesCollectTheirConstituentsAsTheFirstGro
   }
   {
     SCOPED_TRACE("scalable group");
-    ZRV2_g_node* a = point(0, 0);
-    ZRV2_g_node* b = point(2, 0);
-    ZRV2_g_node* c = point(2, 2);
-    ZRV2_d_node* defining = constraint(ZRV_DISTANCE, b, a, 4.0);
-    constraint(ZRV_COINCIDENT, b, c);
-    auto* group = new ZRV2_d_scalable_g_node(&s_->resolved_list, defining, a, nullptr);
+    const auto [a, b, c, defining, group] = scalable_group(true);
     placed({a, b, c});
     const Collected got = collect(group);
     EXPECT_EQ(got.answer, 1);
