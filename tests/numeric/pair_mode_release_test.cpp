@@ -277,3 +277,37 @@ TEST_F(PairModeRelease, HelpParametersAtADiscontinuityBecomePairRecordsLastFound
 
 }  // namespace
 }  // namespace rows_test
+
+namespace rows_test {
+namespace {
+
+// A free help point that already carries a value constraint keeps it as its pair: no new constraint
+// is made, and the constraint stays the help point's own when the records go.
+TEST_F(PairModeRelease, AFreeHelpPointWithItsOwnValueConstraintIsReusedAsItsPair) {
+  a = stretch(0.0);
+  b = stretch(4.0);
+  tangent = constraint(TANGENT, a, 2.0, b, -2.0, &dimension_system.d_list);
+  tangent->help_point_object(tangent->first_link())->set_discon_side(2);
+  ZRV2_p_node* const own = zrv2_find_or_make_p_node(a->dimension_system(), tangent->first_link());
+  ASSERT_NE(own, nullptr);
+  auto* const value = new ZRV2_d_node(nullptr, a, b, &dims, PARAMETER_VALUE, nullptr, 0);
+  own->fixing_link = value->first_link();
+  own->fixity = 0;
+  ASSERT_TRUE(sub.has_pairs());
+  ASSERT_EQ(sub.pair_records.size(), 1u);
+  const ZRV2_pair_record& pair = sub.pair_records[0];
+  EXPECT_EQ(pair.help_point, own);
+  EXPECT_EQ(pair.reused, 1);
+  EXPECT_EQ(pair.created, 0);
+  EXPECT_EQ(pair.d_node, value);
+  EXPECT_EQ(pair.data, value->dimension_data());
+  sub.drop_pair_records();
+  EXPECT_EQ(own->fixing_constraint(), value);
+  own->fixing_link = nullptr;
+  value->erase();
+  sub.constraint_records.clear();
+  tangent->erase();
+}
+
+}  // namespace
+}  // namespace rows_test
