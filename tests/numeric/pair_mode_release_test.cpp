@@ -94,6 +94,13 @@ class PairModeRelease : public RowsFixture {
       sub.pair_records.push_back(pair);
     }
   }
+  // Two stretches on [-2, 2], B four along from A, with a tangency between A's end (t = 2) and B's
+  // start (t = -2), in the test's own list unless another is named.
+  void facing(ZRV2_node_list* in = nullptr) {
+    a = stretch(0.0);
+    b = stretch(4.0);
+    tangent = constraint(TANGENT, a, 2.0, b, -2.0, in);
+  }
   // A ends (t = 2) where B starts (t = -2): both at (2, 0), where the point P lies.
   void joint(double tangent_a, double tangent_b) {
     a = stretch(0.0);
@@ -241,9 +248,7 @@ TEST_F(PairModeRelease, HelpParametersAtADiscontinuityBecomePairRecordsLastFound
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    a = stretch(0.0);
-    b = stretch(4.0);
-    tangent = constraint(TANGENT, a, 2.0, b, -2.0, c.main_list ? &dimension_system.d_list : nullptr);
+    facing(c.main_list ? &dimension_system.d_list : nullptr);
     ZRV2_help_point* const on_a_end = tangent->help_point_object(tangent->first_link());
     ZRV2_help_point* const on_b_end = tangent->help_point_object(tangent->second_link());
     ASSERT_NE(on_a_end, nullptr);
@@ -275,18 +280,10 @@ TEST_F(PairModeRelease, HelpParametersAtADiscontinuityBecomePairRecordsLastFound
   }
 }
 
-}  // namespace
-}  // namespace rows_test
-
-namespace rows_test {
-namespace {
-
 // A free help point that already carries a value constraint keeps it as its pair: no new constraint
 // is made, and the constraint stays the help point's own when the records go.
 TEST_F(PairModeRelease, AFreeHelpPointWithItsOwnValueConstraintIsReusedAsItsPair) {
-  a = stretch(0.0);
-  b = stretch(4.0);
-  tangent = constraint(TANGENT, a, 2.0, b, -2.0, &dimension_system.d_list);
+  facing(&dimension_system.d_list);
   tangent->help_point_object(tangent->first_link())->set_discon_side(2);
   ZRV2_p_node* const own = zrv2_find_or_make_p_node(a->dimension_system(), tangent->first_link());
   ASSERT_NE(own, nullptr);
