@@ -77,6 +77,32 @@ class GroupNodesTest : public ::testing::Test {
     d->refresh_dimension_data();
     return d;
   }
+  // Points a (0, 0), b (2, 0) and c (0, 2) with a-b and a-c at distance 2: the frame of an affine
+  // group.
+  struct AffineFrame {
+    ZRV2_g_node *a, *b, *c;
+    ZRV2_d_node *x, *y;
+  };
+  AffineFrame affine_frame() {
+    AffineFrame f{point(0, 0), point(2, 0), point(0, 2), nullptr, nullptr};
+    f.x = constraint(ZRV_DISTANCE, f.a, f.b, 2.0);
+    f.y = constraint(ZRV_DISTANCE, f.a, f.c, 2.0);
+    return f;
+  }
+  // Points a (0, 0), b (2, 0) and c (2, 2) with b coincident with c and a scalable group on a DISTANCE
+  // of 4 between a and b (its first end a, or b when `from_b`), a the group's reference.
+  struct ScalableGroup {
+    ZRV2_g_node *a, *b, *c;
+    ZRV2_d_node* defining;
+    ZRV2_d_scalable_g_node* group;
+  };
+  ScalableGroup scalable_group(bool from_b) {
+    ScalableGroup g{point(0, 0), point(2, 0), point(2, 2), nullptr, nullptr};
+    g.defining = from_b ? constraint(ZRV_DISTANCE, g.b, g.a, 4.0) : constraint(ZRV_DISTANCE, g.a, g.b, 4.0);
+    constraint(ZRV_COINCIDENT, g.b, g.c);
+    g.group = new ZRV2_d_scalable_g_node(&s_->resolved_list, g.defining, g.a, nullptr);
+    return g;
+  }
 
   zrv_test::FakeApplication app_;
   alignas(ZRV_dimension_system) unsigned char memory_[sizeof(ZRV_dimension_system)];
@@ -388,12 +414,7 @@ TEST(PlaceOnTwoCircles, CasesOfTheIntersection) {
 // ---- Scalable group nodes ----
 
 TEST_F(GroupNodesTest, ScalableGroupScalesAboutTheMidpointOfItsDefiningConstraint) {
-  ZRV2_g_node* a = point(0, 0);
-  ZRV2_g_node* b = point(2, 0);
-  ZRV2_g_node* c = point(2, 2);
-  ZRV2_d_node* defining = constraint(ZRV_DISTANCE, a, b, 4.0);
-  constraint(ZRV_COINCIDENT, b, c);
-  auto* group = new ZRV2_d_scalable_g_node(&s_->resolved_list, defining, a, nullptr);
+  const auto [a, b, c, defining, group] = scalable_group(false);
   EXPECT_EQ(group->status, RESOLVED);
   EXPECT_EQ(c->resolving_group_kind(), 1) << "the claim crosses non-angular constraints";
   ZRV2_g_node::evaluate_record r = record_of(0, 1);
@@ -483,11 +504,7 @@ TEST_F(GroupNodesTest, ScalableGroupMarksChangedOnNotConsistentEndsOnlyOnThePass
 // ---- Affine group node ----
 
 TEST_F(GroupNodesTest, AffineGroupLendsItsFirstConstraintOnlyToTheComputation) {
-  ZRV2_g_node* a = point(0, 0);
-  ZRV2_g_node* b = point(2, 0);
-  ZRV2_g_node* c = point(0, 2);
-  ZRV2_d_node* x = constraint(ZRV_DISTANCE, a, b, 2.0);
-  ZRV2_d_node* y = constraint(ZRV_DISTANCE, a, c, 2.0);
+  const auto [a, b, c, x, y] = affine_frame();
   ZRV2_d_node* first = constraint(ZRV_DISTANCE, b, c, 3.0);
   for (ZRV2_g_node* g : {a, b, c}) g->set_status(UNRESOLVED, 0);
   auto* group = new ZRV2_affine_g_node(&s_->resolved_list, x, y, first, nullptr, kAffineLentFirstCode, 0, 0,
@@ -769,12 +786,8 @@ TEST_F(EqualDistChainTest, FailedGroupNodesCollectTheirConstituentsAsTheFirstGro
 
   {
     SCOPED_TRACE("affine group");
-    ZRV2_g_node* a = point(0, 0);
-    ZRV2_g_node* b = point(2, 0);
-    ZRV2_g_node* c = point(0, 2);
+    const auto [a, b, c, x, y] = affine_frame();
     ZRV2_g_node* d = point(3, 3);
-    ZRV2_d_node* x = constraint(ZRV_DISTANCE, a, b, 2.0);
-    ZRV2_d_node* y = constraint(ZRV_DISTANCE, a, c, 2.0);
     ZRV2_d_node* lent = constraint(ZRV_DISTANCE, c, d, 3.0);
     auto* group = new ZRV2_affine_g_node(&s_->resolved_list, x, y, lent, nullptr, kAffineLentFirstCode, 0, 0,
                                          &s_->statistics, s_->context());
@@ -788,12 +801,7 @@ TEST_F(EqualDistChainTest, FailedGroupNodesCollectTheirConstituentsAsTheFirstGro
   }
   {
     SCOPED_TRACE("scalable group");
-    ZRV2_g_node* a = point(0, 0);
-    ZRV2_g_node* b = point(2, 0);
-    ZRV2_g_node* c = point(2, 2);
-    ZRV2_d_node* defining = constraint(ZRV_DISTANCE, b, a, 4.0);
-    constraint(ZRV_COINCIDENT, b, c);
-    auto* group = new ZRV2_d_scalable_g_node(&s_->resolved_list, defining, a, nullptr);
+    const auto [a, b, c, defining, group] = scalable_group(true);
     placed({a, b, c});
     const Collected got = collect(group);
     EXPECT_EQ(got.answer, 1);

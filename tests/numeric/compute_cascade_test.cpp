@@ -1,7 +1,7 @@
 // The strategy cascade as compute runs it: in scale mode a group with more equations than variables
 // is reported once and left where it was, without a Newton solve; a minimisation request skips the
 // strategy table and the continuation; the rigid fit carries the free geometry with its moved
-// references.
+// references; a group that no entry solves is left where the caller asked.
 
 #include <gtest/gtest.h>
 
@@ -137,6 +137,30 @@ TEST_F(ComputeCascadeTest, TheRigidFitCarriesTheFreeGeometryWithItsMovedReferenc
     EXPECT_NEAR(at(p).x, 1.0 + c.expected, 1e-12);
     EXPECT_NEAR(at(p).y, 1.2, 1e-12);
     EXPECT_EQ(sub.geometry_moved, c.expected != 0.0 ? 1 : 0);
+    sub.delete_rows();
+  }
+}
+
+// A group that no entry solves goes back to where compute found it only when the caller asks for
+// the start; otherwise it keeps what the plain entry reached. A failed Newton solve undoes this
+// phase's move of its geometry, so a point already moved in this phase when compute starts tells
+// the two apart: the start has the move, the plain entry's failure does not.
+TEST_F(ComputeCascadeTest, AFailedGroupKeepsTheStartOrWhatThePlainEntryReached) {
+  for (const int restore_initial : {1, 0}) {
+    SCOPED_TRACE(restore_initial);
+    ZRV2_g_node* p = placed(1.0, 1.2, false);
+    hold(p, {{0.0, 0.0}, {10.0, 0.0}}, 1.0);  // two unit circles ten apart: no solution
+    CountingSubdiagram sub(p, 0, ctx(), &dimension_system.counts);
+    sub.collect_nodes();
+    sub.build();
+    ASSERT_EQ(sub.primary_count(), 1);
+    ZRV2_transform_2d moved;
+    moved.set_translation_xy(4.0, 0.0);
+    p->geometry_object()->set_transform_record(moved, 0);
+    ASSERT_NEAR(at(p).x, 5.0, 1e-12);
+    EXPECT_EQ(sub.compute(0, 0, restore_initial, 0), 0);
+    EXPECT_NEAR(at(p).x, restore_initial != 0 ? 5.0 : 1.0, 1e-12);
+    EXPECT_NEAR(at(p).y, 1.2, 1e-12);
     sub.delete_rows();
   }
 }

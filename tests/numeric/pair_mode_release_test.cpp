@@ -1,6 +1,6 @@
-// Pair mode: two curves meeting end to end at a tangency whose help parameters pair records hold,
-// with their end points tied to one point by coincidences. The first curve's coincidence repeats the
-// contact and is released for the attempt; a tangency away from the range ends, a constraint that
+// Pair mode: which help parameters become pair records, and two curves meeting end to end at a
+// tangency whose help parameters pair records hold, with their end points tied to one point by
+// coincidences. The first curve's coincidence repeats the contact and is released for the attempt; a tangency away from the range ends, a constraint that
 // other constraints lean on, or a subdiagram without pair records releases nothing.
 
 #include <cmath>
@@ -63,8 +63,10 @@ class PairModeRelease : public RowsFixture {
     g->reset_for_evaluation(0);
     return g;
   }
-  // A constraint of `kind` from `a` to `b` with help parameters on the curve ends given (NaN: none).
-  ZRV2_d_node* constraint(int kind, ZRV2_g_node* a, double ta, ZRV2_g_node* b, double tb) {
+  // A constraint of `kind` from `a` to `b` with help parameters on the curve ends given (NaN: none),
+  // in the test's own list unless another is named.
+  ZRV2_d_node* constraint(int kind, ZRV2_g_node* a, double ta, ZRV2_g_node* b, double tb,
+                          ZRV2_node_list* in = nullptr) {
     auto holder = std::make_unique<ZRV2_help_point_dimension>(kind);
     auto place = [&](ZRV2_g_node* g, double t, bool first) {
       if (std::isnan(t)) return;
@@ -77,7 +79,7 @@ class PairModeRelease : public RowsFixture {
     };
     place(a, ta, true);
     place(b, tb, false);
-    auto* d = new ZRV2_d_node(holder.release(), a, b, &dims, kind, nullptr, 0);
+    auto* d = new ZRV2_d_node(holder.release(), a, b, in != nullptr ? in : &dims, kind, nullptr, 0);
     sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(d, 1));
     d->source_node = sub.constraint_records.back().get();
     return d;
@@ -91,6 +93,13 @@ class PairModeRelease : public RowsFixture {
       pair.help_point = p;
       sub.pair_records.push_back(pair);
     }
+  }
+  // Two stretches on [-2, 2], B four along from A, with a tangency between A's end (t = 2) and B's
+  // start (t = -2), in the test's own list unless another is named.
+  void facing(ZRV2_node_list* in = nullptr) {
+    a = stretch(0.0);
+    b = stretch(4.0);
+    tangent = constraint(TANGENT, a, 2.0, b, -2.0, in);
   }
   // A ends (t = 2) where B starts (t = -2): both at (2, 0), where the point P lies.
   void joint(double tangent_a, double tangent_b) {
@@ -211,6 +220,90 @@ TEST_F(PairModeRelease, TwoEndPointsLoseTheConstraintThatJoinsThem) {
   EXPECT_NE(zrv2_c_record_of(on_a)->row, nullptr);
   EXPECT_NE(zrv2_c_record_of(on_b)->row, nullptr);
   sub.delete_rows();
+}
+
+}  // namespace
+}  // namespace rows_test
+
+namespace rows_test {
+namespace {
+
+// Help parameters of the group's own constraints that wait at a discontinuity of their curve become
+// pair records, the last found first, each with a new PARAMETER_VALUE driving a help point made for
+// it; a kit-made constraint, a help parameter off any discontinuity or a solve phase of the
+// continuation make none.
+TEST_F(PairModeRelease, HelpParametersAtADiscontinuityBecomePairRecordsLastFoundFirst) {
+  struct Case {
+    const char* name;
+    bool main_list;
+    bool at_side;
+    int phase;
+    std::size_t records;
+  };
+  const Case cases[] = {
+      {"both ends at a side", true, true, 0, 2},
+      {"kit-made constraint", false, true, 0, 0},
+      {"off any discontinuity", true, false, 0, 0},
+      {"continuation phase", true, true, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    facing(c.main_list ? &dimension_system.d_list : nullptr);
+    ZRV2_help_point* const on_a_end = tangent->help_point_object(tangent->first_link());
+    ZRV2_help_point* const on_b_end = tangent->help_point_object(tangent->second_link());
+    ASSERT_NE(on_a_end, nullptr);
+    ASSERT_NE(on_b_end, nullptr);
+    if (c.at_side) {
+      on_a_end->set_discon_side(2);
+      on_b_end->set_discon_side(1);
+    }
+    ZRV2_g_node* const own_seed = sub.seed;
+    sub.seed = a;  // the solve phase is read through the seed
+    dimension_system.counts.state()->phase = c.phase;
+    EXPECT_EQ(sub.has_pairs(), c.records != 0);
+    ASSERT_EQ(sub.pair_records.size(), c.records);
+    if (c.records == 2) {
+      EXPECT_EQ(sub.pair_records[0].help_point, zrv2_find_p_node_of_link(b, tangent->second_link()));
+      EXPECT_EQ(sub.pair_records[1].help_point, zrv2_find_p_node_of_link(a, tangent->first_link()));
+      for (const ZRV2_pair_record& pair : sub.pair_records) {
+        EXPECT_EQ(pair.created, 1);
+        ASSERT_NE(pair.d_node, nullptr);
+        EXPECT_EQ(pair.d_node->kind, PARAMETER_VALUE);
+        EXPECT_EQ(pair.help_point->fixity, 0);
+      }
+    }
+    dimension_system.counts.state()->phase = 0;
+    sub.seed = own_seed;
+    sub.drop_pair_records();
+    sub.constraint_records.clear();
+    tangent->erase();
+  }
+}
+
+// A free help point that already carries a value constraint keeps it as its pair: no new constraint
+// is made, and the constraint stays the help point's own when the records go.
+TEST_F(PairModeRelease, AFreeHelpPointWithItsOwnValueConstraintIsReusedAsItsPair) {
+  facing(&dimension_system.d_list);
+  tangent->help_point_object(tangent->first_link())->set_discon_side(2);
+  ZRV2_p_node* const own = zrv2_find_or_make_p_node(a->dimension_system(), tangent->first_link());
+  ASSERT_NE(own, nullptr);
+  auto* const value = new ZRV2_d_node(nullptr, a, b, &dims, PARAMETER_VALUE, nullptr, 0);
+  own->fixing_link = value->first_link();
+  own->fixity = 0;
+  ASSERT_TRUE(sub.has_pairs());
+  ASSERT_EQ(sub.pair_records.size(), 1u);
+  const ZRV2_pair_record& pair = sub.pair_records[0];
+  EXPECT_EQ(pair.help_point, own);
+  EXPECT_EQ(pair.reused, 1);
+  EXPECT_EQ(pair.created, 0);
+  EXPECT_EQ(pair.d_node, value);
+  EXPECT_EQ(pair.data, value->dimension_data());
+  sub.drop_pair_records();
+  EXPECT_EQ(own->fixing_constraint(), value);
+  own->fixing_link = nullptr;
+  value->erase();
+  sub.constraint_records.clear();
+  tangent->erase();
 }
 
 }  // namespace

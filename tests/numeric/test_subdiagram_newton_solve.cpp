@@ -65,18 +65,25 @@ class SubdiagramNewtonTest : public RowsFixture {
     sub.numbered_equation_count = sub.equation_count = equations;
     sub.variable_count = variables;
     sub.matrix_size = std::max(equations, variables);
+  }  // Two variables starting at (x0, y0), columns 0 and 1, with the rows r0 and r1 of
+  // r[0] x + r[1] y + r[2] = 0 numbered 0 and 1.
+  std::pair<ZRV2_variable_g_node*, ZRV2_variable_g_node*> linear_pair(double x0, double y0, const double (&r0)[3],
+                                                                      const double (&r1)[3]) {
+    ZRV2_variable_g_node* x = variable(x0);
+    ZRV2_variable_g_node* y = variable(y0);
+    record(x, {0});
+    record(y, {1});
+    equation({{x, r0[0]}, {y, r0[1]}}, r0[2], 0);
+    equation({{x, r1[0]}, {y, r1[1]}}, r1[2], 1);
+    counts(2, 2);
+    return {x, y};
   }
+
   int token = 0;
 };
 
 TEST_F(SubdiagramNewtonTest, RegularSystemConvergesWithANewtonStep) {
-  ZRV2_variable_g_node* x = variable(0.0);
-  ZRV2_variable_g_node* y = variable(0.0);
-  record(x, {0});
-  record(y, {1});
-  equation({{x, 1.0}, {y, 1.0}}, -3.0, 0);
-  equation({{x, 1.0}, {y, -1.0}}, -1.0, 1);
-  counts(2, 2);
+  const auto [x, y] = linear_pair(0.0, 0.0, {1.0, 1.0, -3.0}, {1.0, -1.0, -1.0});
   double residual = -1.0;
   int attempted = -1, iterations = -1, limit = -1;
   EXPECT_EQ(sub.solve_numerically(0, 1, &residual, &attempted, &iterations, &limit), 3);
@@ -130,13 +137,7 @@ TEST_F(SubdiagramNewtonTest, EveryCallCountsItselfAndItsIterations) {
 }
 
 TEST_F(SubdiagramNewtonTest, RankDeficientSystemTakesThePseudoInverseStep) {
-  ZRV2_variable_g_node* x = variable(0.0);
-  ZRV2_variable_g_node* y = variable(0.0);
-  record(x, {0});
-  record(y, {1});
-  equation({{x, 1.0}, {y, 1.0}}, -3.0, 0);
-  equation({{x, 2.0}, {y, 2.0}}, -6.0, 1);  // the same equation scaled
-  counts(2, 2);
+  const auto [x, y] = linear_pair(0.0, 0.0, {1.0, 1.0, -3.0}, {2.0, 2.0, -6.0});  // the same equation scaled
   EXPECT_EQ(sub.solve_numerically(0, 1, nullptr, nullptr, nullptr, nullptr), 2);
   EXPECT_NEAR(x->value + y->value, 3.0, 1e-10);
   EXPECT_NEAR(x->value, y->value, 1e-10);  // the minimum-norm step
@@ -145,13 +146,7 @@ TEST_F(SubdiagramNewtonTest, RankDeficientSystemTakesThePseudoInverseStep) {
 TEST_F(SubdiagramNewtonTest, SingularStepsSolveARankDeficientLinearSystem) {
   // Behind the compute-singular switch the second-order step comes first; for linear rows it is
   // the range step alone, and the singular polish keeps the solution.
-  ZRV2_variable_g_node* x = variable(0.0);
-  ZRV2_variable_g_node* y = variable(0.0);
-  record(x, {0});
-  record(y, {1});
-  equation({{x, 1.0}, {y, 1.0}}, -3.0, 0);
-  equation({{x, 2.0}, {y, 2.0}}, -6.0, 1);
-  counts(2, 2);
+  const auto [x, y] = linear_pair(0.0, 0.0, {1.0, 1.0, -3.0}, {2.0, 2.0, -6.0});
   context()->compute_singular = 1;
   EXPECT_EQ(sub.solve_numerically(0, 1, nullptr, nullptr, nullptr, nullptr), 2);
   context()->compute_singular = 0;
@@ -170,13 +165,7 @@ class TypedRow : public ZRV2_matrix_row {
 };
 
 TEST_F(SubdiagramNewtonTest, SecondOrderStepDeclinesBlockedOrOverDeterminedSystems) {
-  ZRV2_variable_g_node* x = variable(0.0);
-  ZRV2_variable_g_node* y = variable(0.0);
-  record(x, {0});
-  record(y, {1});
-  equation({{x, 1.0}, {y, 1.0}}, -3.0, 0);
-  equation({{x, 2.0}, {y, 2.0}}, -6.0, 1);
-  counts(2, 2);
+  linear_pair(0.0, 0.0, {1.0, 1.0, -3.0}, {2.0, 2.0, -6.0});
   zrv2_matrix j(2, 2);
   zrv2_vector limits(2), f(2), step;
   sub.form_jacobian(j, limits);
@@ -316,13 +305,7 @@ TEST_F(SubdiagramNewtonTest, SingularSearchLandsOnTheDoubleRootOfASquare) {
 }
 
 TEST_F(SubdiagramNewtonTest, SingularSearchLeavesAFullRankSystemAlone) {
-  ZRV2_variable_g_node* x = variable(2.0);
-  ZRV2_variable_g_node* y = variable(1.0);
-  record(x, {0});
-  record(y, {1});
-  equation({{x, 1.0}, {y, 1.0}}, -3.0, 0);
-  equation({{x, 1.0}, {y, -1.0}}, -1.0, 1);
-  counts(2, 2);
+  const auto [x, y] = linear_pair(2.0, 1.0, {1.0, 1.0, -3.0}, {1.0, -1.0, -1.0});
   zrv2_matrix work(2, 2);
   zrv2_vector f(2), aux(2);
   for (int flag_in : {0, 1}) {
@@ -340,13 +323,7 @@ TEST_F(SubdiagramNewtonTest, SingularSearchLeavesAFullRankSystemAlone) {
 // (the weakest direction alone would let it go on: its singular value is small beside the residual
 // there, divided by the linear resolution).
 TEST_F(SubdiagramNewtonTest, ForcedSingularSearchStopsWhereALaterSingularValueIsTooSmallForTheResidual) {
-  ZRV2_variable_g_node* x = variable(0.0);
-  ZRV2_variable_g_node* y = variable(0.0);
-  record(x, {0});
-  record(y, {1});
-  equation({{x, 1.0}, {y, 1.0}}, -3.0, 0);
-  equation({{x, 2.0}, {y, -1.0}}, -1.0, 1);
-  counts(2, 2);
+  const auto [x, y] = linear_pair(0.0, 0.0, {1.0, 1.0, -3.0}, {2.0, -1.0, -1.0});
   zrv2_matrix work(2, 2);
   zrv2_vector f(2), aux(2);
   int flag = 1;
@@ -357,13 +334,7 @@ TEST_F(SubdiagramNewtonTest, ForcedSingularSearchStopsWhereALaterSingularValueIs
 }
 
 TEST_F(SubdiagramNewtonTest, WithoutPseudoInverseARankDeficientSystemFails) {
-  ZRV2_variable_g_node* x = variable(0.0);
-  ZRV2_variable_g_node* y = variable(0.0);
-  record(x, {0});
-  record(y, {1});
-  equation({{x, 1.0}, {y, 1.0}}, -3.0, 0);
-  equation({{x, 2.0}, {y, 2.0}}, -6.0, 1);
-  counts(2, 2);
+  linear_pair(0.0, 0.0, {1.0, 1.0, -3.0}, {2.0, 2.0, -6.0});
   sub.size = 1.0;
   EXPECT_EQ(sub.solve_numerically(0, 0, nullptr, nullptr, nullptr, nullptr), 0);
 }

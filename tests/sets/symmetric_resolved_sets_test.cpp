@@ -4,6 +4,8 @@
 #include "sets/symmetric_resolved_sets.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -38,6 +40,23 @@ class SymmetricSetsTest : public ResolvedFixture {
     MirroredCircles m{circle(2, 1, 1), circle(-2, 1, 1), line(0, 0, 0, 1), point(5, 5), nullptr};
     m.star = symmetry(m.a, m.b, m.axis);
     return m;
+  }
+  // The first-group collection of a failed node: its answer, how many geometries it pushed, the
+  // seed it named and which of `watched` it marked.
+  struct Collection {
+    int answer = 0;
+    std::size_t pushed = 0;
+    ZRV2_g_node* seed = nullptr;
+    std::vector<bool> marked;
+  };
+  Collection collect(ZRV2_g_node* node, std::initializer_list<ZRV2_g_node*> watched) {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_node> stack;
+    Collection c;
+    c.answer = node->visit_for_collection(mark, stack, &c.seed);
+    c.pushed = stack.count();
+    for (ZRV2_g_node* g : watched) c.marked.push_back(mark.is_marked(g));
+    return c;
   }
 };
 
@@ -271,22 +290,45 @@ TEST_F(SymmetricSetsTest, AFailedPairCollectsTheGeometryOfItsMembers) {
   ASSERT_EQ(pair->member_count, 2);
   ASSERT_EQ(pair->members[0], between);
   for (ZRV2_g_node* g : {a, b, axis, p}) g->status = WELL_DEF;
-  {
-    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
-    ZRV2_stack<ZRV2_node> stack;
-    ZRV2_g_node* seed = nullptr;
-    EXPECT_EQ(pair->visit_for_collection(mark, stack, &seed), 1);
-    ASSERT_EQ(stack.count(), 2u);
-    EXPECT_TRUE(mark.is_marked(a));
-    EXPECT_TRUE(mark.is_marked(b));
-    EXPECT_FALSE(mark.is_marked(axis));
-    EXPECT_FALSE(mark.is_marked(p));
-    EXPECT_EQ(seed, b) << "the first member's geometry";
-  }
+  const Collection got = collect(pair, {a, b, axis, p});
+  EXPECT_EQ(got.answer, 1);
+  EXPECT_EQ(got.pushed, 2u);
+  EXPECT_EQ(got.marked, (std::vector<bool>{true, true, false, false}));
+  EXPECT_EQ(got.seed, b) << "the first member's geometry";
   a->status = UNRESOLVED;
-  ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
-  ZRV2_stack<ZRV2_node> stack;
-  EXPECT_EQ(pair->visit_for_collection(mark, stack, nullptr), 0);
+  EXPECT_EQ(collect(pair, {}).answer, 0);
+}
+
+// A failed symmetric-pattern set brings the geometry of its members (not their far ends, not the
+// mirrored partner or the axes), the first member's geometry as the seed; a member geometry of an
+// unsolved status refuses the set.
+TEST_F(SymmetricSetsTest, AFailedSymmetricPatternSetCollectsTheGeometryOfItsMembers) {
+  ZRV2_g_node* a = line(1, 0, 1, 1);
+  ZRV2_g_node* b = line(-1, 0, -1, 1);
+  ZRV2_g_node* c = line(-1, 4, 1, 1);
+  ZRV2_g_node* mirror = line(0, 0, 0, 1);
+  ZRV2_g_node* x = line(0, -5, 1, 0);
+  ZRV2_star_node* s1 = symmetry(a, b, mirror);
+  ASSERT_NE(s1, nullptr);
+  ZRV2_h_node* m0 = valued(a, x, ANGLE, 0.3);
+  ZRV2_h_node* m1 = valued(c, x, DISTANCE, 1.0);
+  ZRV2_stack<ZRV2_h_node> members;
+  ZRV2_stack<ZRV2_h_node> links;
+  members.push(m1);
+  members.push(m0);  // popped first: members[0]
+  links.push(s1->first_spoke->first_link());
+  auto* set = new ZRV2_symmpatt_res_set(members, links, 3, &dimension_system.unknown_list, &dimension_system, ctx());
+  ASSERT_EQ(set->member_count, 2);
+  ASSERT_EQ(set->members[0], m0);
+  for (ZRV2_g_node* g : {a, b, c, mirror, x}) g->status = WELL_DEF;
+  const Collection got = collect(set, {a, c, b, mirror, x});
+  EXPECT_EQ(got.answer, 1);
+  EXPECT_EQ(got.pushed, 2u);
+  EXPECT_EQ(got.marked, (std::vector<bool>{true, true, false, false, false}));
+  EXPECT_EQ(got.seed, a) << "the first member's geometry";
+  c->status = UNRESOLVED;
+  EXPECT_EQ(collect(set, {}).answer, 0);
+  set->erase();
 }
 
 }  // namespace
