@@ -225,6 +225,8 @@ int R::place_line_against_curve(ZRV2_transform_2d& out) {
   }
   if (!(norm(tan) >= zrv2_curves::kEps)) return 0;
   tan = unit_or_x(tan);
+  // Only an explicit alignment fixes the sense; a help point carries no orientation of its own that
+  // could stand for one, so without it the line keeps the sense nearer its own.
   const bool reverse = explicit_alignment(data) ? !aligned(data) : dot(tan, w) < 0.0;
   if (reverse) tan = neg(tan);
   ZRV2_transform_2d turn;
