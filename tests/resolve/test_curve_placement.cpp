@@ -863,8 +863,8 @@ TEST_F(CurvePlacementTest, LineTangentToTwoEllipsesTakesTheSenseTheSecondRecordA
     std::uint32_t flags;
     double sense;  // of the placed line along x
   };
-  const Case cases[] = {{"no alignment", 0u, 1.0}, {"explicit, agree", kExplicit | kAgree, -1.0},
-                        {"explicit, opposed", kExplicit, 1.0}};
+  const Case cases[] = {
+      {"no alignment", 0u, 1.0}, {"explicit, agree", kExplicit | kAgree, -1.0}, {"explicit, opposed", kExplicit, 1.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto e1 = ellipse();
