@@ -537,7 +537,7 @@ int R::place_point_curve_curve(R* second, int, ZRV2_transform_2d& out) {
       bool accepted = false;
       if (turning.solve(ut, vt, problem.relax_u(), problem.relax_v(), c1->context) != 0) {
         V o1, o2;
-        if (offset_point(c1, ut, 2, d1, o1) && offset_point(c2, vt, 2, d2, o2)) {
+        if (offset_point(c1, ut, s1, d1, o1) && offset_point(c2, vt, s2, d2, o2)) {
           const double miss = norm(sub(sub(o1, o2), d));
           if (miss < tl.linear) {
             accepted = true;
@@ -627,8 +627,10 @@ int R::place_line_curve_curve(R* second, int, ZRV2_transform_2d& out) {
       bool accepted = false;
       if (turning.solve(ut, vt, problem.relax_u(), problem.relax_v(), c1->context) != 0) {
         V o1, o2, c, dv;
-        if (offset_point(c1, ut, 2, d1, o1) && offset_point(c2, vt, 2, d2, o2)) {
-          evaluate(c2, vt, 2, c, dv);
+        const int s1 = side_state(data, c1);
+        const int s2 = side_state(second->data, c2);
+        if (offset_point(c1, ut, s1, d1, o1) && offset_point(c2, vt, s2, d2, o2)) {
+          evaluate(c2, vt, s2, c, dv);
           const double miss = std::fabs(cross(sub(o1, o2), unit_or_x(dv)));
           if (miss < tl.linear) {
             accepted = true;

@@ -230,6 +230,8 @@ int turn_line_onto_site(ZRV2_geometry* line, ZRV2_geometry* curve, ZRV2_dimensio
   }
   if (!(norm(tan) >= zrv2_curves::kEps)) return 0;
   tan = unit_or_x(tan);
+  // Only an explicit alignment fixes the sense; a help point carries no orientation of its own that
+  // could stand for one, so without it the line keeps the sense nearer its own.
   const bool reverse = explicit_alignment(data) ? !aligned(data) : dot(tan, w) < 0.0;
   if (reverse) tan = neg(tan);
   ZRV2_transform_2d turn;

@@ -370,17 +370,16 @@ int R::place_rotated_axis_through_pair(R* angle, ZRV2_transform_2d& x) {
 }
 
 // Turned by the angle record about A's reference point, then A's reference point moved onto its
-// foot on the image of B under the relative transform C.
+// foot on the image of B under the relative transform C (its inverse when A stands at the first end,
+// as for the distance step: the first end is the image of the second under the inverse).
 int R::place_rotated_by_relative_transform(R* angle, ZRV2_transform_2d& x) {
   if (!usable(this) || geometry_c == nullptr || geometry_c->kind() != RELATIVE_TRANSFORM) return 0;
   const Tolerances tol = tolerances_of(geometry_a);
   ZRV2_transform_2d local;
   ZRV2_copy_geometry copy(*geometry_a);
   if (!turn_by_angle(angle, geometry_a, copy, local)) return 0;
-  ZRV2_transform_2d carry;
-  geometry_c->current_relative_transform(carry, 1);
   ZRV2_copy_geometry image(*geometry_b);
-  image.apply_transform(carry, 0);
+  if (!carry_b_by_relative_transform(*this, a_first, image)) return 0;
   const V p = ref_point(&copy);
   V onto;
   int unsupported = 0;

@@ -308,19 +308,28 @@ TEST_F(SymmetricStepsTest, RotatedAxisSteps) {
   }
 }
 
+// The line turned by the angle record, then through the image of B = (2, 0) under the relative
+// transform (a shift by (1, 0)): forwards at the second end, its inverse at the first end.
 TEST_F(SymmetricStepsTest, RotatedThenOntoTheRelativeImage) {
   ZRV2_relative_transform rt(nullptr, &state, &context, 1);
   ZRV2_transform_2d value;
   value.translate(V(1.0, 0.0));
   rt.set_relative_transform(value);
-  ZRV2_geometry* const a = line(-3.0, 4.0, 1.0, 1.0);
-  R angle(a, line(0.0, 0.0, 1.0, 0.0), nullptr, 1, 0.0, nullptr);
-  R r(a, point(2.0, 0.0), nullptr, 1, 0.0, &rt);
-  ZRV2_transform_2d x;
-  EXPECT_EQ(r.place_rotated_by_relative_transform(&angle, x), 2);
-  a->apply_transform(x, 0);
-  EXPECT_NEAR(V::cross(ref_direction(a), V(1.0, 0.0)), 0.0, 1e-9);
-  expect_point(ref_point(a), 3.0, 0.0);
+  struct Case {
+    int a_first;
+    double x;  // where the line's reference point lands on the x axis
+  };
+  for (const Case& c : {Case{0, 3.0}, Case{1, 1.0}}) {
+    SCOPED_TRACE(c.a_first);
+    ZRV2_geometry* const a = line(-3.0, 4.0, 1.0, 1.0);
+    R angle(a, line(0.0, 0.0, 1.0, 0.0), nullptr, 1, 0.0, nullptr);
+    R r(a, point(2.0, 0.0), nullptr, c.a_first, 0.0, &rt);
+    ZRV2_transform_2d x;
+    EXPECT_EQ(r.place_rotated_by_relative_transform(&angle, x), 2);
+    a->apply_transform(x, 0);
+    EXPECT_NEAR(V::cross(ref_direction(a), V(1.0, 0.0)), 0.0, 1e-9);
+    expect_point(ref_point(a), c.x, 0.0);
+  }
 }
 
 // The relative transform fixes the line's direction (the image of B, a quarter turn of a horizontal

@@ -135,6 +135,8 @@ class CornerCurve : public ZRV2_geometry {
   V at{0.0, 0.0};  // the corner
 };
 
+double cross_of(const V& p, const V& q) { return p.x * q.y - p.y * q.x; }
+
 class CurvePlacementTest : public ResolveFixture {
  protected:
   // Ellipse about c with radii a (along dir) and b.
@@ -570,6 +572,63 @@ TEST_F(CurvePlacementTest, LineThroughAPointTangentToAnEllipse) {
   EXPECT_NEAR(w.x * (std::sqrt(3.0) / 2.0 - p.y) - w.y * (1.0 - p.x), 0.0, 1e-7);
 }
 
+// The line through (4, 0) held by one of its lines and tangent to the ellipse by another: the second
+// line is the first (y = 5) or runs 1 above it, possibly turned by less than the angular resolution.
+// The selector or the second record's explicit alignment picks the sense the placed line runs in.
+TEST_F(CurvePlacementTest, LineThroughAPointTangentToAnEllipseByASecondLine) {
+  const double alpha = zrv2_angular_resolution(ctx());
+  const double eps = zrv2_relative_tolerance(ctx());
+  const std::uint32_t kExplicit = ZRV2_dimension_data::kAlignmentSpecified;
+  const std::uint32_t kAgree = ZRV2_dimension_data::kDirectionsAgree;
+  struct Case {
+    const char* what;
+    double above;  // where the second line runs over the first (0: the same line)
+    double tilt;   // its turn from the first
+    int code;
+    std::uint32_t flags;  // of the curve record's data
+    int result;
+    double sense;  // the placed line's direction against the curve's tangent at the root
+  };
+  const Case cases[] = {
+      {"one line", 0.0, 0.0, 0, 0u, 2, 1.0},
+      {"one line, selector 2", 0.0, 0.0, 2, 0u, 2, -1.0},
+      {"one line, selector 3", 0.0, 0.0, 3, 0u, 2, -1.0},
+      {"one line, explicitly aligned, selector 2", 0.0, 0.0, 2, kExplicit | kAgree, 2, 1.0},
+      {"one line, explicitly opposed", 0.0, 0.0, 0, kExplicit, 2, -1.0},
+      {"second line 1 above", 1.0, 0.0, 0, 0u, 2, 1.0},
+      {"second line 1 above, selector 2", 1.0, 0.0, 2, 0u, 2, -1.0},
+      {"second line parallel within the angular resolution only", 1.0, std::sqrt(alpha * eps), 0, 0u, 1, 1.0},
+  };
+  ASSERT_GT(cases[7].tilt, 10.0 * eps);
+  ASSERT_LT(cases[7].tilt, 0.1 * alpha);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto e = ellipse();
+    auto q = point(4.0, 0.0);
+    auto a1 = line(0.0, 5.0, 1.0, 0.0);
+    auto a2 = line(0.0, 5.0 + c.above, std::cos(c.tilt), std::sin(c.tilt));
+    ZRV2_line* second = c.above == 0.0 ? a1.get() : a2.get();
+    auto data = on_curve(e.get(), second, 1.2);
+    data->set_flag(c.flags);
+    ZRV2_resolve_record r1(a1.get(), q.get(), nullptr, 1, 0.0, nullptr);
+    ZRV2_resolve_record r2(second, e.get(), data.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r1.place_line_point_curve(&r2, c.code, t), c.result);
+    // The first line passes through the point.
+    const V p1 = moved(t, 0.0, 5.0);
+    const V w = turned(t, 1.0, 0.0);
+    EXPECT_NEAR(cross_of(w, V(4.0 - p1.x, 0.0 - p1.y)), 0.0, 1e-7);
+    // The second line touches the ellipse: its offset h along the unit normal n has h^2 = a^2 nx^2 + b^2 ny^2.
+    const V p2 = moved(t, 0.0, 5.0 + c.above);
+    const V n(-w.y, w.x);
+    const double h = n.x * p2.x + n.y * p2.y;
+    EXPECT_NEAR(h * h, 4.0 * n.x * n.x + n.y * n.y, 1e-6);
+    const double u = help(data.get(), e.get());
+    const V tangent(-2.0 * std::sin(u), std::cos(u));
+    EXPECT_NEAR((w.x * tangent.x + w.y * tangent.y) / std::hypot(tangent.x, tangent.y), c.sense, 1e-7);
+  }
+}
+
 TEST_F(CurvePlacementTest, LineThroughAPointOnAStraightCurveTakesTheFootOfThePoint) {
   StraightCurve curve(V(0.0, 0.0), V(1.0, 0.0), &state, ctx());
   auto q = point(3.0, 0.0);
@@ -695,6 +754,46 @@ TEST_F(CurvePlacementTest, PointOnTwoCrossingEllipses) {
   expect_near(on_ellipse(help(d1.get(), e1.get())), x, x, 1e-7);
 }
 
+// A point at offsets from the x axis (run along +x, normal (0, -1)) and the y axis (run along +y,
+// normal (1, 0)): the point lands at (d2, -d1), d the signed offsets. A RIGHT half space negates a
+// value; an explicit alignment overrides it, to -|value| when the directions agree, else |value|.
+TEST_F(CurvePlacementTest, PointAtOffsetsFromTwoCurvesTakesTheSignsOfItsRecords) {
+  const std::uint32_t kExplicit = ZRV2_dimension_data::kAlignmentSpecified;
+  const std::uint32_t kAgree = ZRV2_dimension_data::kDirectionsAgree;
+  struct Case {
+    const char* what;
+    double value;  // of both records: 1 from the x axis, 2 from the y axis, times this
+    int half_space;
+    std::uint32_t flags;
+    double sign;  // of the offsets used
+  };
+  const Case cases[] = {
+      {"as given", 1.0, 0, 0u, 1.0},
+      {"right half space", 1.0, ZRV_HALF_SPACE_RIGHT, 0u, -1.0},
+      {"explicit, directions agree", 1.0, 0, kExplicit | kAgree, -1.0},
+      {"explicit, directions agree, negative value", -1.0, 0, kExplicit | kAgree, -1.0},
+      {"explicit, opposed, negative value", -1.0, 0, kExplicit, 1.0},
+      {"explicit, opposed, right half space", 1.0, ZRV_HALF_SPACE_RIGHT, kExplicit, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StraightCurve cx(V(0.0, 0.0), V(1.0, 0.0), &state, ctx());
+    StraightCurve cy(V(0.0, 0.0), V(0.0, 1.0), &state, ctx());
+    auto a = point(3.0, 4.0);
+    auto d1 = on_curve(&cx, a.get(), 3.0, c.half_space);
+    auto d2 = on_curve(&cy, a.get(), 4.0, c.half_space);
+    d1->set_flag(c.flags);
+    d2->set_flag(c.flags);
+    ZRV2_resolve_record r1(a.get(), &cx, d1.get(), 1, c.value, nullptr);
+    ZRV2_resolve_record r2(a.get(), &cy, d2.get(), 1, 2.0 * c.value, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r1.place_point_curve_curve(&r2, 0, t), 2);
+    expect_near(moved(t, 3.0, 4.0), 2.0 * c.sign, -c.sign, 1e-9);
+    EXPECT_NEAR(help(d1.get(), &cx), 2.0 * c.sign, 1e-9);
+    EXPECT_NEAR(help(d2.get(), &cy), -c.sign, 1e-9);
+  }
+}
+
 TEST_F(CurvePlacementTest, CurveMovesByTheInverseOfThePointsPlacement) {
   // A horizontal chord of length 2 at height 1.066 over x = 0.3: the ellipse has that chord at
   // y = sqrt(3)/2, so it must move by (0.3, 1.066 - sqrt(3)/2).
@@ -750,6 +849,37 @@ TEST_F(CurvePlacementTest, LineTangentToTwoEllipses) {
     EXPECT_NEAR(p.y, 1.0, 1e-7);
     EXPECT_NEAR(help(d1.get(), e1.get()), std::numbers::pi / 2.0, 1e-6);
     EXPECT_NEAR(help(d2.get(), e2.get()), std::numbers::pi / 2.0, 1e-6);
+  }
+}
+
+// The same common tangent y = 1, where the second ellipse runs along -x: the second record's explicit
+// alignment sets the sense of the placed line (along that tangent when the directions agree), and
+// without it the line keeps the sense it had.
+TEST_F(CurvePlacementTest, LineTangentToTwoEllipsesTakesTheSenseTheSecondRecordAsks) {
+  const std::uint32_t kExplicit = ZRV2_dimension_data::kAlignmentSpecified;
+  const std::uint32_t kAgree = ZRV2_dimension_data::kDirectionsAgree;
+  struct Case {
+    const char* what;
+    std::uint32_t flags;
+    double sense;  // of the placed line along x
+  };
+  const Case cases[] = {
+      {"no alignment", 0u, 1.0}, {"explicit, agree", kExplicit | kAgree, -1.0}, {"explicit, opposed", kExplicit, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto e1 = ellipse();
+    auto e2 = ellipse(V(6.0, 0.0));
+    auto a = line(0.0, 3.0, 1.0, 0.1);
+    auto d1 = on_curve(e1.get(), a.get(), 1.4);
+    auto d2 = on_curve(e2.get(), a.get(), 1.7);
+    d2->set_flag(c.flags);
+    ZRV2_resolve_record r1(a.get(), e1.get(), d1.get(), 1, 0.0, nullptr);
+    ZRV2_resolve_record r2(a.get(), e2.get(), d2.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r1.place_line_curve_curve(&r2, 0, t), 2);
+    const V w = turned(t, 1.0, 0.1);
+    EXPECT_NEAR(w.x, c.sense, 1e-9);
+    EXPECT_NEAR(moved(t, 0.0, 3.0).y, 1.0, 1e-7);
   }
 }
 
@@ -1144,7 +1274,6 @@ V moved_on_ellipse(const ZRV2_transform_2d& t, double u, double a = 2.0, double 
 V turned_tangent(const ZRV2_transform_2d& t, double u, double a = 2.0, double b = 1.0) {
   return turned(t, -a * std::sin(u), b * std::cos(u));
 }
-double cross_of(const V& p, const V& q) { return p.x * q.y - p.y * q.x; }
 // Marks the side of the data's help point on the curve as given, so its stored parameter is used.
 void keep_side(ZRV2_dimension_data* data, ZRV2_geometry* curve) {
   data->set_side_specified_on(curve, 1);

@@ -16,47 +16,13 @@
 #include "geometry/queries/help_point_placement.h"
 #include "resolve/compute_fixture.h"
 #include "resolve/resolve_record.h"
+#include "support/fake_curves.h"
 #include "support/fake_ellipses.h"
 
 namespace {
 
 constexpr double kTol = 1e-9;
 using V = ZRV2_vector_2d;
-
-// The application's V-shaped curve (u, |u|) over [-2, 2], its corner at u = 0: the lower piece comes
-// in along (1, -1), the upper one leaves along (1, 1).
-namespace corner_curve {
-int limits(double* upper, double* lower, void*) {
-  *lower = -2.0;
-  *upper = 2.0;
-  return 1;
-}
-void evaluate(double* p, double* d1, double* d2, void*, double u) {
-  if (p != nullptr) {
-    p[0] = u;
-    p[1] = std::fabs(u);
-  }
-  if (d1 != nullptr) {
-    d1[0] = 1.0;
-    d1[1] = u < 0.0 ? -1.0 : 1.0;
-  }
-  if (d2 != nullptr) d2[0] = d2[1] = 0.0;
-}
-void direction(double* d, void*) {
-  d[0] = 1.0;
-  d[1] = 0.0;
-}
-int count(void*) { return 1; }
-void corner(double* u, double* point, double* first, double* second, void*, int, int side) {
-  if (u != nullptr) *u = 0.0;
-  if (point != nullptr) point[0] = point[1] = 0.0;
-  if (first != nullptr) {
-    first[0] = 1.0;
-    first[1] = side == 0 ? -1.0 : 1.0;
-  }
-  if (second != nullptr) second[0] = second[1] = 0.0;
-}
-}  // namespace corner_curve
 
 class CircleParameterPlacementTest : public compute_test::ComputeFixture {
  protected:
@@ -229,12 +195,7 @@ TEST_F(CircleParameterPlacementTest, ContactHeldOnACurveKeepsTheCentreOnItsNorma
 // nearer the start but with its foot on the upper piece: the first is taken. A centre on y = -0.3 has
 // both crossings with their feet on the pieces.
 TEST_F(CircleParameterPlacementTest, ContactHeldAtACornerKeepsTheRadiusAndTheFootAtTheCorner) {
-  ZRV_frustum_function_table& table = app.table();
-  table.parametric_limits = corner_curve::limits;
-  table.parametric_evaluator = corner_curve::evaluate;
-  table.parametric_direction = corner_curve::direction;
-  table.parametric_n_discons = corner_curve::count;
-  table.parametric_discon_data = corner_curve::corner;
+  zrv_test::install_v_curve_callbacks(app);
   app.register_with(system);
   struct Case {
     const char* what;

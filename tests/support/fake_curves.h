@@ -65,6 +65,46 @@ inline void install_parabola_callbacks(FakeApplication& app, double lower, doubl
   app.table().parametric_n_discons = fake_curve_callbacks::no_discontinuities;
 }
 
+// The application's V-shaped curve (u, |u|) over [-2, 2], its corner at u = 0: the lower piece comes
+// in along (1, -1), the upper one leaves along (1, 1).
+namespace v_curve_callbacks {
+inline int limits(double* upper, double* lower, void*) {
+  *lower = -2.0;
+  *upper = 2.0;
+  return 1;
+}
+inline void evaluate(double* p, double* d1, double* d2, void*, double u) {
+  if (p != nullptr) {
+    p[0] = u;
+    p[1] = u < 0.0 ? -u : u;
+  }
+  if (d1 != nullptr) {
+    d1[0] = 1.0;
+    d1[1] = u < 0.0 ? -1.0 : 1.0;
+  }
+  if (d2 != nullptr) d2[0] = d2[1] = 0.0;
+}
+inline int count(void*) { return 1; }
+inline void corner(double* u, double* point, double* first, double* second, void*, int, int side) {
+  if (u != nullptr) *u = 0.0;
+  if (point != nullptr) point[0] = point[1] = 0.0;
+  if (first != nullptr) {
+    first[0] = 1.0;
+    first[1] = side == 0 ? -1.0 : 1.0;
+  }
+  if (second != nullptr) second[0] = second[1] = 0.0;
+}
+}  // namespace v_curve_callbacks
+
+// The application evaluates its parametric curves as the V of v_curve_callbacks.
+inline void install_v_curve_callbacks(FakeApplication& app) {
+  app.table().parametric_limits = v_curve_callbacks::limits;
+  app.table().parametric_evaluator = v_curve_callbacks::evaluate;
+  app.table().parametric_direction = fake_curve_callbacks::direction;
+  app.table().parametric_n_discons = v_curve_callbacks::count;
+  app.table().parametric_discon_data = v_curve_callbacks::corner;
+}
+
 // The application answers the offset distance and side of its offset curves and takes new distances.
 inline void install_offset_callbacks(FakeApplication& app, int side = static_cast<int>(ZRV_OFFSET_LEFT)) {
   fake_curve_callbacks::side() = side;
