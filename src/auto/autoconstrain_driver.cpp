@@ -231,6 +231,11 @@ void ZRV2_autocon_run::discard_trials() {
 // trial nodes in the model, keeping the given evaluation kind (so that an addition of the
 // application inside a report adopts the pending trial node) and handing nothing to the
 // application. `staged` runs the first compute pass twice, as automatic constraining does.
+namespace {
+constexpr int kFirstStagePeriod = 37;   // jiggle counter period of the first stage
+constexpr int kSecondStagePeriod = 41;  // and of the second
+}  // namespace
+
 bool zrv2_auto_evaluate(ZRV2_idimension_system* s, int kind, int pruning, bool keep_order, bool staged) {
   s->reset(0, 0, 0, 0);
   s->evaluation_kind = kind;
@@ -245,13 +250,15 @@ bool zrv2_auto_evaluate(ZRV2_idimension_system* s, int kind, int pruning, bool k
     s->reset_transforms_and_data();
     s->set_solve_phase(2);
     ok = s->sort_lists_for_compute(0) != 0;
-    if (ok) s->prepare_compute();
+    // The staged evaluation jiggles each of its two stages with a counter period of its own.
+    if (ok && staged) s->prepare_compute_with_period(kFirstStagePeriod);
+    if (ok && !staged) s->prepare_compute();
     if (ok && staged) {
       ok = s->compute_resolved(1, 0, 0);
       if (ok) {
         s->set_solve_phase(7);
         ok = s->sort_lists_for_compute(0) != 0;
-        if (ok) s->prepare_compute();
+        if (ok) s->prepare_compute_with_period(kSecondStagePeriod);
       }
     }
   }
@@ -533,8 +540,8 @@ bool ZRV2_idimension_system::autoconstrain(const ZRV2_autocon_request& request) 
     if (passes == 2 && first && !run.stopped()) run.run_kind(row.kind, 1);
   }
   if (manager != nullptr && manager->journal_xmit()) manager->journal_xmit_snapshot(kSnapshotEndAutoconstrain);
-  // Back to the period of ten; a run that kept it leaves the counter's position alone too.
-  if (run.v49) zrv2_cycle_counter_init(*jiggle_counter(), 10);
+  // Back to the period of ten, whichever option the run had.
+  zrv2_cycle_counter_init(*jiggle_counter(), 10);
   reset(0, 0, 1, 0);
   return !run.cut_short && !run.aborted();
 }

@@ -205,6 +205,31 @@ TEST_F(AutoconstrainTest, SecondPassJigglesWithACounterOfItsOwnPeriod) {
   EXPECT_EQ(counter.position, 1);
 }
 
+// Without the newer behaviour every evaluation of the run jiggles its second stage with a counter
+// period of 41 (seen here on the secondary counter, which keeps the period it was last given); with
+// it the evaluation jiggles with the counter as the pass left it. Either way the manager's own
+// counter ends at the period of ten.
+TEST_F(AutoconstrainTest, StagedEvaluationJigglesWithPeriodsOfItsOwn) {
+  rough_rectangle();
+  ZRV2_idimension_system* const root = h->manager->root_system;
+  ZRV2_cyclic_counter& counter = h->manager->default_counter;
+  for (const bool newer : {false, true}) {
+    SCOPED_TRACE(newer ? "newer" : "staged");
+    ZRV_set_option(h, newer ? ZRV_OP_AUTOCON_V49_ON : ZRV_OP_AUTOCON_V49_OFF);
+    ZRV2_cyclic_counter* const secondary = root->secondary_jiggle_counter();
+    zrv2_cycle_counter_init(*secondary, 11);
+    root->use_secondary_counter = 1;
+    counter.period = 7;
+    std::set<int> periods;
+    app.on_proposal = [&](const AutoReport&) { periods.insert(secondary->period); };
+    ASSERT_EQ(run(0x20), ZRV_AUTOCON_SUCCEEDED);
+    EXPECT_EQ(periods, (std::set<int>{newer ? 11 : 41}));
+    EXPECT_EQ(counter.period, 10);
+    root->use_secondary_counter = 0;
+    app.clear_reports();
+  }
+}
+
 // A mask keeps the run to its kinds: right angles only, or parallel classes only.
 TEST_F(AutoconstrainTest, MaskLimitsTheKindsProposed) {
   rough_rectangle();

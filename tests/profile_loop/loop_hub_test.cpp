@@ -232,3 +232,85 @@ TEST_F(LoopHubTest, CurveThatDoesNotFollowItsStretchedPointsIsNotScalable) {
 
 }  // namespace
 }  // namespace loop_test
+
+namespace loop_test {
+namespace {
+
+// A host curve that it rebuilds from a control point of the solver's: the quadratic arc from
+// (-1, 1) to (1, 1) pulled towards the control point kept in the curve's (x, y), over [0, 1].
+namespace pulled_arc {
+ZRV2_g_node* control = nullptr;
+int regenerations = 0;
+int limits(double* upper, double* lower, void*) {
+  *lower = 0.0;
+  *upper = 1.0;
+  return 1;
+}
+void evaluate(double* p, double* d1, double* d2, void* g, double u) {
+  const zrv_test::FakeGeometry* const c = static_cast<zrv_test::FakeGeometry*>(g);
+  const double a = (1.0 - u) * (1.0 - u), b = 2.0 * u * (1.0 - u), e = u * u;
+  if (p != nullptr) {
+    p[0] = -a + b * c->x + e;
+    p[1] = a + b * c->y + e;
+  }
+  if (d1 != nullptr) {
+    d1[0] = 2.0 * (1.0 - u) + (2.0 - 4.0 * u) * c->x + 2.0 * u;
+    d1[1] = -2.0 * (1.0 - u) + (2.0 - 4.0 * u) * (c->y - 1.0) + 2.0 * u;
+  }
+  if (d2 != nullptr) {
+    d2[0] = -4.0 * c->x;
+    d2[1] = -4.0 * (c->y - 1.0);
+  }
+}
+void direction(double* d, void*) {
+  d[0] = 1.0;
+  d[1] = 0.0;
+}
+int no_discontinuities(void*) { return 0; }
+// The host reads the control point where the solver has it and reshapes the curve.
+void regenerate(void* g) {
+  ++regenerations;
+  ZRV2_vector_2d p;
+  control->geometry_object()->point_position(p, 1);
+  static_cast<zrv_test::FakeGeometry*>(g)->x = p.x;
+  static_cast<zrv_test::FakeGeometry*>(g)->y = p.y;
+}
+}  // namespace pulled_arc
+
+// The curve stretches with its control point away from its chord (the chord's ends stay on the
+// chord), so it is scalable on its edge exactly when the host rebuilds it from the moved point;
+// either way the control point and the curve end as they began.
+TEST_F(LoopHubTest, CurveRebuiltFromItsStretchedPointsIsScalable) {
+  for (const bool rebuilds : {true, false}) {
+    SCOPED_TRACE(rebuilds ? "rebuilt" : "not rebuilt");
+    app.table().parametric_limits = pulled_arc::limits;
+    app.table().parametric_evaluator = pulled_arc::evaluate;
+    app.table().parametric_direction = pulled_arc::direction;
+    app.table().parametric_n_discons = pulled_arc::no_discontinuities;
+    app.table().parametric_regenerate = rebuilds ? pulled_arc::regenerate : nullptr;
+    app.register_with(system);
+    ZRV2_g_node* const s = point(-1.0, 1.0);
+    ZRV2_g_node* const e = point(1.0, 1.0);
+    zrv_test::FakeGeometry* const shape = app.add_point(0.0, -1.0);
+    shape->type = ZRV_PARAMETRIC;
+    ZRV2_g_node* const curve = add(shape, kGKindParametric);
+    ZRV2_g_node* const control = point(0.0, -1.0);
+    pulled_arc::control = control;
+    pulled_arc::regenerations = 0;
+    join(curve, control, DEPENDENCE);
+    ASSERT_TRUE(curve->has_dependent_shape());
+    ZRV2_hxb_loop_hub_g_node* const hub = make_loop(false, false, 1, {{s, curve, e}});
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->edge_at(1, 0)->not_scalable(), rebuilds ? 0 : 1);
+    if (rebuilds) {
+      EXPECT_GE(pulled_arc::regenerations, 2);
+    }
+    EXPECT_NEAR(position(control).x, 0.0, 1e-12);
+    EXPECT_NEAR(position(control).y, -1.0, 1e-12);
+    EXPECT_NEAR(shape->x, 0.0, 1e-12);
+    EXPECT_NEAR(shape->y, -1.0, 1e-12);
+  }
+}
+
+}  // namespace
+}  // namespace loop_test

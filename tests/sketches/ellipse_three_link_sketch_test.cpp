@@ -151,3 +151,35 @@ TEST_F(EllipseThreeLinkSketch, ConcentricTurnedAndSized) {
     }
   }
 }
+
+// CONCENTRIC with a fixed point P, ANGLE 0 to a fixed line through P, DISTANCE 0.5 to a fixed point
+// Q off that line: the distance is not measured along an axis of the turned ellipse, so the ellipse
+// keeps its shape and is scaled as a whole until the distance holds.
+TEST_F(EllipseThreeLinkSketch, DistanceOffTheAxesScalesTheWholeEllipse) {
+  struct Start {
+    double angle, a, b;
+  };
+  const Start starts[] = {{0.4, 3.0, 1.5}, {1.1, 2.0, 1.6}, {-0.7, 2.0, 1.2}};
+  for (const Start& k : starts) {
+    SCOPED_TRACE("start turn " + std::to_string(k.angle));
+    zrv_test::FakeGeometry* const p = app.add_point(1.0, 2.0);
+    zrv_test::FakeGeometry* const l = app.add_line(1.0, 2.0, 1.0, 0.0);
+    zrv_test::FakeGeometry* const q = app.add_point(3.0, 5.0);
+    zrv_test::FakeGeometry* const e = add_ellipse(0.3, 1.4, k.angle, k.a, k.b);
+    ZRV2_g_node* const np = fixed(p);
+    ZRV2_g_node* const nl = fixed(l);
+    ZRV2_g_node* const nq = fixed(q);
+    ZRV2_g_node* const ne = free_node(e);
+    constrain(ZRV_CONCENTRIC, 0.0, e, ne, p, np);
+    constrain(ZRV_ANGLE, 0.0, e, ne, l, nl);
+    constrain(ZRV_DISTANCE, 0.5, e, ne, q, nq);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    const Held held(e);
+    EXPECT_NEAR(held.cx, 1.0, kTolerance);
+    EXPECT_NEAR(held.cy, 2.0, kTolerance);
+    EXPECT_NEAR(held.uy, 0.0, 1e-7);
+    EXPECT_NEAR(held.distance_to(3.0, 5.0), 0.5, 1e-6);
+    EXPECT_NEAR(held.a / held.b, k.a / k.b, 1e-7);
+    erase_all();
+  }
+}
