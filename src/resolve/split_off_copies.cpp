@@ -135,6 +135,8 @@ void ZRV2_g_node::hand_off_direction(ZRV2_node_list* unknown, ZRV2_node_list* ki
     reduce_star_once(new_constraint(symmetry_partner, SYMMETRIC, kit_constraints, symmetry->star_end_forward(),
                                     kMergeIdentity, nullptr));
   } else if (axis_found) {
+    // Neither the tie nor the spokes its star gets hold a help point, and the moved axis symmetry keeps its own
+    // on the copy, which proxies this node's geometry: no help point is left to drop.
     ZRV2_g_node* const a = zrv2_star_first_end(axis_star);
     ZRV2_g_node* const b = zrv2_star_second_end(axis_star);
     if (a != nullptr && b != nullptr)

@@ -14,6 +14,7 @@
 #include "geometry/objects/geometry.h"
 #include "graph/level_record.h"
 #include "interface/option_table.h"
+#include "nodekinds/eqparam_fixture.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/graph_walk_fixture.h"
 #include "nodes/r_node.h"
@@ -84,6 +85,31 @@ TEST_F(LevelTest, AMidpointConstraintLevelsItsMidpointInsteadOfItsOtherEnd) {
   start->set_evaluation_level(1, start, nullptr);
   EXPECT_EQ(midpoint->level, 2);
   EXPECT_EQ(other_end->level, -1);
+}
+
+// A constraint whose help point on the far end shares an equal-parameter group hands the walk to the
+// other ends of the group's other constraints, one level further, also when the far end is fixed and
+// takes no level itself. A constraint on the same curve outside the group is not reached.
+class HelpGroupLevelTest : public eqparam_test::EqparamTest {};
+
+TEST_F(HelpGroupLevelTest, EndsOfConstraintsWhoseHelpPointsShareAGroupAreLevelledTogether) {
+  for (const bool fixed : {true, false}) {
+    SCOPED_TRACE(fixed ? "fixed curve" : "free curve");
+    ZRV2_g_node* const k = curve();
+    if (fixed) k->fixity = kFixityFixed;
+    ZRV2_g_node* p[3] = {};
+    ZRV2_p_node* h[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      p[i] = point();
+      at(COINCIDENT, k, p[i], 0.5 * (i + 1), &h[i]);
+    }
+    int counter = 1;
+    ASSERT_EQ(h[0]->tie_into_group(h[1], &counter, &list, &dims), 1);
+    p[0]->set_evaluation_level(1, p[0], nullptr);
+    EXPECT_EQ(p[1]->level, 2);
+    EXPECT_EQ(k->level, fixed ? -1 : 2);
+    EXPECT_EQ(p[2]->level, fixed ? -1 : 3);
+  }
 }
 
 TEST_F(LevelTest, LowerLevelReachedLaterIsSpreadAgain) {

@@ -66,16 +66,17 @@ class CurveSamplingTest : public CodesFixture {
     const V d(-std::sin(t), std::cos(t));
     return line(r * std::cos(t) + along * d.x, r * std::sin(t) + along * d.y, d.x, d.y);
   }
-  // A tangency of curve A and B whose data hold the help parameter t on A, and on B the same
-  // parameter when B is a curve too, else B's reference point.
+  // A tangency of A and B whose data hold the help parameter t on each of them that is a curve, and
+  // on a line its reference point.
   ZRV2_resolve_record tangency(ZRV2_geometry* a, ZRV2_geometry* b, double t) {
     auto d = std::make_unique<ZRV2_two_dimension_points>(nullptr, nullptr, TANGENT, ctx(), a, 0, b, 0);
-    d->set_help_parameter_on(a, t);
-    if (b->kind() == PARAMETRIC) {
-      d->set_help_parameter_on(b, t);
-    } else {
-      V at;
-      d->set_help_point_position_on(b, b->reference_point(at, 1));
+    for (ZRV2_geometry* const g : {a, b}) {
+      if (g->kind() == PARAMETRIC) {
+        d->set_help_parameter_on(g, t);
+      } else {
+        V at;
+        d->set_help_point_position_on(g, g->reference_point(at, 1));
+      }
     }
     tangencies_.push_back(std::move(d));
     return ZRV2_resolve_record(a, b, tangencies_.back().get());
@@ -235,6 +236,26 @@ TEST_F(CurveSamplingTest, LostTangencyContactIsJudgedByTheLimitItStoppedAtOrTheS
     SCOPED_TRACE(k.name);
     ZRV2_resolve_record r1 = tangency(a, touching_at(k.t1), k.t1);
     ZRV2_resolve_record r2 = tangency(a, touching_at(k.contact), k.help);
+    EXPECT_EQ(zrv2_tangencies_coincide(&r1, &r2), k.coincide);
+  }
+  // R2 taken from the line's side: the search stops at a limit of the parabola, its partner, and R1's
+  // contact is the same when it stands on the parabola's point at the opposite limit. The line's help
+  // point is its reference point; its help parameter is 0, which the stored-parameter rule reads, so
+  // R1's own help parameter is kept a tenth or more from 0 where that rule must not decide.
+  const struct {
+    const char* name;
+    double t1, help1, contact;
+    int coincide;
+  } partner_cases[] = {
+      {"partner stopped at its lower limit, R1 at the upper one", 1.0, 1.0, -0.5, 1},
+      {"partner stopped at its upper limit, R1 at the lower one", 0.0, 0.3, 1.5, 1},
+      {"partner stopped at its lower limit, R1 between", 0.5, 0.5, -0.5, 0},
+      {"partner stopped at its upper limit, R1 near the lower one", 0.05, 0.05, 1.5, 1},
+  };
+  for (const auto& k : partner_cases) {
+    SCOPED_TRACE(k.name);
+    ZRV2_resolve_record r1 = tangency(a, touching_at(k.t1), k.help1);
+    ZRV2_resolve_record r2 = tangency(touching_at(k.contact), a, 0.5);
     EXPECT_EQ(zrv2_tangencies_coincide(&r1, &r2), k.coincide);
   }
 }

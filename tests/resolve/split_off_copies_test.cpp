@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "nodes/geometry/partial_copy_nodes.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "prune/pattern_model_fixture.h"
+#include "prune/pattern_rule_helpers.h"
 #include "resolve/level_fixture.h"
 #include "resolve/split_off_copies.h"
 #include "resolve/star_fixture.h"
@@ -299,6 +303,48 @@ TEST_F(HandOffStarsTest, SourceKeepsOneReplacementForTheStarsItHandsOver) {
     ASSERT_NE(copy->parallel_tie, nullptr);
     EXPECT_EQ(copy->parallel_tie, held(n, PARALLEL, copy));
     EXPECT_EQ(count_kind(n, PARALLEL), 1);
+  }
+}
+
+}  // namespace
+
+// ---- An axis handing its mirror spoke to a direction copy ----
+
+namespace {
+
+class AxisHandOffTest : public zrv_test::PatternModelTest {};
+
+// The axis of a mirrored point pair hands the star's AXIS_SYMMETRY spoke to its direction copy and
+// keeps, in its place, a SYMMETRIC between the star's two ends with itself as third node.
+TEST_F(AxisHandOffTest, AxisKeepsASymmetricBetweenTheStarsEndsInPlaceOfItsSpoke) {
+  const Node a = point(1, 0), b = point(-1, 0), x = line(0, 0, 0, 1);
+  ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, x.node);
+  prepare();
+  ZRV2_d_node* spoke = nullptr;
+  for (ZRV2_d_node* d : zrv2_pattern_rules::constraints_of(&root()->internal_d_list)) {
+    if (d->kind == AXIS_SYMMETRY && (d->first_end == x.node || d->second_end == x.node)) spoke = d;
+  }
+  ASSERT_NE(spoke, nullptr);
+  ASSERT_EQ(spoke->equation_count(), 2);
+  const ZRV2_short_list<ZRV2_d_node*> before = zrv2_pattern_rules::constraints_of(&root()->internal_d_list);
+  x.node->hand_off_direction(&root()->unknown_list, &root()->internal_d_list);
+  EXPECT_NE(spoke->first_link()->owner_node(), x.node);
+  EXPECT_NE(spoke->second_link()->owner_node(), x.node);
+  ZRV2_d_node* symmetric = nullptr;
+  for (ZRV2_d_node* d : zrv2_pattern_rules::constraints_of(&root()->internal_d_list)) {
+    if (d->kind == SYMMETRIC && d->star_end_forward() == x.node) symmetric = d;
+  }
+  ASSERT_NE(symmetric, nullptr);
+  const bool ends_are_the_pair = (symmetric->first_end == a.node && symmetric->second_end == b.node) ||
+                                 (symmetric->first_end == b.node && symmetric->second_end == a.node);
+  EXPECT_TRUE(ends_are_the_pair);
+  // Nothing the hand-off made, the replacement or the spokes of its star, holds a help point.
+  for (ZRV2_d_node* d : zrv2_pattern_rules::constraints_of(&root()->internal_d_list)) {
+    if (std::find(before.begin(), before.end(), d) != before.end()) continue;
+    SCOPED_TRACE(d->kind);
+    if (d->dimension_data_ != nullptr) {
+      EXPECT_EQ(d->dimension_data_->help_point_count(), 0);
+    }
   }
 }
 
