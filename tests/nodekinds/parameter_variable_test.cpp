@@ -2,6 +2,7 @@
 // with one help-parameter term per equation.
 
 #include "geometry/dimensions/dimension_data.h"
+#include "nodes/constraints/normal_d_node.h"
 #include "nodes/constraints/var_para_d_node.h"
 #include "nodes/p_node.h"
 #include "terms_fixture.h"
@@ -83,6 +84,21 @@ TEST_F(ParameterVariableTest, TieIsOfTheVariableClassWhateverHoldsItsEnds) {
     // An ordinary constraint between the same ends is classified by them.
     EXPECT_EQ(d->solving_class(), zrv2_joint_fixing2(c, p, 0)) << k.name;
   }
+}
+
+// A NORMAL keeps its help parameter for itself: used in an equation, it is not made a variable.
+TEST_F(ParameterVariableTest, NormalConstraintKeepsItsHelpParameter) {
+  ZRV2_g_node* c = circle(0, 0, 2);
+  auto* n = new ZRV2_normal_d_node(nullptr, c, point(2, 0), &dims, nullptr, 0);
+  ZRV2_p_node* help = zrv2_find_or_make_p_node(&dimension_system, n->first_link());
+  ASSERT_NE(help, nullptr);
+  ZRV2_e_node* e = linear(0.0);
+  e->equation->type = ZRV2_equation::kNonLinear;
+  int term = 0;
+  ASSERT_EQ(dimension_system.toggle_parameter_term(&term, e, help), 1);
+  EXPECT_EQ(zrv2_make_parameter_variable(help, &dims, &unknowns, context()), nullptr);
+  EXPECT_EQ(zrv2_has_parameter_variable(n), 0);
+  EXPECT_EQ(help->variable_node, nullptr);
 }
 
 TEST_F(ParameterVariableTest, FreeHelpParameterGetsTheConstraintsValueHolder) {
