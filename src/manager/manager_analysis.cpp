@@ -316,7 +316,7 @@ int ZRV2_manager::debug_xmit(const char* file_name, int level, int mode, int pro
   // 3. The version text starts as "-1"; a provider of included profile data may replace it.
   char version[20] = "-1";
   if (with_profile != 0) {
-    char offered[20] = {};
+    char offered[20] = "-1";  // what the provider leaves alone reads as no version
     provider->version_text(offered, sizeof offered);
     // A text that does not end inside its 20 characters is not a version text: it is left out
     // rather than read past its end or cut to a number it never said.

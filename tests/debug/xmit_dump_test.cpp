@@ -875,6 +875,8 @@ TEST(HostXmitTest, DebugTransmitWritesEveryHostKindWhole) {
 class DumpProvider : public zrv_test::RecordingProvider {
  public:
   void version_text(char* buffer, int size) override {
+    handed.assign(buffer, strnlen(buffer, static_cast<std::size_t>(size)));
+    if (!offers_version) return;
     // Copies all 20 bytes: a text of 20 characters has no room left for its end.
     for (int i = 0; i < size && i < 20; ++i) buffer[i] = version[i];
   }
@@ -894,6 +896,8 @@ class DumpProvider : public zrv_test::RecordingProvider {
   void dump_end() override { stream = nullptr; }
 
   char version[21] = "-1";
+  bool offers_version = true;
+  std::string handed;  // the buffer's text as the provider was handed it
   ZRV2_xmit_stream* stream = nullptr;
   ZRV2_profile_itf_impl* itf = nullptr;
   const void* known = nullptr;
@@ -914,6 +918,15 @@ class XmitProviderTest : public XmitDumpTest {
   ZRV2_profile_itf_impl* itf() const { return system->profile_interface(m()); }
   DumpProvider provider;
 };
+
+// The provider is handed "-1" to overwrite; a provider that leaves it gives no version line.
+TEST_F(XmitProviderTest, VersionBufferStartsAsNoVersion) {
+  point(1, 2);
+  provider.offers_version = false;
+  const std::string text = dump();
+  EXPECT_EQ(provider.handed, "-1");
+  EXPECT_EQ(text.find("HXB_VERSION"), std::string::npos) << text;
+}
 
 // The provider's sections stand where the dump puts them, and during them it reads the tags the
 // dump gave; the tags are gone when the dump is.

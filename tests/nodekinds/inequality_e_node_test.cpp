@@ -98,5 +98,26 @@ TEST_F(InequalityTest, ActivationKeepsConnectedEquationsFromClosedForm) {
   EXPECT_EQ(w->has_inequality_link(), 0);
 }
 
+// Activation widens the bound tolerance to the size tolerance for a length and keeps the relative
+// tolerance for a plain number; an inequality without its variable keeps what it had.
+TEST_F(InequalityTest, ActivationTakesTheToleranceOfTheVariablesKind) {
+  for (int length_valued : {0, 1}) {
+    ZRV2_inequality_e_node* e = inequality({false, 0.0, true, 1.0});
+    ZRV2_variable_g_node* v = variable(2.0);
+    v->length_valued = length_valued;
+    ASSERT_NE(v->add_equation_term(e, 1.0), nullptr);
+    e->activate_bound();
+    const double relative = zrv2_relative_tolerance(context());
+    const double size = zrv2_size_tolerance(v->solve_state());
+    ASSERT_NE(size, relative);
+    EXPECT_EQ(e->bound_tolerance, length_valued != 0 ? size : relative) << length_valued;
+  }
+  ZRV2_inequality_e_node* alone = inequality({false, 0.0, true, 1.0});
+  alone->bound_tolerance = 0.25;
+  alone->activate_bound();
+  EXPECT_EQ(alone->bound_tolerance, 0.25);
+  EXPECT_FALSE(alone->has_bound_mark());
+}
+
 }  // namespace
 }  // namespace terms_test

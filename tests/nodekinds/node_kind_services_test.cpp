@@ -271,6 +271,24 @@ TEST_F(JiggleLimitTest, MoveTowardsAPointSharingALineStopsHalfway) {
   EXPECT_DOUBLE_EQ(small.tx, 0.3);
 }
 
+// The neighbour's own coincidence with the line counts once pruning has released it (the point
+// still lies there); a released coincidence of the moved point itself does not lead anywhere.
+TEST_F(JiggleLimitTest, ReleasedCoincidencesOfTheNeighbourStillLimitTheMove) {
+  ZRV2_g_node* p = at(0, 0);
+  ZRV2_g_node* q = at(1, 0);
+  ZRV2_g_node* l = loaded(line());
+  number({p, q, l});
+  ZRV2_d_node* own = join(p, l, COINCIDENT);
+  join(q, l, COINCIDENT)->deactivate_ends();
+  ZRV2_transform_2d t = move_by(4, 0);
+  ASSERT_TRUE(zrv2_limit_point_jiggle_near_coincidences(p, t));
+  EXPECT_NEAR(t.tx, 0.5, 1e-12);
+  own->deactivate_ends();
+  ZRV2_transform_2d free_move = move_by(4, 0);
+  EXPECT_FALSE(zrv2_limit_point_jiggle_near_coincidences(p, free_move));
+  EXPECT_DOUBLE_EQ(free_move.tx, 4.0);
+}
+
 // ---- Link solution codes ----
 
 TEST_F(QueriesTest, OneLinkCodesByKindAndEndGeometry) {

@@ -2,6 +2,7 @@
 // with one help-parameter term per equation.
 
 #include "geometry/dimensions/dimension_data.h"
+#include "nodes/constraints/normal_d_node.h"
 #include "nodes/constraints/var_para_d_node.h"
 #include "nodes/p_node.h"
 #include "terms_fixture.h"
@@ -48,6 +49,56 @@ TEST_F(ParameterVariableTest, HelpParameterBecomesADrivenVariable) {
   variable->erase();
   EXPECT_EQ(help->variable_node, nullptr);
   EXPECT_EQ(e->term_count(), 0u);
+}
+
+// The tie is solved with the variable it drives, whatever holds the curve and the far end: a
+// classification by its ends would retire it between fixed geometry and cut the variable loose.
+TEST_F(ParameterVariableTest, TieIsOfTheVariableClassWhateverHoldsItsEnds) {
+  struct Case {
+    const char* name;
+    int curve_fixity;
+    int point_fixity;
+  };
+  const Case cases[] = {
+      {"both free", kFixityFree, kFixityFree},
+      {"both fixed", kFixityFixed, kFixityFixed},
+      {"fixed and frozen", kFixityFixed, kFixityFrozen},
+  };
+  for (const Case& k : cases) {
+    ZRV2_g_node* c = circle(0, 0, 2);
+    ZRV2_g_node* p = point(2, 0);
+    c->fixity = k.curve_fixity;
+    p->fixity = k.point_fixity;
+    auto* d = new ZRV2_d_node(nullptr, c, p, &dims, COINCIDENT, nullptr, 0);
+    ZRV2_p_node* help = zrv2_find_or_make_p_node(&dimension_system, d->first_link());
+    ASSERT_NE(help, nullptr) << k.name;
+    ZRV2_e_node* e = linear(0.0);
+    e->equation->type = ZRV2_equation::kNonLinear;
+    int term = 0;
+    ASSERT_EQ(dimension_system.toggle_parameter_term(&term, e, help), 1) << k.name;
+    auto* variable = dynamic_cast<ZRV2_variable_g_node*>(zrv2_make_parameter_variable(help, &dims, &unknowns, context()));
+    ASSERT_NE(variable, nullptr) << k.name;
+    auto* tie = dynamic_cast<ZRV2_var_para_d_node*>(variable->driving_node());
+    ASSERT_NE(tie, nullptr) << k.name;
+    EXPECT_EQ(tie->solving_class(), kVarParaSolvingClass) << k.name;
+    // An ordinary constraint between the same ends is classified by them.
+    EXPECT_EQ(d->solving_class(), zrv2_joint_fixing2(c, p, 0)) << k.name;
+  }
+}
+
+// A NORMAL keeps its help parameter for itself: used in an equation, it is not made a variable.
+TEST_F(ParameterVariableTest, NormalConstraintKeepsItsHelpParameter) {
+  ZRV2_g_node* c = circle(0, 0, 2);
+  auto* n = new ZRV2_normal_d_node(nullptr, c, point(2, 0), &dims, nullptr, 0);
+  ZRV2_p_node* help = zrv2_find_or_make_p_node(&dimension_system, n->first_link());
+  ASSERT_NE(help, nullptr);
+  ZRV2_e_node* e = linear(0.0);
+  e->equation->type = ZRV2_equation::kNonLinear;
+  int term = 0;
+  ASSERT_EQ(dimension_system.toggle_parameter_term(&term, e, help), 1);
+  EXPECT_EQ(zrv2_make_parameter_variable(help, &dims, &unknowns, context()), nullptr);
+  EXPECT_EQ(zrv2_has_parameter_variable(n), 0);
+  EXPECT_EQ(help->variable_node, nullptr);
 }
 
 TEST_F(ParameterVariableTest, FreeHelpParameterGetsTheConstraintsValueHolder) {

@@ -138,6 +138,10 @@ TEST_F(ConstraintSideTest, ChoiceCodes) {
   b->choice_code = 2;
   EXPECT_FALSE(a->choice_codes_compatible(b));
   EXPECT_FALSE(a->choice_codes_compatible(nullptr));
+  // Different codes agree when the other constraint has no configuration to choose from.
+  b->choice_code = 3;
+  ASSERT_EQ(b->configuration_class(), 0);
+  EXPECT_TRUE(a->choice_codes_compatible(b));
 }
 
 TEST_F(ConstraintSideTest, NotResolvableMarksTheEnds) {
@@ -148,6 +152,24 @@ TEST_F(ConstraintSideTest, NotResolvableMarksTheEnds) {
   EXPECT_EQ(d->status, NOT_RESOLVABLE);
   EXPECT_EQ(a->status, NOT_RESOLVABLE);
   EXPECT_EQ(b->status, NOT_RESOLVABLE);
+}
+
+TEST_F(ConstraintSideTest, NotResolvableBetweenMembersMarksTheirSet) {
+  zrv_test::FakeGeometry* const holder = app.add_point(0, 0);
+  holder->type = ZRV_SET;
+  ZRV2_g_node* const set = ZRV_add_g(system, holder);
+  ZRV2_g_node* const a = ZRV_add_g(system, app.add_point(0, 0));
+  ZRV2_g_node* const b = ZRV_add_g(system, app.add_point(1, 0));
+  ZRV2_g_node* const outside = ZRV_add_g(system, app.add_point(2, 0));
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(ZRV_move_to_set(system, a, set), 1);
+  ASSERT_EQ(ZRV_move_to_set(system, b, set), 1);
+  ASSERT_EQ(a->containing_set(0), set);
+  const int before = set->status;
+  join(a, outside, DISTANCE)->mark_not_resolvable();
+  EXPECT_EQ(set->status, before);  // one end outside: the set is left alone
+  join(a, b, DISTANCE)->mark_not_resolvable();
+  EXPECT_EQ(set->status, NOT_RESOLVABLE);
 }
 
 TEST(ConstraintSideCodes, FlipSideCode) {

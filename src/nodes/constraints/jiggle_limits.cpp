@@ -69,7 +69,8 @@ bool zrv2_limit_point_jiggle_near_coincidences(ZRV2_g_node* point, ZRV2_transfor
   bool shortened = false;
   for_coincident(point, true, [&](ZRV2_g_node* g) {
     if (g == nullptr || is_curve_kind(g->kind())) return;
-    for_coincident(g, true, [&](ZRV2_g_node* q) {
+    // Every point on G counts, released coincidences too: a pruned link still holds its point there.
+    for_coincident(g, false, [&](ZRV2_g_node* q) {
       if (!is_other_point(q, point)) return;
       ZRV2_vector_2d qp;
       if (!position_of(q, qp)) return;
@@ -107,6 +108,7 @@ bool zrv2_jiggle_factor_for_point(ZRV2_jiggle& settings, ZRV2_g_node* point, con
     });
   });
   if (!(b < kReduceBelow * a)) return false;
+  // Scaled, not replaced: the move grows with the factor, so f b / a moves the point by b whatever f was.
   settings.factor *= b / a;
   return true;
 }
