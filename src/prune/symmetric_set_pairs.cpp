@@ -8,7 +8,9 @@
 
 #include "prune/symmetric_set_pairs.h"
 
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "evaluate/model_statistics.h"
 #include "nodes/d_node.h"
@@ -146,50 +148,68 @@ void zrv2_resolve_set_pair_record(ZRV2_set_pair_record& record, ZRV2_d_node_list
   }
 }
 
-void zrv2_propagate_set_pair_records(ZRV2_set_pair_record& record, std::vector<ZRV2_set_pair_record*>& records,
-                                     ZRV2_g_node* p, ZRV2_g_node* q) {
-  if (record.visiting || record.chosen_star == nullptr) return;
-  const bool given = p != nullptr && q != nullptr;
-  if (record.line_star == nullptr && !(given && !is_pair(p, q, record.p1, record.q1))) return;
-  // The visiting flag ends every walk: a record is entered at most once on the current path.
-  record.visiting = true;
+namespace {
+
+// The records of one group by their ordered pair of sets (a group holds one record per pair).
+using set_pair_index = std::map<std::pair<ZRV2_g_node*, ZRV2_g_node*>, ZRV2_set_pair_record*>;
+
+set_pair_index index_records(const std::vector<ZRV2_set_pair_record*>& records) {
+  set_pair_index index;
+  for (ZRV2_set_pair_record* r : records) index.emplace(std::make_pair(r->first_set, r->second_set), r);
+  return index;
+}
+
+// A record reached from another one and the pair by which it was reached.
+struct set_pair_step {
+  ZRV2_set_pair_record* record;
+  ZRV2_g_node* p;
+  ZRV2_g_node* q;
+};
+
+// The records the identity links of `record`'s points lead to, each with the pair that reaches it
+// (in the order of the first set's points, the second set's points, their images).
+void linked_records(const ZRV2_set_pair_record& record, const set_pair_index& index, std::vector<set_pair_step>& out) {
   const std::vector<ZRV2_g_node*> second_points = point_members(record.second_set);
+  std::vector<std::vector<ZRV2_g_node*>> second_images;
+  second_images.reserve(second_points.size());
+  for (ZRV2_g_node* d : second_points) second_images.push_back(identical_points(d));
   for (ZRV2_g_node* g : point_members(record.first_set)) {
     const std::vector<ZRV2_g_node*> g_images = identical_points(g);
     if (g_images.empty()) continue;
     ZRV2_g_node* const g_set = rigid_set_of(g);
-    for (ZRV2_g_node* d : second_points) {
-      const std::vector<ZRV2_g_node*> d_images = identical_points(d);
+    for (std::size_t j = 0; j < second_points.size(); ++j) {
+      const std::vector<ZRV2_g_node*>& d_images = second_images[j];
       if (d_images.empty()) continue;
-      ZRV2_g_node* const d_set = rigid_set_of(d);
+      ZRV2_g_node* const d_set = rigid_set_of(second_points[j]);
       for (ZRV2_g_node* gi : g_images) {
         ZRV2_g_node* const gi_set = rigid_set_of(gi);
         if (gi_set == g_set || gi_set == d_set) continue;
         for (ZRV2_g_node* di : d_images) {
           ZRV2_g_node* const di_set = rigid_set_of(di);
           if (di_set == g_set || di_set == d_set) continue;
-          for (ZRV2_set_pair_record* other : records) {
-            if (other->visiting) continue;
-            ZRV2_g_node* a = nullptr;
-            ZRV2_g_node* b = nullptr;
-            if (other->first_set == gi_set && other->second_set == di_set) {
-              a = gi;
-              b = di;
-            } else if (other->first_set == di_set && other->second_set == gi_set) {
-              a = di;
-              b = gi;
-            } else {
-              continue;
-            }
-            if (other->line_star != nullptr && zrv2_set_pair_third_point_consistent(*other, a, b) != 0)
-              zrv2_propagate_set_pair_records(*other, records, a, b);
+          auto found = index.find(std::make_pair(gi_set, di_set));
+          if (found != index.end()) {
+            out.push_back({found->second, gi, di});
+            continue;
           }
+          found = index.find(std::make_pair(di_set, gi_set));
+          if (found != index.end()) out.push_back({found->second, di, gi});
         }
       }
     }
   }
-  record.visiting = false;
-  if (!given) return;
+}
+
+// Whether the walk goes into `record` when reached by (p, q) (both null at the start).
+bool enters(const ZRV2_set_pair_record& record, ZRV2_g_node* p, ZRV2_g_node* q) {
+  if (record.visiting || record.chosen_star == nullptr) return false;
+  if (record.line_star != nullptr) return true;
+  return p != nullptr && q != nullptr && !is_pair(p, q, record.p1, record.q1);
+}
+
+// What reaching `record` by (p, q) implies for its own stars, once everything beyond it was seen.
+void settle_reached_record(ZRV2_set_pair_record& record, ZRV2_g_node* p, ZRV2_g_node* q) {
+  if (p == nullptr || q == nullptr) return;
   ZRV2_star_node* const chosen = record.chosen_star;
   if (is_pair(p, q, record.p1, record.q1)) {
     if (chosen->get_state() == 3) chosen->release_spokes(PRUNED);
@@ -197,6 +217,53 @@ void zrv2_propagate_set_pair_records(ZRV2_set_pair_record& record, std::vector<Z
     if (chosen->get_state() == 3) chosen->release_spokes(PRUNED);
     else if (record.line_star->in_state_2_or_3() != 0) record.line_star->reduce_once();
   }
+}
+
+// Depth first from `start`, on a work stack: identity links chain pairs of sets as far as the host
+// likes. The visiting flag stands on the current path, as in a walk by calls; a record whose links
+// were followed once in this walk is not followed again when another path reaches it (it is only
+// settled for that path's pair), so the walk stays linear where paths through it would multiply.
+void propagate_from(const set_pair_step& start, const set_pair_index& index) {
+  struct level {
+    set_pair_step step;
+    std::vector<set_pair_step> next;
+    std::size_t at = 0;
+  };
+  std::vector<level> levels;
+  std::vector<ZRV2_set_pair_record*> followed;
+  auto enter = [&](const set_pair_step& step) {
+    ZRV2_set_pair_record* const r = step.record;
+    if (!enters(*r, step.p, step.q)) return;
+    r->visiting = true;
+    levels.push_back({step, {}, 0});
+    if (r->links_followed) return;
+    r->links_followed = true;
+    followed.push_back(r);
+    linked_records(*r, index, levels.back().next);
+  };
+  enter(start);
+  while (!levels.empty()) {
+    level& top = levels.back();
+    if (top.at < top.next.size()) {
+      const set_pair_step step = top.next[top.at++];
+      if (!step.record->visiting && step.record->line_star != nullptr &&
+          zrv2_set_pair_third_point_consistent(*step.record, step.p, step.q) != 0)
+        enter(step);
+      continue;
+    }
+    const set_pair_step done = top.step;
+    levels.pop_back();
+    done.record->visiting = false;
+    settle_reached_record(*done.record, done.p, done.q);
+  }
+  for (ZRV2_set_pair_record* r : followed) r->links_followed = false;
+}
+
+}  // namespace
+
+void zrv2_propagate_set_pair_records(ZRV2_set_pair_record& record, std::vector<ZRV2_set_pair_record*>& records,
+                                     ZRV2_g_node* p, ZRV2_g_node* q) {
+  propagate_from({&record, p, q}, index_records(records));
 }
 
 void zrv2_prune_set_pair_symmetry_group(std::vector<ZRV2_star_node*>& group, ZRV2_d_node_list* internal) {
@@ -232,10 +299,10 @@ void zrv2_prune_set_pair_symmetry_group(std::vector<ZRV2_star_node*>& group, ZRV
     records.push_back(record.get());
     owned.push_back(std::move(record));
   }
+  const set_pair_index index = index_records(records);
   for (std::size_t i = records.size(); i-- > 0;) {
     ZRV2_set_pair_record* const r = records[i];
-    if (r->chosen_star != nullptr && r->chosen_star->get_state() == 3)
-      zrv2_propagate_set_pair_records(*r, records, nullptr, nullptr);
+    if (r->chosen_star != nullptr && r->chosen_star->get_state() == 3) propagate_from({r, nullptr, nullptr}, index);
   }
 }
 

@@ -23,7 +23,8 @@ struct ZRV2_set_pair_record {
   ZRV2_g_node* q2 = nullptr;
   ZRV2_star_node* chosen_star = nullptr;  // the star of the first pair
   ZRV2_star_node* line_star = nullptr;    // the star of the symmetry between the two chord lines
-  bool visiting = false;
+  bool visiting = false;                  // on the current path of a propagation walk
+  bool links_followed = false;            // its identity links were followed in the current walk
 };
 
 // The rule over one group of stars whose axes share a class, in list order; `internal` takes the
@@ -32,7 +33,8 @@ void zrv2_prune_set_pair_symmetry_group(std::vector<ZRV2_star_node*>& group, ZRV
 // Chooses the two spanning pairs of the record and releases the point symmetries they imply.
 void zrv2_resolve_set_pair_record(ZRV2_set_pair_record& record, ZRV2_d_node_list* internal);
 // Follows identity links from the record's sets to the sets of other records; (p, q) is the pair
-// by which the record was reached (both null at the start).
+// by which the record was reached (both null at the start). The walk keeps its path on the heap and
+// follows each record's links once.
 void zrv2_propagate_set_pair_records(ZRV2_set_pair_record& record, std::vector<ZRV2_set_pair_record*>& records,
                                      ZRV2_g_node* p, ZRV2_g_node* q);
 // 1 when (p, q) mirrors like the record's two chosen pairs (p in the record's first set); 0 without

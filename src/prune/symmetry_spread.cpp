@@ -392,11 +392,15 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
         if (!ties_independent(g, a, l) || !ties_independent(h, b, m)) continue;
         // What the new symmetry repeats is released through the images of the ties at A and at L.
         if (!zrv2_star_carries_images(first_spoke) || !image_read_through(l, m, x)) continue;
+        // The side tests leave out a reference that a COINCIDENT tie puts on the tied geometry, so
+        // whether L shares A's defining class, and a constraint shared by A and L, need no flag here.
         if (!zrv2_mirror_two_pairs_consistent(r1, r2, r3, r4, geometry_of(x))) continue;
         if (is_circle(a) && is_circle(b) && in_class(m, l)) {
-          // Both second ties run to one geometry L. An ellipse L has no mirrored-contact test here, so
-          // nothing is taken as mirrored; a circle L must keep the image of G within the span of the
-          // two centres from H.
+          // Both second ties run to one geometry L. A circle L must keep the image of G within the
+          // span of the two centres from H.
+          // PROVISIONAL: an ellipse L needs the mirrored-contact test of its two tangencies (help
+          // points searched at the contact and at its mirrored parameter); until then nothing is
+          // taken as mirrored through an ellipse.
           if (is_kind(l, kGKindEllipse)) continue;
           if (is_circle(l)) {
             V image;

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
@@ -21,6 +24,7 @@
 #include "prune/prune_fixture.h"
 #include "prune/symmetric_set_pairs.h"
 #include "support/fake_application.h"
+#include "support/small_stack.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -197,3 +201,90 @@ TEST_F(StarReleaseTest, HeldSpokeUndoesTheSpokesReleasedBeforeIt) {
   for (ZRV2_d_node* spoke : {star->first_spoke, star->second_spoke, star->third_spoke})
     EXPECT_TRUE(spoke->first_link()->is_active());
 }
+
+namespace {
+
+// Rigid bodies chained by coincident points, each mirrored about one fixed axis by a body chained
+// the same way; the set pair rule runs on its own on the prepared model.
+struct SetPairChain {
+  int shared;  // coincident points per link
+  int bodies;  // pairs of bodies
+  const char* name;
+};
+
+class SetPairChainTest : public zrv_test::PatternModelTest, public ::testing::WithParamInterface<SetPairChain> {
+ protected:
+  struct Link {
+    ZRV2_d_node* first = nullptr;   // symmetry of the bodies' first points
+    ZRV2_d_node* second = nullptr;  // symmetry of their second points
+  };
+  // Body k of a side holds the chain's points k and k + 1 (two points each, `side` -1 mirrors them);
+  // its first `shared` points of k + 1 coincide with the next body's points of k + 1.
+  std::vector<Link> build(int bodies, int shared) {
+    axis = line(0, 0, 0, 1);
+    ZRV_fix(h, axis.node);
+    std::vector<Link> links;
+    std::vector<Node> last_left, last_right;
+    for (int k = 0; k < bodies; ++k) {
+      std::vector<Node> left, right;
+      for (int side : {1, -1}) {
+        ZRV2_g_node* const set = add_set();
+        std::vector<Node>& body = side == 1 ? left : right;
+        for (int j = k; j <= k + 1; ++j) {
+          const double ax = 3 + j % 3, ay = 2.0 * j, bx = 7 - j % 2, by = 2.0 * j + 1;
+          for (const auto& [x, y] : {std::pair{ax, ay}, std::pair{bx, by}}) {
+            body.push_back(point(side * x, y));
+            EXPECT_EQ(ZRV_move_to_set(h, body.back().node, set), 1);
+          }
+        }
+        const std::vector<Node>& before = side == 1 ? last_left : last_right;
+        for (int i = 0; k > 0 && i < shared; ++i) join(ZRV_COINCIDENT, before[2 + i], body[i]);
+      }
+      links.push_back({mirror(left[0], right[0]), mirror(left[1], right[1])});
+      last_left = left;
+      last_right = right;
+    }
+    return links;
+  }
+  ZRV2_d_node* mirror(Node a, Node b) {
+    ZRV2_d_node* const d =
+        ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+  void prune() {
+    ready();
+    ZRV2_model_statistics counts{};
+    counts.symmetrics = 1;
+    counts.rigid_sets = 1;
+    zrv2_prune_axis_symmetric_sets(&root()->internal_d_list, &counts);
+  }
+  static int state(ZRV2_d_node* d) { return star_of_symmetric(d)->get_state(); }
+
+  Node axis{};
+};
+
+}  // namespace
+
+// The newest pair of bodies keeps its first point symmetry; the frame it spans with the chord lines
+// is carried along the coincidences to every older pair, whose first point symmetries become
+// implied. With one shared point per link the walk is as deep as the chain; with two, every link
+// reaches the next pair by two paths, so a walk that followed every path would double per link.
+// Both ran on a host's small stack: a call per link ran it out, and two paths per link never ended.
+TEST_P(SetPairChainTest, FrameIsCarriedAlongTheWholeChainOnce) {
+  const int bodies = GetParam().bodies;
+  const std::vector<Link> links = build(bodies, GetParam().shared);
+  zrv_test::on_small_stack([&] { prune(); });
+  EXPECT_EQ(state(links.back().first), 3);
+  for (int k = 0; k < bodies; ++k) {
+    EXPECT_EQ(state(links[k].second), 0) << k;
+    if (k + 1 < bodies) {
+      EXPECT_EQ(state(links[k].first), 0) << k;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, SetPairChainTest,
+                         ::testing::Values(SetPairChain{1, 500, "OnePointDeep"}, SetPairChain{2, 8, "TwoPointsShort"},
+                                           SetPairChain{2, 60, "TwoPointsLong"}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/over_definition_pass.h"
@@ -257,3 +258,104 @@ TEST_F(SymmetryChainsTest, CircleAndCentreMirroredAboutOneAxisKeepOneSymmetry) {
     stars = StarWatch();
   }
 }
+
+namespace {
+
+struct EvidenceCase;
+
+class MirrorChainEvidenceTest : public zrv_test::PatternModelTest, public ::testing::WithParamInterface<EvidenceCase> {
+ public:
+  using PatternModelTest::join;
+  using PatternModelTest::Node;
+  void mirror(Node a, Node b, Node axis) {
+    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
+              nullptr);
+  }
+};
+
+// Five lines of five directions and a point, tied by one case's constraints; the test asks whether
+// P and A are mirror images about X.
+struct ChainModel {
+  MirrorChainEvidenceTest::Node x, p, a, v, z, w;
+};
+
+struct EvidenceCase {
+  const char* name;
+  void (*build)(MirrorChainEvidenceTest& t, const ChainModel& m);
+  int shown;     // the answer with every kind of evidence
+  int evidence;  // a selection of evidence without the one the case rests on (answers 0)
+};
+
+const EvidenceCase kEvidenceCases[] = {
+    // W lies on X, on P and on A.
+    {"CommonPointOfTheThree",
+     [](MirrorChainEvidenceTest& t, const ChainModel& m) {
+       t.join(ZRV_COINCIDENT, m.w, m.x);
+       t.join(ZRV_COINCIDENT, m.w, m.p);
+       t.join(ZRV_COINCIDENT, m.w, m.a);
+     },
+     1, kChainAllEvidence & ~kChainCoincidences},
+    // W lies on X and P only, and nothing mirrors P onto A.
+    {"CommonPointOfTwo",
+     [](MirrorChainEvidenceTest& t, const ChainModel& m) {
+       t.join(ZRV_COINCIDENT, m.w, m.x);
+       t.join(ZRV_COINCIDENT, m.w, m.p);
+     },
+     0, kChainAllEvidence},
+    {"StarAboutX", [](MirrorChainEvidenceTest& t, const ChainModel& m) { t.mirror(m.p, m.a, m.x); }, 1,
+     kChainAllEvidence & ~kChainAxisStars},
+    // X mirrors Z about P and about A.
+    {"PairOfSymmetriesAtX",
+     [](MirrorChainEvidenceTest& t, const ChainModel& m) {
+       t.mirror(m.x, m.z, m.p);
+       t.mirror(m.x, m.z, m.a);
+     },
+     1, kChainAllButPairs},
+    // X mirrors P about V, and V is the axis of P and A.
+    {"SymmetryToAnEnd",
+     [](MirrorChainEvidenceTest& t, const ChainModel& m) {
+       t.mirror(m.x, m.p, m.v);
+       t.mirror(m.p, m.a, m.v);
+     },
+     1, kChainAllEvidence & ~kChainSymmetriesToEnds},
+    {"SymmetryToAnEndAlone", [](MirrorChainEvidenceTest& t, const ChainModel& m) { t.mirror(m.x, m.p, m.v); }, 0,
+     kChainAllEvidence},
+    // X mirrors Z about V, and both P and A are axes of Z and V.
+    {"SymmetryElsewhere",
+     [](MirrorChainEvidenceTest& t, const ChainModel& m) {
+       t.mirror(m.x, m.z, m.v);
+       t.mirror(m.z, m.v, m.p);
+       t.mirror(m.z, m.v, m.a);
+     },
+     1, kChainAllEvidence & ~kChainSymmetriesElsewhere},
+    // Only P is an axis of Z and V: both halves are needed.
+    {"SymmetryElsewhereHalf",
+     [](MirrorChainEvidenceTest& t, const ChainModel& m) {
+       t.mirror(m.x, m.z, m.v);
+       t.mirror(m.z, m.v, m.p);
+     },
+     0, kChainAllEvidence},
+};
+
+}  // namespace
+
+// Each kind of evidence alone shows the mirror relation, and the selection without it does not;
+// near misses show nothing. A shown triple keeps result 2 in the stopper, one not shown result 1.
+TEST_P(MirrorChainEvidenceTest, EvidenceShowsTheMirror) {
+  const ChainModel m{line(0, 0, 0, 1), line(1, 0, 1, 0), line(0, 1, 1, 1),
+                     line(2, 0, 1, 2), line(0, 3, 2, 1), point(0.5, 0.5)};
+  GetParam().build(*this, m);
+  prepare();
+  number_classes();
+  ZRV2_loop_stopper_three stopper;
+  EXPECT_EQ(zrv2_mirror_chain_test(m.x.node, m.p.node, m.a.node, stopper, 0, nullptr, kChainAllEvidence),
+            GetParam().shown);
+  std::int32_t code = -1;
+  ASSERT_EQ(stopper.find(m.x.node, m.p.node, m.a.node, &code), 1);
+  EXPECT_EQ(code, GetParam().shown != 0 ? 2 : 1);
+  ZRV2_loop_stopper_three fresh;
+  EXPECT_EQ(zrv2_mirror_chain_test(m.x.node, m.p.node, m.a.node, fresh, 0, nullptr, GetParam().evidence), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MirrorChainEvidenceTest, ::testing::ValuesIn(kEvidenceCases),
+                         [](const auto& info) { return std::string(info.param.name); });

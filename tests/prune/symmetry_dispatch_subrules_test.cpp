@@ -81,6 +81,34 @@ class SymmetryDispatchSubrulesTest : public zrv_test::PruneSketch {
     return d;
   }
 
+  // A fixed point A at (2, ay) mirrored about the fixed vertical axis X to B (started off its
+  // place), both on a line L held perpendicular to X; a unit circle through A touches L.
+  struct CrossingPair {
+    FakeGeometry *x, *a, *b, *l, *ca;
+    ZRV2_g_node *nx, *na, *nb, *nl, *nca;
+  };
+  CrossingPair crossing_pair(double ay) {
+    CrossingPair c{};
+    c.x = app.add_line(0, 0, 0, 1);
+    c.a = app.add_point(2, ay);
+    c.b = app.add_point(-1.7, ay + 0.2);
+    c.l = app.add_line(0.3, ay + 0.1, 1, 0);
+    c.ca = app.add_circle(2.2, ay + 0.8, 0.8);
+    c.nx = add(c.x, true);
+    c.na = add(c.a, true);
+    c.nb = add(c.b);
+    c.nl = add(c.l);
+    c.nca = add(c.ca);
+    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, c.a, c.b), c.na, c.nb, c.nx), nullptr);
+    EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.0, c.ca), c.nca), nullptr);
+    constrain(ZRV_COINCIDENT, 0.0, c.a, c.na, c.l, c.nl);
+    constrain(ZRV_COINCIDENT, 0.0, c.b, c.nb, c.l, c.nl);
+    constrain(ZRV_PERPENDICULAR, 0.0, c.l, c.nl, c.x, c.nx);
+    constrain(ZRV_COINCIDENT, 0.0, c.a, c.na, c.ca, c.nca);
+    constrain(ZRV_TANGENT, 0.0, c.ca, c.nca, c.l, c.nl);
+    return c;
+  }
+
   SpokeHook spoke_hook;
 };
 
@@ -94,35 +122,21 @@ class TangentCircleCentresTest : public SymmetryDispatchSubrulesTest, public ::t
 
 TEST_P(TangentCircleCentresTest, SecondCentreOnTheMirroredLineIsPrunedOnlyWhenImplied) {
   const bool tangent = GetParam();
-  FakeGeometry* const x = app.add_line(0, 0, 0, 1);
-  FakeGeometry* const a = app.add_point(2, 1);
-  FakeGeometry* const b = app.add_point(-1.7, 1.2);
-  FakeGeometry* const l = app.add_line(0.3, 1.1, 1, 0);
-  FakeGeometry* const ca = app.add_circle(2.2, 1.8, 0.8);
+  const CrossingPair pair = crossing_pair(1.0);
+  FakeGeometry *const x = pair.x, *const a = pair.a, *const b = pair.b, *const l = pair.l, *const ca = pair.ca;
+  ZRV2_g_node *const nx = pair.nx, *const nb = pair.nb, *const nl = pair.nl, *const nca = pair.nca;
   FakeGeometry* const c = app.add_point(2.1, 2.2);
   FakeGeometry* const d = app.add_line(2.1, 0, 0, 1);
   FakeGeometry* const hl = app.add_line(-1.8, 0, 0, 1);
   FakeGeometry* const o = app.add_circle(-2.3, 2.1, 1.2);
   FakeGeometry* const u = app.add_point(-2.2, 2.4);
-  ZRV2_g_node* const nx = add(x, true);
-  ZRV2_g_node* const na = add(a, true);
-  ZRV2_g_node* const nb = add(b);
-  ZRV2_g_node* const nl = add(l);
-  ZRV2_g_node* const nca = add(ca);
   ZRV2_g_node* const nc = add(c);
   ZRV2_g_node* const nd = add(d);
   ZRV2_g_node* const nh = add(hl);
   ZRV2_g_node* const no = add(o);
   ZRV2_g_node* const nu = add(u);
-  ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a, b), na, nb, nx), nullptr);
   ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, d, hl), nd, nh, nx), nullptr);
-  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.0, ca), nca), nullptr);
   ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.5, o), no), nullptr);
-  constrain(ZRV_COINCIDENT, 0.0, a, na, l, nl);
-  constrain(ZRV_COINCIDENT, 0.0, b, nb, l, nl);
-  constrain(ZRV_PERPENDICULAR, 0.0, l, nl, x, nx);
-  constrain(ZRV_COINCIDENT, 0.0, a, na, ca, nca);
-  constrain(ZRV_TANGENT, 0.0, ca, nca, l, nl);
   constrain(ZRV_CONCENTRIC, 0.0, c, nc, ca, nca);
   constrain(ZRV_COINCIDENT, 0.0, c, nc, d, nd);
   constrain(ZRV_PARALLEL, 0.0, d, nd, x, nx);
@@ -150,3 +164,48 @@ TEST_P(TangentCircleCentresTest, SecondCentreOnTheMirroredLineIsPrunedOnlyWhenIm
 }
 
 INSTANTIATE_TEST_SUITE_P(Tangency, TangentCircleCentresTest, ::testing::Bool());
+
+// A fixed point A at (2, 0) mirrored about the vertical axis to B, both on L perpendicular to the
+// axis; unit circles through A and through B touch L. A point G mirrored to H, both on a line V (of
+// L's direction: the line of a mirrored pair crosses the axis at a right angle); a circle
+// concentric with the first through G touches V, and a circle concentric with the second touches
+// V: it passes through H by the symmetry, so H's incidence with it is pruned. Near miss: the second
+// circle is not concentric with the second unit circle, and the incidence is kept.
+class ConcentricTangentPairsTest : public SymmetryDispatchSubrulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConcentricTangentPairsTest, SecondPairsIncidenceIsPrunedOnlyWhenConcentric) {
+  const bool concentric = GetParam();
+  const CrossingPair pair = crossing_pair(0.0);
+  FakeGeometry* const cd = app.add_circle(-2.2, 0.9, 1.1);
+  FakeGeometry* const g = app.add_point(2.1, 3.9);
+  FakeGeometry* const hp = app.add_point(-2.1, 3.8);
+  FakeGeometry* const v = app.add_line(0.1, 3.9, 1, 0.02);
+  FakeGeometry* const w = app.add_circle(2.1, 1.2, 2.8);
+  FakeGeometry* const c = app.add_circle(-2.2, 1.1, 3.2);
+  ZRV2_g_node* const ncd = add(cd);
+  ZRV2_g_node* const ng = add(g);
+  ZRV2_g_node* const nh = add(hp);
+  ZRV2_g_node* const nv = add(v);
+  ZRV2_g_node* const nw = add(w);
+  ZRV2_g_node* const nc = add(c);
+  ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, g, hp), ng, nh, pair.nx), nullptr);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.0, cd), ncd), nullptr);
+  constrain(ZRV_COINCIDENT, 0.0, pair.b, pair.nb, cd, ncd);
+  constrain(ZRV_TANGENT, 0.0, cd, ncd, pair.l, pair.nl);
+  constrain(ZRV_COINCIDENT, 0.0, g, ng, v, nv);
+  constrain(ZRV_COINCIDENT, 0.0, hp, nh, v, nv);
+  constrain(ZRV_CONCENTRIC, 0.0, w, nw, pair.ca, pair.nca);
+  constrain(ZRV_COINCIDENT, 0.0, g, ng, w, nw);
+  constrain(ZRV_TANGENT, 0.0, w, nw, v, nv);
+  if (concentric) constrain(ZRV_CONCENTRIC, 0.0, c, nc, cd, ncd);
+  constrain(ZRV_TANGENT, 0.0, c, nc, v, nv);
+  ZRV2_d_node* const h_on_c = watch(constrain(ZRV_COINCIDENT, 0.0, hp, nh, c, nc));
+  hook(pair.nb, [](ZRV2_d_node* s) { zrv2_prune_symmetry_concentric_tangent_pairs(s); });
+  // Only the pass is judged: the solve of this sketch does not succeed yet (every contact point
+  // here is also held by two incidences), which the release does not depend on.
+  evaluate();
+  EXPECT_GE(spoke_hook.spokes, 1);
+  EXPECT_EQ(spoke_hook.status(h_on_c) == PRUNED, concentric);
+}
+
+INSTANTIATE_TEST_SUITE_P(Concentric, ConcentricTangentPairsTest, ::testing::Bool());
