@@ -1,11 +1,13 @@
 // Pair mode: which help parameters become pair records, and two curves meeting end to end at a
 // tangency whose help parameters pair records hold, with their end points tied to one point by
-// coincidences. The first curve's coincidence repeats the contact and is released for the attempt; a tangency away from the range ends, a constraint that
-// other constraints lean on, or a subdiagram without pair records releases nothing.
+// coincidences. The first curve's coincidence repeats the contact and is released for the attempt; a tangency away from
+// the range ends, a constraint that other constraints lean on, or a subdiagram without pair records releases nothing.
+// A lone circle tangent to a fixed ellipse qualifies for the ellipse strategy only when its placements differ.
 
 #include <cmath>
 #include <memory>
 
+#include "geometry/curves/ellipse.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/value_holders.h"
@@ -304,6 +306,56 @@ TEST_F(PairModeRelease, AFreeHelpPointWithItsOwnValueConstraintIsReusedAsItsPair
   value->erase();
   sub.constraint_records.clear();
   tangent->erase();
+}
+
+// A single free circle with three constraints, one a tangency to a fixed ellipse: the tangency
+// qualifies when the placements with few and with many start angles reach distinct touch points.
+class CircleEllipseTangencyTest : public PairModeRelease {
+ protected:
+  // The ellipse with half-axes 3 and 1 along x and y about the origin, held by a secondary record.
+  ZRV2_g_node* fixed_ellipse() {
+    auto* geometry =
+        new ZRV2_ellipse(nullptr, V(0.0, 0.0), V(1.0, 0.0), 3.0, 1.0, dimension_system.counts.state(), context());
+    auto* g = new ZRV2_g_node(geometry, &unknowns, kGKindEllipse, &dimension_system.counts, context(), 1, 0, 0, 0);
+    g->reset_for_evaluation(0);
+    sub.secondary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(g, 0, ~0));
+    return g;
+  }
+};
+
+TEST_F(CircleEllipseTangencyTest, QualifiesOnlyWhenTwoPlacementsOnAFixedEllipseDiffer) {
+  struct Case {
+    const char* name;
+    double radius;
+    int constraints;
+    bool fixed;                // the ellipse held by a secondary record
+    double ellipse_parameter;  // a help parameter already on the ellipse (NaN: none)
+    bool qualifies;
+  };
+  const Case cases[] = {
+      {"distinct touch points", 3.5, 3, true, NAN, true},
+      {"both placements touch alike", 0.5, 3, true, NAN, false},
+      {"two constraints on the circle", 3.5, 2, true, NAN, false},
+      {"an ellipse not held fixed", 3.5, 3, false, NAN, false},
+      {"a help point on the ellipse already", 3.5, 3, true, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    sub.primary_records.clear();
+    sub.secondary_records.clear();
+    sub.constraint_records.clear();
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    ZRV2_g_node* const e = fixed_ellipse();
+    if (!c.fixed) sub.secondary_records.clear();
+    ZRV2_g_node* const g = circle(1.5, 0.2, c.radius);
+    record(g, {0, 1, 2});
+    ZRV2_d_node* const touch = constraint(TANGENT, g, NAN, e, c.ellipse_parameter);
+    for (int i = 1; i < c.constraints; ++i) constraint(DISTANCE, g, NAN, point(5.0 * i, 5.0), NAN);
+    EXPECT_EQ(sub.prepare_circle_ellipse_tangency(), c.qualifies) << c.name;
+    EXPECT_EQ(dimension_system.counts.state()->ellipse_tangency_selector, 0) << c.name;
+    // The trial help points are gone again.
+    EXPECT_EQ(touch->dimension_data()->has_help_point_on(e->geometry_object()), std::isnan(c.ellipse_parameter) ? 0 : 1)
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -17,12 +17,31 @@ namespace {
 // The application's non-linear equation x^2 - 4 over `g_x`.
 ZRV2_variable_g_node* g_x = nullptr;
 double g_square = 4.0;  // the equation is x^2 - g_square: no real root when negative
+double g_last_x = 0.0;  // where the residual was last evaluated (a failed solve puts x back afterwards)
 int square_residual(void*, double* out) {
   if (g_x == nullptr) return ZRV_EQUATION_FAIL;
+  g_last_x = g_x->value;
   *out = g_x->value * g_x->value - g_square;
   return ZRV_EQUATION_OK;
 }
 int nonlinear_type(void*) { return 1; }
+// A derivative of the wrong sign: every Newton step of x^2 - g_square then climbs.
+int uphill_derivative(void*, void*, void*, double* out) {
+  if (g_x == nullptr) return ZRV_EQUATION_FAIL;
+  *out = -2.0 * g_x->value;
+  return ZRV_EQUATION_OK;
+}
+
+// An application-equation row that reports a changed help parameter the first `changes` times it is asked.
+struct ChangedParameterRow : ZRV2_nl_equation_row {
+  using ZRV2_nl_equation_row::ZRV2_nl_equation_row;
+  int clear_parameter_changed() override {
+    ++asked;
+    return changes-- > 0 ? 1 : 0;
+  }
+  int changes = 0;
+  int asked = 0;
+};
 
 class SubdiagramNewtonTest : public RowsFixture {
  protected:
@@ -49,15 +68,17 @@ class SubdiagramNewtonTest : public RowsFixture {
     return row;
   }
   // The application's equation x^2 - g_square = 0 over a new variable x (the only column and row).
-  ZRV2_variable_g_node* square_equation(double start) {
+  template <class Row = ZRV2_nl_equation_row>
+  ZRV2_variable_g_node* square_equation(double start, Row** made = nullptr) {
     ZRV2_variable_g_node* x = g_x = variable(start);
     record(x, {0});
     ZRV2_e_node* e = dimension_system.new_application_equation(&token, 0);
     e->set_kit_context(context());
     x->add_equation_term(e, 1.0);
     c_record(e);
-    auto* row = new ZRV2_nl_equation_row(0, e, &sub.rows, pool());
+    auto* row = new Row(0, e, &sub.rows, pool());
     row->set_equation_index(0, 0);
+    if (made != nullptr) *made = row;
     counts(1, 1);
     return x;
   }
@@ -134,6 +155,34 @@ TEST_F(SubdiagramNewtonTest, EveryCallCountsItselfAndItsIterations) {
       EXPECT_NEAR(x->value, std::sqrt(c.square), 1e-9) << c.name;
     }
   }
+}
+
+// No shortened step lowers the residual when every step climbs: x + dx, x + dx/2, ... and then back
+// by twice the last step to where the iteration started, and with no help parameter changed the solve stalls.
+TEST_F(SubdiagramNewtonTest, AClimbingStepIsTakenBackToWhereTheIterationStarted) {
+  app.table().equation_derivative_value = uphill_derivative;
+  app.register_with(system);
+  ChangedParameterRow* row = nullptr;
+  square_equation(10.0, &row);
+  int iterations = -1;
+  EXPECT_EQ(sub.solve_numerically(0, 1, nullptr, nullptr, &iterations, nullptr), 0);
+  EXPECT_NEAR(g_last_x, 10.0, 1e-13);  // the last trial alone lies some 4e-12 above
+  EXPECT_EQ(row->asked, 1);
+  EXPECT_EQ(iterations, 0);
+}
+
+// After a failed line search a row reporting a changed help parameter earns one more iteration, once only.
+TEST_F(SubdiagramNewtonTest, ChangedHelpParametersAreRetriedOnceAfterAFailedLineSearch) {
+  app.table().equation_derivative_value = uphill_derivative;
+  app.register_with(system);
+  ChangedParameterRow* row = nullptr;
+  square_equation(10.0, &row);
+  row->changes = 5;
+  int iterations = -1;
+  EXPECT_EQ(sub.solve_numerically(0, 1, nullptr, nullptr, &iterations, nullptr), 0);
+  EXPECT_NEAR(g_last_x, 10.0, 1e-13);
+  EXPECT_EQ(row->asked, 1);
+  EXPECT_EQ(iterations, 1);
 }
 
 TEST_F(SubdiagramNewtonTest, RankDeficientSystemTakesThePseudoInverseStep) {
