@@ -254,7 +254,7 @@ TEST_F(EqualParameterTest, SatisfactionMeasuresTheParametersOnlyWhereTheCurveBen
 
 // A group of points on one curve whose points are tied by coincidences is absorbed: its members are
 // pruned and the coincidences take over; a point the coincidences do not reach keeps the group as
-// it was; releasing the group puts everything back.
+// it was; releasing the group puts everything back, and a coincidence that was open stays open.
 TEST_F(EqualParameterTest, AbsorptionTradesTheMembersForTheCoincidencesOfTheirPoints) {
   three_points();
   merge(equal(h[0], h[1]));
@@ -280,6 +280,9 @@ TEST_F(EqualParameterTest, AbsorptionTradesTheMembersForTheCoincidencesOfTheirPo
 
   ZRV2_d_node* const c12 = join(p[1], p[2], COINCIDENT);
   c12->release_with_status(PRUNED);
+  // A coincidence no rule released is open before the absorption and must stay so after the release.
+  ZRV2_d_node* const c20 = join(p[2], p[0], COINCIDENT);
+  c20->mark_unresolved();
   ASSERT_TRUE(group->absorb_coincident_members(k, 1));
   EXPECT_EQ(group->absorbed, 1);
   EXPECT_EQ(group->status, RESOLVED);
@@ -293,6 +296,7 @@ TEST_F(EqualParameterTest, AbsorptionTradesTheMembersForTheCoincidencesOfTheirPo
   };
   EXPECT_TRUE(reactivated(c01));
   EXPECT_TRUE(reactivated(c12));
+  EXPECT_FALSE(reactivated(c20));
   for (ZRV2_hes_node* l = group->first_member_link(); l != nullptr; l = group->next_member_link(l))
     EXPECT_EQ(l->member()->status, PRUNED);
   for (ZRV2_d_node* owner : c) EXPECT_FALSE(owner->test_flag(ZRV2_d_node::kParameterValueMember));
@@ -307,6 +311,9 @@ TEST_F(EqualParameterTest, AbsorptionTradesTheMembersForTheCoincidencesOfTheirPo
   EXPECT_EQ(group->absorbed_members.count(), 0u);
   EXPECT_EQ(c01->status, PRUNED);
   EXPECT_EQ(c12->status, PRUNED);
+  EXPECT_EQ(c20->status, UNRESOLVED);
+  EXPECT_TRUE(c20->first_link()->is_active());
+  EXPECT_TRUE(c20->second_link()->is_active());
 }
 
 // A group may leave at most one help parameter free: with two free ones every member and both ends
