@@ -9,6 +9,7 @@
 #include "nodes/constraints/parameter_value_collector.h"
 #include "numeric/subdiagram.h"
 #include "resolve/curve_sampling.h"
+#include "resolve/level_fixture.h"
 
 #include <cmath>
 #include <memory>
@@ -253,7 +254,7 @@ TEST_F(EqualParameterTest, SatisfactionMeasuresTheParametersOnlyWhereTheCurveBen
 
 // A group of points on one curve whose points are tied by coincidences is absorbed: its members are
 // pruned and the coincidences take over; a point the coincidences do not reach keeps the group as
-// it was; releasing the group puts everything back.
+// it was; releasing the group puts everything back, and a coincidence that was open stays open.
 TEST_F(EqualParameterTest, AbsorptionTradesTheMembersForTheCoincidencesOfTheirPoints) {
   three_points();
   merge(equal(h[0], h[1]));
@@ -279,6 +280,9 @@ TEST_F(EqualParameterTest, AbsorptionTradesTheMembersForTheCoincidencesOfTheirPo
 
   ZRV2_d_node* const c12 = join(p[1], p[2], COINCIDENT);
   c12->release_with_status(PRUNED);
+  // A coincidence no rule released is open before the absorption and must stay so after the release.
+  ZRV2_d_node* const c20 = join(p[2], p[0], COINCIDENT);
+  c20->mark_unresolved();
   ASSERT_TRUE(group->absorb_coincident_members(k, 1));
   EXPECT_EQ(group->absorbed, 1);
   EXPECT_EQ(group->status, RESOLVED);
@@ -292,6 +296,7 @@ TEST_F(EqualParameterTest, AbsorptionTradesTheMembersForTheCoincidencesOfTheirPo
   };
   EXPECT_TRUE(reactivated(c01));
   EXPECT_TRUE(reactivated(c12));
+  EXPECT_FALSE(reactivated(c20));
   for (ZRV2_hes_node* l = group->first_member_link(); l != nullptr; l = group->next_member_link(l))
     EXPECT_EQ(l->member()->status, PRUNED);
   for (ZRV2_d_node* owner : c) EXPECT_FALSE(owner->test_flag(ZRV2_d_node::kParameterValueMember));
@@ -306,6 +311,9 @@ TEST_F(EqualParameterTest, AbsorptionTradesTheMembersForTheCoincidencesOfTheirPo
   EXPECT_EQ(group->absorbed_members.count(), 0u);
   EXPECT_EQ(c01->status, PRUNED);
   EXPECT_EQ(c12->status, PRUNED);
+  EXPECT_EQ(c20->status, UNRESOLVED);
+  EXPECT_TRUE(c20->first_link()->is_active());
+  EXPECT_TRUE(c20->second_link()->is_active());
 }
 
 // A group may leave at most one help parameter free: with two free ones every member and both ends
@@ -336,6 +344,64 @@ TEST_F(EqualParameterTest, ConsistencyAllowsOneFreeHelpParameter) {
       }
     }
   }
+}
+
+// A node held by a group through a PARAMETER_VALUE member, whose other constraint leaves it a freedom,
+// waits (level 2) while another member's point can still be resolved: that point may yet fix the
+// common parameter. A member point already resolved, the node's own member, or a point in a set does
+// not hold it back.
+TEST_F(EqualParameterTest, AHeldNodeWaitsWhileAnotherMembersPointCanBeResolved) {
+  k = curve();
+  p[0] = point();
+  auto* const other = new level_test::ScriptedNode(app.add_point(0.0, 1.0), &list, kGKindPoint,
+                                                   &dimension_system.counts, ctx(), 0, 0, 0, 0);
+  p[1] = other;
+  c[0] = at(COINCIDENT, k, p[0], 0.1, &h[0]);
+  c[1] = at(COINCIDENT, k, p[1], 0.2, &h[1]);
+  ASSERT_EQ(merge(equal(h[0], h[1])), 1);
+  ZRV2_equal_para* const group = group_of(h[0]);
+  ASSERT_NE(group, nullptr);
+  ZRV2_d_node* held = nullptr;  // the member whose point is p[0]
+  for (int i = 0; i < zrv2_equal_para_member_count(group); ++i) {
+    auto* const m = static_cast<ZRV2_d_node*>(zrv2_equal_para_member(group, i));
+    if (m->second_end_node() == p[0]) held = m;
+  }
+  ASSERT_NE(held, nullptr);
+  auto at_node = [](ZRV2_d_node* d, ZRV2_g_node* g) {
+    ZRV2_h_node* const first = d->first_link();
+    return first != nullptr && first->owner_node() == g ? first : d->second_link();
+  };
+  ZRV2_g_node* const anchor = point(2.0, 0.0);
+  anchor->fixity = kFixityFixed;
+  auto* const distance = new ZRV2_d_node(nullptr, p[0], anchor, &dims, DISTANCE, nullptr, 0);
+  distance->equation_count_ = distance->compute_equation_count();
+  auto level = [&] {
+    ZRV2_stack<ZRV2_h_node> inputs;
+    inputs.push(at_node(held, p[0]));
+    inputs.push(at_node(distance, p[0]));
+    return p[0]->constructive_resolution_level(inputs, 1);
+  };
+  // Without the group the distance alone leaves the point a freedom: level 0.
+  {
+    ZRV2_stack<ZRV2_h_node> inputs;
+    inputs.push(at_node(distance, p[0]));
+    EXPECT_EQ(p[0]->constructive_resolution_level(inputs, 1), 0);
+  }
+  struct Case {
+    const char* name;
+    int method;  // what p[1] answers when asked for a resolution method
+    int level;
+  };
+  const Case cases[] = {{"the other point still has a method", 4, 2}, {"the other point is done", 0, 0}};
+  for (const Case& x : cases) {
+    SCOPED_TRACE(x.name);
+    other->method = x.method;
+    EXPECT_EQ(group->has_pending_member(p[0]), x.method != 0 ? 1 : 0);
+    EXPECT_EQ(level(), x.level);
+  }
+  // The node's own member is not counted: asked for p[1], only p[0] counts, and it has no method.
+  other->method = 4;
+  EXPECT_EQ(group->has_pending_member(p[1]), 0);
 }
 
 }  // namespace

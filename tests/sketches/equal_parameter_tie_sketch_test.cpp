@@ -129,13 +129,15 @@ TEST_F(EqualParameterTieSketchTest, LineTouchesAFixedCurveWhereAPointHeldOnARail
   for (const TieStart& c : starts) solve_and_check(c);
 }
 
-// Not yet: from a moved start the point is not placed. The curve, placed from its control points, is
-// taken before the point (its coincidence with the point is used up on the curve's side), so the point
-// is placed from the rail alone and stays off the curve; the check then finds the region broken.
+// From moved starts of the point and its parameter: the point is placed from the curve and the rail.
+// The group's absorption, tried while the curve looks for its method, had re-enabled the point's
+// two open coincidences and pruned them when it was undone, so the point was left where it started.
 TEST_F(EqualParameterTieSketchTest, PointMovedAlongTheRailToTheTiedParameter) {
-  GTEST_SKIP() << "pending: the curve is resolved before the point held on it, so the point is placed from "
-                  "the rail alone";
-  solve_and_check({"point and parameter moved", 1.2, 1.0, 0.3, 0.5, 2.5, 1.0, 0.3});
+  const TieStart starts[] = {
+      {"point and parameter moved", 1.2, 1.0, 0.3, 0.5, 2.5, 1.0, 0.3},
+      {"point below the curve, parameter past the answer", 1.5, 0.8, 0.6, 2.0, 0.5, 1.0, -0.8},
+  };
+  for (const TieStart& c : starts) solve_and_check(c);
 }
 
 // The point at the tied parameter lies on the line, and the over-definition pass adds that

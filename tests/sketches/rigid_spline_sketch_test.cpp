@@ -305,8 +305,8 @@ TEST(RigidSplineSketchTest, PointOnFlexibleSplineWithFreeControlPoints) {
 
 // A fixed rigid spline, a free point on it held on the fixed rail x = 1.5, and a free line touching
 // the spline at the point's parameter (the tangency ties its parameter to the point's): the point
-// sits where the spline crosses the rail and the line lies along the spline there. The point starts
-// at the answer; the line starts away from it, turned either way.
+// sits where the spline crosses the rail and the line lies along the spline there. The line starts
+// away from it, turned either way; the point at the answer or moved off it with its parameter.
 TEST(RigidSplineSketchTest, LineTouchesAFixedRigidSplineAtAPointsParameter) {
   // The crossing with the rail, by bisection (x rises along the shape), and the tangent there.
   double lo = 0.0, hi = 1.0;
@@ -321,10 +321,12 @@ TEST(RigidSplineSketchTest, LineTouchesAFixedRigidSplineAtAPointsParameter) {
   struct Start {
     const char* name;
     double lx, ly, ldx, ldy;
+    double dpx, dpy, dt;  // the point's and its parameter's start off the answer
   };
   const Start starts[] = {
-      {"line above and turned", 0.5, 2.8, 1.0, 0.3},
-      {"line below and turned the other way", 2.0, 0.5, 1.0, -0.8},
+      {"line above and turned", 0.5, 2.8, 1.0, 0.3, 0.0, 0.0, 0.0},
+      {"line below and turned the other way", 2.0, 0.5, 1.0, -0.8, 0.0, 0.0, 0.0},
+      {"point and parameter moved", 0.5, 2.8, 1.0, 0.3, -0.3, 0.2, -0.1},
   };
   for (const Start& c : starts) {
     SCOPED_TRACE(c.name);
@@ -336,9 +338,9 @@ TEST(RigidSplineSketchTest, LineTouchesAFixedRigidSplineAtAPointsParameter) {
     ZRV_fix(s.h, spline);
     FakeGeometry* const rail = s.app.add_line(1.5, 0.0, 0.0, 1.0, "rail");
     ZRV2_g_node* const nr = s.add(rail, true);
-    FakeGeometry* const p = s.app.add_point(q.x, q.y, "p");
+    FakeGeometry* const p = s.app.add_point(q.x + c.dpx, q.y + c.dpy, "p");
     ZRV2_g_node* const np = s.add(p, false);
-    ZRV2_d_node* const on = s.on(p, np, owner, spline, t_star);
+    ZRV2_d_node* const on = s.on(p, np, owner, spline, t_star + c.dt);
     ZRV2_d_node* const on_rail = ZRV_add_d(s.h, s.app.add_dimension(ZRV_COINCIDENT, 0.0, p, rail), np, nr);
     int token = 0;
     ZRV2_p_node* const at = ZRV_parameter_node(s.h, &token, spline, on);
@@ -347,7 +349,7 @@ TEST(RigidSplineSketchTest, LineTouchesAFixedRigidSplineAtAPointsParameter) {
     ZRV2_g_node* const nl = s.add(line, false);
     zrv_test::FakeDimension* const fd = s.app.add_dimension(ZRV_TANGENT, 0.0, line, owner);
     fd->has_parameters = true;
-    fd->parameters[1] = t_star;
+    fd->parameters[1] = t_star + c.dt;
     ZRV2_d_node* const touch = ZRV_add_dp(s.h, fd, nl, at);
     ASSERT_NE(touch, nullptr);
     EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);

@@ -325,6 +325,27 @@ bool ZRV2_equal_para::absorb_coincident_members(ZRV2_g_node* curve, int same_end
     if (set != nullptr && q->containing_set(0) == set) return nullptr;
     return q;
   };
+  auto open_links = [](ZRV2_d_node* d) {
+    const ZRV2_h_node* const a = d->first_link();
+    const ZRV2_h_node* const b = d->second_link();
+    return d->status == UNRESOLVED && a != nullptr && a->is_active() && b != nullptr && b->is_active();
+  };
+  // Whether the point p is held, besides the curve, by another open coincidence.
+  auto held_elsewhere = [&](ZRV2_g_node* p) {
+    bool found = false;
+    zrv2_walk::for_all_links(p->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const e = constraint_of(link);
+      if (found || e == nullptr || e->kind != COINCIDENT || !open_links(e)) return;
+      found = e->first_end != curve && e->second_end != curve;
+    });
+    return found;
+  };
+  auto still_open = [&](ZRV2_d_node* d) {
+    if (!open_links(d)) return false;
+    if (d->first_end == curve) return held_elsewhere(d->second_end);
+    if (d->second_end == curve) return held_elsewhere(d->first_end);
+    return true;
+  };
   reactivated_coincidences.clear();
   {
     ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(start));
@@ -335,8 +356,12 @@ bool ZRV2_equal_para::absorb_coincident_members(ZRV2_g_node* curve, int same_end
       zrv2_walk::for_all_links(p->end_links, [&](ZRV2_h_node* link) {
         ZRV2_g_node* const q = follow(p, link);
         if (q == nullptr) return;
-        if (in_member_class(q)) {
-          ZRV2_d_node* const d = constraint_of(link);
+        ZRV2_d_node* const d = constraint_of(link);
+        // A coincidence still open is left as it is when it joins another geometry, or joins the
+        // curve at a point that another open coincidence holds too: nothing the release puts back
+        // holds the point there (pruning it with the group would lose it). A point held by the
+        // curve alone is carried by its restored member, and its coincidence goes as before.
+        if (in_member_class(q) && !still_open(d)) {
           bool known = false;
           for (std::size_t i = 0; i < reactivated_coincidences.count() && !known; ++i)
             known = reactivated_coincidences.at(i) == d;

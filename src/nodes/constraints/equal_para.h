@@ -33,6 +33,9 @@ class ZRV2_equal_para : public ZRV2_equal_size {
   void* create_foa_data(ZRV2_foa_processor* processor) override;
   void check_consistency() override;
   int member_end_resolvable(ZRV2_g_node* excluded) override;
+  // The level of a node held by this group waits while another member's far end (not in a set) can
+  // still be resolved: its parameter may yet fix the common value.
+  int has_pending_member(ZRV2_g_node* node) override { return member_end_resolvable(node); }
   // Some member joins two fixed geometries of real kinds.
   int has_fixed_member() override;
 
