@@ -740,9 +740,8 @@ TEST_F(CurvePlacementTest, PointOnTwoBoundedCurvesCrossingAtAGrazingAngleIsPlace
 
 // Two bounded straight curves end to end, their ends a gap apart and the lines crossing at a small
 // angle well beyond the start of the second, so that no solve on the curves reaches the crossing: a
-// point on both goes to the pair of
-// meeting ends (the end of the first), graded 2 when the gap is within the size tolerance and 1
-// within the linear resolution only; a gap beyond the linear resolution is refused.
+// point on both goes to the pair of meeting ends (the end of the first), graded 1 when the gap is
+// within the linear resolution but beyond the size tolerance; a wider gap is refused.
 TEST_F(CurvePlacementTest, PointOnTwoCurvesMeetingAtTheirEndsTakesTheEnds) {
   const struct {
     double gap;  // in units of the linear resolution
@@ -1116,9 +1115,9 @@ TEST_F(CurvePlacementTest, PointEllipseCodesNameTheArcOfTheHelpParameter) {
   // point lies inside the evolute of the long axis. From (0.3, 0.1) four feet (u ~ 1.376 nearest,
   // 3.169, 4.921, 6.241) name four arcs. An inward offset between 1/2 and 4 gives the parallel curve
   // cusps.
-  const Case cases[] = {{V(0.0, 0.0), 0.7, 9}, {V(5.0, 3.0), 1.0, 1},       {V(5.0, 3.0), 5.5, 2},
-                        {V(0.3, 0.1), 2.0, 5}, {V(0.3, 0.1), 4.0, 7},       {V(0.3, 0.1), 5.5, 8},
-                        {V(0.3, 0.1), 0.5, 6}, {V(5.0, 3.0), 1.0, 9, -1.0}, {V(5.0, 3.0), 1.0, 1, -0.4}};
+  const Case cases[] = {{V(0.0, 0.0), 0.7, 9},      {V(5.0, 3.0), 1.0, 1},       {V(5.0, 3.0), 5.5, 2},
+                        {V(0.3, 0.1), 2.0, 5},      {V(0.3, 0.1), 4.0, 7},       {V(0.3, 0.1), 5.5, 8},
+                        {V(0.3, 0.1), 0.5, 6},      {V(5.0, 3.0), 1.0, 9, -1.0}, {V(5.0, 3.0), 1.0, 1, -0.4}};
   for (const Case& c : cases) {
     auto q = point(c.q.x, c.q.y);
     auto data = on_curve(e.get(), a.get(), c.u);
@@ -1201,8 +1200,8 @@ TEST_F(CurvePlacementTest, PointEllipseStartOnAFootTriesBothSidesOfIt) {
   double feet[4];
   ASSERT_EQ(zrv2_ellipse_normal_feet(q.get(), qv, e.get(), feet), 4);
   struct Case {
-    int foot;       // the foot the help parameter sits on
-    double lo, hi;  // where the solution's parameter lies
+    int foot;        // the foot the help parameter sits on
+    double lo, hi;   // where the solution's parameter lies
   };
   // Above the far foot lies an arc without a solution; above the nearest foot one with it.
   const Case cases[] = {{1, feet[0], feet[1]}, {0, feet[0], feet[1]}};
