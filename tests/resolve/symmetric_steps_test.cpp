@@ -204,8 +204,13 @@ TEST_F(SymmetricStepsTest, BothSymmetricPointsMeetAcrossTheAxes) {
   EXPECT_EQ(first.place_both_symmetric_points(&second, 0, t), 2);
   a->apply_transform(t, 0);
   expect_point(ref_point(a), -1.0, 2.0);
+  // Parallel axes: the two lines across them never meet, and nothing is placed.
+  ZRV2_transform_2d none;
+  R parallel(a, point(1.0, 4.0), nullptr, 1, 0.0, line(5.0, 0.0, 0.0, 1.0));  // a on y = 4
+  EXPECT_EQ(first.place_both_symmetric_points(&parallel, 0, none), 0);
+  EXPECT_TRUE(none.is_identity(1e-12, 1e-12));
   R line_first(line(0.0, 0.0, 1.0, 0.0), point(3.0, 2.0), nullptr, 1, 0.0, axis);
-  EXPECT_EQ(line_first.place_both_symmetric_points(&second, 0, t), 0);
+  EXPECT_EQ(line_first.place_both_symmetric_points(&second, 0, none), 0);
 }
 
 // A geometry laid onto the image of its partner under the relative transform, or its inverse.
@@ -477,7 +482,8 @@ TEST_F(SymmetricStepsTest, CircleMadeIdenticalTakesCentreAndRadius) {
     double ax, ay, ar;
     double bx, by, br;
   };
-  const Case cases[] = {{1.0, 2.0, 3.0, -2.0, 0.5, 5.0}, {0.0, 0.0, 4.0, 0.0, 0.0, 1.5}, {7.0, -3.0, 2.0, 7.0, -3.0, 2.0}};
+  const Case cases[] = {
+      {1.0, 2.0, 3.0, -2.0, 0.5, 5.0}, {0.0, 0.0, 4.0, 0.0, 0.0, 1.5}, {7.0, -3.0, 2.0, 7.0, -3.0, 2.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ax);
     ZRV2_circle* const a = circle(c.ax, c.ay, c.ar);

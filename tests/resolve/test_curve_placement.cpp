@@ -164,6 +164,24 @@ class CurvePlacementTest : public ResolveFixture {
     d->help_point_on(curve)->set_current_parameter(&state, t2);
     return d;
   }
+  // A point starting at `at` held on the curves c1 and c2 (offsets 0), the help points starting at
+  // t1 and t2, placed by the point-curve-curve resolver into `t`.
+  struct OnTwoCurves {
+    std::unique_ptr<ZRV2_point> a;
+    std::unique_ptr<ZRV2_one_dimension_point> d1, d2;
+    ZRV2_transform_2d t;
+    int result = 0;
+  };
+  std::unique_ptr<OnTwoCurves> place_on_two_curves(ZRV2_geometry* c1, ZRV2_geometry* c2, V at, double t1, double t2) {
+    auto out = std::make_unique<OnTwoCurves>();
+    out->a = point(at.x, at.y);
+    out->d1 = on_curve(c1, out->a.get(), t1);
+    out->d2 = on_curve(c2, out->a.get(), t2);
+    ZRV2_resolve_record r1(out->a.get(), c1, out->d1.get(), 1, 0.0, nullptr);
+    ZRV2_resolve_record r2(out->a.get(), c2, out->d2.get(), 1, 0.0, nullptr);
+    out->result = r1.place_point_curve_curve(&r2, 0, out->t);
+    return out;
+  }
   static double help(ZRV2_dimension_data* d, ZRV2_geometry* curve) {
     double t = -99.0;
     d->help_parameter_on(curve, &t);
@@ -726,32 +744,47 @@ TEST_F(CurvePlacementTest, PointOnTwoBoundedCurvesCrossingAtAGrazingAngleIsPlace
   StraightCurve c2(V(0.0, -5.0 * angle), V(1.0, angle), &state, ctx());
   c1.bounded(0.0, 10.0);
   c2.bounded(0.0, 10.0);
-  auto a = point(4.0, 1.0);
-  auto d1 = on_curve(&c1, a.get(), 4.0);
-  auto d2 = on_curve(&c2, a.get(), 4.0);
-  ZRV2_resolve_record r1(a.get(), &c1, d1.get(), 1, 0.0, nullptr);
-  ZRV2_resolve_record r2(a.get(), &c2, d2.get(), 1, 0.0, nullptr);
-  ZRV2_transform_2d t;
-  EXPECT_EQ(r1.place_point_curve_curve(&r2, 0, t), 2);
-  expect_near(moved(t, 4.0, 1.0), 5.0, 0.0, 1e-7);
-  EXPECT_NEAR(help(d1.get(), &c1), 5.0, 1e-7);
-  EXPECT_NEAR(help(d2.get(), &c2), 5.0, 1e-6);
+  const auto p = place_on_two_curves(&c1, &c2, V(4.0, 1.0), 4.0, 4.0);
+  EXPECT_EQ(p->result, 2);
+  expect_near(moved(p->t, 4.0, 1.0), 5.0, 0.0, 1e-7);
+  EXPECT_NEAR(help(p->d1.get(), &c1), 5.0, 1e-7);
+  EXPECT_NEAR(help(p->d2.get(), &c2), 5.0, 1e-6);
+}
+
+// Two bounded straight curves end to end, their ends a gap apart and the lines crossing at a small
+// angle well beyond the start of the second, so that no solve on the curves reaches the crossing: a
+// point on both goes to the pair of meeting ends (the end of the first), graded 1 when the gap is
+// within the linear resolution but beyond the size tolerance; a wider gap is refused.
+TEST_F(CurvePlacementTest, PointOnTwoCurvesMeetingAtTheirEndsTakesTheEnds) {
+  const struct {
+    double gap;  // in units of the linear resolution
+    int result;
+  } cases[] = {{0.5, 1}, {2.0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gap);
+    LimitedStraightCurve c1(V(0.0, 0.0), V(1.0, 0.0), 0.0, 10.0, &state, ctx());
+    LimitedStraightCurve c2(V(10.0, c.gap * lin()), V(1.0, 0.01), 0.0, 10.0, &state, ctx());
+    const auto p = place_on_two_curves(&c1, &c2, V(4.0, 1.0), 4.0, 4.0);
+    EXPECT_EQ(p->result, c.result);
+    if (c.result == 0) {
+      EXPECT_TRUE(p->t.is_identity(1e-12, 1e-12));
+      continue;
+    }
+    expect_near(moved(p->t, 4.0, 1.0), 10.0, 0.0, 1e-12);
+    EXPECT_NEAR(help(p->d1.get(), &c1), 10.0, 1e-12);
+    EXPECT_NEAR(help(p->d2.get(), &c2), 0.0, 1e-12);
+  }
 }
 
 TEST_F(CurvePlacementTest, PointOnTwoCrossingEllipses) {
   auto e1 = ellipse();
   auto e2 = ellipse(V(0.0, 0.0), 2.0, 1.0, V(0.0, 1.0));
-  auto a = point(3.0, 3.0);
-  auto d1 = on_curve(e1.get(), a.get(), 0.5);
-  auto d2 = on_curve(e2.get(), a.get(), -1.0);
-  ZRV2_resolve_record r1(a.get(), e1.get(), d1.get(), 1, 0.0, nullptr);
-  ZRV2_resolve_record r2(a.get(), e2.get(), d2.get(), 1, 0.0, nullptr);
-  ZRV2_transform_2d t;
-  ASSERT_EQ(r1.place_point_curve_curve(&r2, 0, t), 2);
-  const V p = moved(t, 3.0, 3.0);
+  const auto placed = place_on_two_curves(e1.get(), e2.get(), V(3.0, 3.0), 0.5, -1.0);
+  ASSERT_EQ(placed->result, 2);
+  const V p = moved(placed->t, 3.0, 3.0);
   const double x = 2.0 / std::sqrt(5.0);
   expect_near(p, x, x, 1e-7);
-  expect_near(on_ellipse(help(d1.get(), e1.get())), x, x, 1e-7);
+  expect_near(on_ellipse(help(placed->d1.get(), e1.get())), x, x, 1e-7);
 }
 
 // A point at offsets from the x axis (run along +x, normal (0, -1)) and the y axis (run along +y,

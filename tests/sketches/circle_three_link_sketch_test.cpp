@@ -82,6 +82,21 @@ class CircleThreeLinkSketch : public ::testing::Test {
     EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, c, centre), nc, ncentre), nullptr);
     return nc;
   }
+  // A free circle from (sx, sy, sr) with its centre point, on the fixed rims `rim1` and `rim2`, its
+  // centre point `gap` from the fixed `held`; solves and expects a full evaluation.
+  void solve_circle_with_held_centre(double sx, double sy, double sr, zrv_test::FakeGeometry* rim1,
+                                     zrv_test::FakeGeometry* rim2, zrv_test::FakeGeometry* held, double gap,
+                                     zrv_test::FakeGeometry*& c, zrv_test::FakeGeometry*& centre) {
+    ZRV2_g_node* const n1 = fixed(rim1);
+    ZRV2_g_node* const n2 = fixed(rim2);
+    ZRV2_g_node* const nh = fixed(held);
+    ZRV2_g_node* ncentre = nullptr;
+    ZRV2_g_node* const nc = circle_with_centre_point(sx, sy, sr, c, centre, ncentre);
+    distance(0.0, c, nc, rim1, n1);
+    distance(0.0, c, nc, rim2, n2);
+    distance(gap, centre, ncentre, held, nh);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  }
   int evaluate() { return ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }
   void erase_all() {
     for (ZRV2_g_node* n : nodes) ZRV_erase_g(h, n);
@@ -209,7 +224,8 @@ TEST_F(CircleThreeLinkSketch, KeepsTheSolutionCircleItStartsNear) {
     zrv_test::FakeGeometry* const c = app.add_circle(k.sx, k.sy, k.sr);
     ZRV2_g_node* const nc = free_node(c);
     for (const Ref& ref : k.refs) {
-      zrv_test::FakeGeometry* const g = ref.is_line ? app.add_line(ref.x, ref.y, ref.dx, ref.dy) : app.add_point(ref.x, ref.y);
+      zrv_test::FakeGeometry* const g =
+          ref.is_line ? app.add_line(ref.x, ref.y, ref.dx, ref.dy) : app.add_point(ref.x, ref.y);
       distance(ref.value, c, nc, g, fixed(g));
     }
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
@@ -217,7 +233,8 @@ TEST_F(CircleThreeLinkSketch, KeepsTheSolutionCircleItStartsNear) {
     for (const Ref& ref : k.refs) {
       if (ref.is_line) {
         const double n = std::hypot(ref.dx, ref.dy);
-        EXPECT_NEAR(std::fabs((c->x - ref.x) * ref.dy - (c->y - ref.y) * ref.dx) / n - c->radius, ref.value, kTolerance);
+        EXPECT_NEAR(std::fabs((c->x - ref.x) * ref.dy - (c->y - ref.y) * ref.dx) / n - c->radius, ref.value,
+                    kTolerance);
       } else {
         EXPECT_NEAR(std::fabs(std::hypot(c->x - ref.x, c->y - ref.y) - c->radius), ref.value, kTolerance);
       }
@@ -315,16 +332,8 @@ TEST_F(CircleThreeLinkSketch, TouchingTwoLinesWithItsCentreAtADistanceFromALine)
     zrv_test::FakeGeometry* const upright = app.add_line(0, 0, 0, 1);
     zrv_test::FakeGeometry* const ground = app.add_line(0, 0, 1, 0);
     zrv_test::FakeGeometry* const slope = app.add_line(0, 3, 1, -2);
-    ZRV2_g_node* const nu = fixed(upright);
-    ZRV2_g_node* const ng = fixed(ground);
-    ZRV2_g_node* const ns = fixed(slope);
     zrv_test::FakeGeometry *c = nullptr, *centre = nullptr;
-    ZRV2_g_node* ncentre = nullptr;
-    ZRV2_g_node* const nc = circle_with_centre_point(k.sx, k.sy, k.sr, c, centre, ncentre);
-    distance(0.0, c, nc, upright, nu);
-    distance(0.0, c, nc, ground, ng);
-    distance(k.gap, centre, ncentre, slope, ns);
-    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    solve_circle_with_held_centre(k.sx, k.sy, k.sr, upright, ground, slope, k.gap, c, centre);
     EXPECT_NEAR(line_gap(c, upright), 0.0, kTolerance);
     EXPECT_NEAR(line_gap(c, ground), 0.0, kTolerance);
     EXPECT_NEAR(std::fabs(2 * c->x + c->y - 3) / s5, k.gap, kTolerance);
@@ -359,16 +368,8 @@ TEST_F(CircleThreeLinkSketch, ItsCentreAtADistanceFromALine) {
     zrv_test::FakeGeometry* const p1 = two_points ? app.add_point(0, 0) : app.add_point(0, 2);
     zrv_test::FakeGeometry* const second = two_points ? app.add_point(k.p2x, k.p2y) : app.add_line(0, 0, 1, 0);
     zrv_test::FakeGeometry* const held = app.add_line(k.lx, k.ly, k.ldx, k.ldy);
-    ZRV2_g_node* const n1 = fixed(p1);
-    ZRV2_g_node* const n2 = fixed(second);
-    ZRV2_g_node* const nl = fixed(held);
     zrv_test::FakeGeometry *c = nullptr, *centre = nullptr;
-    ZRV2_g_node* ncentre = nullptr;
-    ZRV2_g_node* const nc = circle_with_centre_point(k.sx, k.sy, k.sr, c, centre, ncentre);
-    distance(0.0, c, nc, p1, n1);
-    distance(0.0, c, nc, second, n2);
-    distance(k.gap, centre, ncentre, held, nl);
-    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    solve_circle_with_held_centre(k.sx, k.sy, k.sr, p1, second, held, k.gap, c, centre);
     EXPECT_NEAR(std::hypot(c->x - p1->x, c->y - p1->y), c->radius, kTolerance);
     if (two_points) EXPECT_NEAR(std::hypot(c->x - second->x, c->y - second->y), c->radius, kTolerance);
     else EXPECT_NEAR(line_gap(c, second), 0.0, kTolerance);
@@ -397,7 +398,7 @@ TEST_F(CircleThreeLinkSketch, ThroughAPointOnALineIsPlacedOrReportedNotSolved) {
   struct Case {
     double sx, sy, sr;
   };
-  const Case cases[] = {{-0.2, -3.7, 4.3}, {0.2, -3.7, 4.3}, {0.3, 3.6, 3.9},  {-0.2, 3.7, 4.3},
+  const Case cases[] = {{-0.2, -3.7, 4.3}, {0.2, -3.7, 4.3},  {0.3, 3.6, 3.9},   {-0.2, 3.7, 4.3},
                         {0.5, -4.4, 4.1},  {-0.2, -3.7, 3.5}, {-0.2, -4.5, 4.3}, {-0.3, 3.6, 3.9}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "start " << k.sx << ", " << k.sy << ", r " << k.sr);
