@@ -273,4 +273,20 @@ TEST_F(ZeroDiamondLineTest, TwoPointsAtDistancesFromTheFixedDirectionCross) {
   }
 }
 
+// Each line drawn askew through two fixed points: placed on its points, the lines are parallel when
+// the point pairs rise alike, whatever the drawing says.
+TEST_F(ZeroDiamondLineTest, LinesPlacedOnTheirFixedPointsAreComparedAsPlaced) {
+  for (const double rise : {0.0, 2.0}) {
+    SCOPED_TRACE(rise);
+    const Node l1 = line_at(0, 0, 10), l2 = line_at(0, 3, -15);
+    const Node p1 = point(0, 0, true), p2 = point(4, 0, true), q1 = point(0, 3, true), q2 = point(4, 3 + rise, true);
+    join(ZRV_COINCIDENT, p1, l1);
+    join(ZRV_COINCIDENT, p2, l1);
+    join(ZRV_COINCIDENT, q1, l2);
+    join(ZRV_COINCIDENT, q2, l2);
+    EXPECT_EQ(answer([&] { return zrv2_placed_lines_parallel(l1.node, l2.node); }), rise == 0.0 ? 1 : 0);
+    restart();
+  }
+}
+
 }  // namespace
