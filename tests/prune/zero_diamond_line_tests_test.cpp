@@ -289,4 +289,31 @@ TEST_F(ZeroDiamondLineTest, LinesPlacedOnTheirFixedPointsAreComparedAsPlaced) {
   }
 }
 
+// L1 mirrored to P about an axis square to L1, and L2 kept along P: the lines coincide (2). With
+// the axis free to turn the mirror says nothing of the kind, and the chain stack is left as found.
+TEST_F(ZeroDiamondLineTest, MirrorAboutASquareAxisJoinsTheLines) {
+  for (const bool square : {true, false}) {
+    SCOPED_TRACE(square ? "square axis" : "free axis");
+    const Node l1 = line_at(0, 0, 0), p = line_at(0, 2, 3), l2 = line_at(0, 4, -2), axis = line_at(1, 0, 90);
+    symmetric(l1, p, axis);
+    if (square) join(ZRV_PERPENDICULAR, axis, l1);
+    join(ZRV_PARALLEL, l2, p);
+    int valued = 0;
+    ZRV2_stack<ZRV2_h_node> chain;
+    const int got = answer(
+        [&] {
+          const int t = zrv2_line_angle_through_symmetry(l1.node, l2.node, chain, &valued);
+          if (t == 0) EXPECT_EQ(chain.count(), 0u);
+          return t;
+        },
+        true);
+    if (square) {
+      EXPECT_EQ(got, 2);
+    } else {
+      EXPECT_NE(got, 2);
+    }
+    restart();
+  }
+}
+
 }  // namespace
