@@ -303,7 +303,9 @@ TEST_F(ZeroDiamondLineTest, MirrorAboutASquareAxisJoinsTheLines) {
     const int got = answer(
         [&] {
           const int t = zrv2_line_angle_through_symmetry(l1.node, l2.node, chain, &valued);
-          if (t == 0) EXPECT_EQ(chain.count(), 0u);
+          if (t == 0) {
+            EXPECT_EQ(chain.count(), 0u);
+          }
           return t;
         },
         true);
