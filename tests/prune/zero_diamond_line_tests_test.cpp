@@ -318,4 +318,22 @@ TEST_F(ZeroDiamondLineTest, MirrorAboutASquareAxisJoinsTheLines) {
   }
 }
 
+// N on G is mirrored to N' about X; N' lies on H, along G. A distance between H and G, the line N
+// lies on, is a distance mirrored through N; without it there is none.
+TEST_F(ZeroDiamondLineTest, DistanceToTheLineThroughAMirroredPoint) {
+  for (const bool distance : {true, false}) {
+    SCOPED_TRACE(distance ? "distance" : "no distance");
+    const Node axis = line_at(0, 0, 90), g = line_at(0, 0, 0), hl = line_at(0, 1, 0);
+    const Node n = point(-2, 0), nm = point(2, 1);
+    join(ZRV_COINCIDENT, n, g);
+    join(ZRV_COINCIDENT, nm, hl);
+    join(ZRV_PARALLEL, hl, g);
+    symmetric(n, nm, axis);
+    if (distance) join(ZRV_DISTANCE, hl, g, 1.0);
+    EXPECT_EQ(answer([&] { return zrv2_symmetric_distance_through_point(g.node, axis.node); }, true),
+              distance ? 1 : 0);
+    restart();
+  }
+}
+
 }  // namespace
