@@ -24,10 +24,13 @@ class DirectedDistanceLinesTest : public EqualDistanceSketch {
     app.enable_dimension_details();
     app.register_with(h);
   }
-  // A DISTANCE of `value` from a to b that the application measures as `kind` says.
-  ZRV2_d_node* directed(Node a, Node b, double value, int kind, double dx, double dy, ZRV2_g_node* along) {
+  // A DISTANCE of `value` from a to b that the application measures as `kind` says (signed when
+  // `alignment` aligns it with the direction or against it).
+  ZRV2_d_node* directed(Node a, Node b, double value, int kind, double dx, double dy, ZRV2_g_node* along,
+                        int alignment = 0) {
     FakeDimension* const fd = app.add_dimension(ZRV_DISTANCE, value, a.owner, b.owner);
     fd->directed_kind = kind;
+    fd->dd_alignment = alignment;
     fd->direction[0] = dx;
     fd->direction[1] = dy;
     fd->direction_line = along;
@@ -140,13 +143,7 @@ TEST_F(DirectedDistanceLinesTest, SignedDistanceBecomesOnePatternStep) {
     restart();
     const Node a = point(0, 0, true);
     const Node p = point(2.5, 0.3);
-    FakeDimension* const fd = app.add_dimension(ZRV_DISTANCE, 4.0, a.owner, p.owner);
-    fd->directed_kind = ZRV_FIXED_DIRECTION;
-    fd->direction[0] = 0.6;
-    fd->direction[1] = 0.8;
-    fd->dd_alignment = c.alignment;
-    ZRV2_d_node* const d = ZRV_add_d(h, fd, a.node, p.node);
-    ASSERT_NE(d, nullptr);
+    ZRV2_d_node* const d = directed(a, p, 4.0, ZRV_FIXED_DIRECTION, 0.6, 0.8, nullptr, c.alignment);
     set_up();
     ZRV2_directed_d_node* const made = d->proxy != nullptr ? d->proxy->as_directed_d_node() : nullptr;
     ASSERT_NE(made, nullptr);
