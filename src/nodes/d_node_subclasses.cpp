@@ -116,6 +116,8 @@ ZRV2_directed_d_node::ZRV2_directed_d_node(ZRV2_g_node* help_1, ZRV2_g_node* hel
   dimension_data_->set_value(value);
   kind = dimension_data_->kind;
 
+  // Unsigned or signed, the DISTANCE goes out of the solve and this node stands for it: its public
+  // status, the measured-result check and the rebuild-once guard all read through the proxy.
   replaced->release_with_status(PRUNED);
   replaced->set_status(RESOLVED, 0);
   replaced->proxy = this;

@@ -24,10 +24,13 @@ class DirectedDistanceLinesTest : public EqualDistanceSketch {
     app.enable_dimension_details();
     app.register_with(h);
   }
-  // A DISTANCE of `value` from a to b that the application measures as `kind` says.
-  ZRV2_d_node* directed(Node a, Node b, double value, int kind, double dx, double dy, ZRV2_g_node* along) {
+  // A DISTANCE of `value` from a to b that the application measures as `kind` says (signed when
+  // `alignment` aligns it with the direction or against it).
+  ZRV2_d_node* directed(Node a, Node b, double value, int kind, double dx, double dy, ZRV2_g_node* along,
+                        int alignment = 0) {
     FakeDimension* const fd = app.add_dimension(ZRV_DISTANCE, value, a.owner, b.owner);
     fd->directed_kind = kind;
+    fd->dd_alignment = alignment;
     fd->direction[0] = dx;
     fd->direction[1] = dy;
     fd->direction_line = along;
@@ -120,6 +123,40 @@ TEST_F(DirectedDistanceLinesTest, FixedDirectionFindsOrMakesItsDirectionLine) {
   EXPECT_EQ(plain->proxy, nullptr);
   EXPECT_FALSE(released(plain));
   zrv2_drop_cached_results(root());
+}
+
+// A signed distance (the application aligns it with the direction, or against it) is kept by a
+// pattern: the directed node goes PRUNED and hands over to a PATTERNED constraint of one step from
+// helper line 1 to helper line 2. Solved, P lies 4 along (0.6, 0.8) from A, or 4 against it.
+TEST_F(DirectedDistanceLinesTest, SignedDistanceBecomesOnePatternStep) {
+  struct SignCase {
+    const char* name;
+    int alignment;
+    double along;  // (P - A) . (0.6, 0.8) once solved
+  };
+  const SignCase cases[] = {
+      {"aligned", ZRV_ALIGNMENT_ALIGN, 4.0},
+      {"anti-aligned", ZRV_ALIGNMENT_ANTI_ALIGN, -4.0},
+  };
+  for (const SignCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    const Node a = point(0, 0, true);
+    const Node p = point(2.5, 0.3);
+    ZRV2_d_node* const d = directed(a, p, 4.0, ZRV_FIXED_DIRECTION, 0.6, 0.8, nullptr, c.alignment);
+    set_up();
+    ZRV2_directed_d_node* const made = d->proxy != nullptr ? d->proxy->as_directed_d_node() : nullptr;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->status, PRUNED);
+    ZRV2_d_node* const step = made->extra_node;
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->kind, PATTERNED);
+    EXPECT_EQ(step->first_end_node(), made->first_end_node());
+    EXPECT_EQ(step->second_end_node(), made->second_end_node());
+    zrv2_drop_cached_results(root());
+    evaluate();
+    EXPECT_NEAR(p.owner->x * 0.6 + p.owner->y * 0.8, c.along, 1e-6);
+  }
 }
 
 // A system destroyed while the rebuilt nodes are still alive: the application's DISTANCE goes before

@@ -212,4 +212,128 @@ TEST_F(ZeroDiamondLineTest, CirclesThroughThreeCommonPointsAreOneCircle) {
   }
 }
 
+// P and F on a line H square to L1, a plain distance apart; M through F runs along L1 and meets L2
+// at O. M stands off L1 by that distance, so L2, meeting M at O, crosses L1. Without the distance M
+// may be L1.
+TEST_F(ZeroDiamondLineTest, LineThroughAParallelAcrossASquareDistanceCrosses) {
+  for (const bool distance : {true, false}) {
+    SCOPED_TRACE(distance ? "distance" : "no distance");
+    const Node l1 = line_at(0, 0, 0), l2 = line_at(4, 3, 60), h_line = line_at(0, 0, 90), m = line_at(0, 3, 0);
+    const Node a = point(-3, 0), b = point(-5, 0), p = point(0, 0), f = point(0, 3), o = point(4, 3);
+    for (const Node& g : {a, b, p}) join(ZRV_COINCIDENT, g, l1);
+    join(ZRV_COINCIDENT, p, h_line);
+    join(ZRV_COINCIDENT, f, h_line);
+    join(ZRV_COINCIDENT, f, m);
+    join(ZRV_COINCIDENT, o, m);
+    join(ZRV_COINCIDENT, o, l2);
+    join(ZRV_PERPENDICULAR, h_line, l1);
+    join(ZRV_PARALLEL, m, l1);
+    if (distance) join(ZRV_DISTANCE, p, f, 3.0);
+    EXPECT_EQ(answer([&] { return zrv2_line_crosses_perpendicular_distance(l1.node, l2.node, a.node, b.node); }),
+              distance ? 1 : 0);
+    restart();
+  }
+}
+
+// A grid: P and U on L2; D through P along L1 meets M at H; U lies on M a distance from H. With M
+// square to L1 the grid's cell fixes how L2 rises, so L2 crosses L1; with M free to turn it may not.
+TEST_F(ZeroDiamondLineTest, LineThroughACoincidentGridCrosses) {
+  for (const bool square : {true, false}) {
+    SCOPED_TRACE(square ? "square" : "free to turn");
+    const Node l1 = line_at(0, 0, 0), l2 = line(0, 2, 4, 3), d = line_at(0, 2, 0), m = line_at(4, 0, 90);
+    const Node a = point(-4, -1), b = point(-8, -4), p = point(0, 2), hh = point(4, 2), u = point(4, 5);
+    for (const Node& g : {a, b, p, u}) join(ZRV_COINCIDENT, g, l2);
+    join(ZRV_COINCIDENT, p, d);
+    join(ZRV_COINCIDENT, hh, d);
+    join(ZRV_COINCIDENT, hh, m);
+    join(ZRV_COINCIDENT, u, m);
+    join(ZRV_PARALLEL, d, l1);
+    if (square) join(ZRV_PERPENDICULAR, m, l1);
+    join(ZRV_DISTANCE, hh, u, 3.0);
+    EXPECT_EQ(answer([&] { return zrv2_line_crosses_coincident_grid(l1.node, l2.node, a.node, b.node); }),
+              square ? 1 : 0);
+    restart();
+  }
+}
+
+// L1 runs along a fixed line F; two points of L2 stand at distances from F (2 and 4): L2 rises
+// against F's direction and crosses L1. One such point says nothing.
+TEST_F(ZeroDiamondLineTest, TwoPointsAtDistancesFromTheFixedDirectionCross) {
+  for (const bool both : {true, false}) {
+    SCOPED_TRACE(both ? "two points" : "one point");
+    const Node f = line_at(0, 0, 0, true), l1 = line_at(0, 1, 0), l2 = line(0, 2, 3, 2);
+    const Node p = point(0, 2), q = point(3, 4);
+    join(ZRV_PARALLEL, l1, f);
+    join(ZRV_COINCIDENT, p, l2);
+    join(ZRV_COINCIDENT, q, l2);
+    join(ZRV_DISTANCE, p, f, 2.0);
+    if (both) join(ZRV_DISTANCE, q, f, 4.0);
+    EXPECT_EQ(answer([&] { return zrv2_line_crosses_fixed_direction_distances(l1.node, l2.node); }), both ? 1 : 0);
+    restart();
+  }
+}
+
+// Each line drawn askew through two fixed points: placed on its points, the lines are parallel when
+// the point pairs rise alike, whatever the drawing says.
+TEST_F(ZeroDiamondLineTest, LinesPlacedOnTheirFixedPointsAreComparedAsPlaced) {
+  for (const double rise : {0.0, 2.0}) {
+    SCOPED_TRACE(rise);
+    const Node l1 = line_at(0, 0, 10), l2 = line_at(0, 3, -15);
+    const Node p1 = point(0, 0, true), p2 = point(4, 0, true), q1 = point(0, 3, true), q2 = point(4, 3 + rise, true);
+    join(ZRV_COINCIDENT, p1, l1);
+    join(ZRV_COINCIDENT, p2, l1);
+    join(ZRV_COINCIDENT, q1, l2);
+    join(ZRV_COINCIDENT, q2, l2);
+    EXPECT_EQ(answer([&] { return zrv2_placed_lines_parallel(l1.node, l2.node); }), rise == 0.0 ? 1 : 0);
+    restart();
+  }
+}
+
+// L1 mirrored to P about an axis square to L1, and L2 kept along P: the lines coincide (2). With
+// the axis free to turn the mirror says nothing of the kind, and the chain stack is left as found.
+TEST_F(ZeroDiamondLineTest, MirrorAboutASquareAxisJoinsTheLines) {
+  for (const bool square : {true, false}) {
+    SCOPED_TRACE(square ? "square axis" : "free axis");
+    const Node l1 = line_at(0, 0, 0), p = line_at(0, 2, 3), l2 = line_at(0, 4, -2), axis = line_at(1, 0, 90);
+    symmetric(l1, p, axis);
+    if (square) join(ZRV_PERPENDICULAR, axis, l1);
+    join(ZRV_PARALLEL, l2, p);
+    int valued = 0;
+    ZRV2_stack<ZRV2_h_node> chain;
+    const int got = answer(
+        [&] {
+          const int t = zrv2_line_angle_through_symmetry(l1.node, l2.node, chain, &valued);
+          if (t == 0) {
+            EXPECT_EQ(chain.count(), 0u);
+          }
+          return t;
+        },
+        true);
+    if (square) {
+      EXPECT_EQ(got, 2);
+    } else {
+      EXPECT_NE(got, 2);
+    }
+    restart();
+  }
+}
+
+// N on G is mirrored to N' about X; N' lies on H, along G. A distance between H and G, the line N
+// lies on, is a distance mirrored through N; without it there is none.
+TEST_F(ZeroDiamondLineTest, DistanceToTheLineThroughAMirroredPoint) {
+  for (const bool distance : {true, false}) {
+    SCOPED_TRACE(distance ? "distance" : "no distance");
+    const Node axis = line_at(0, 0, 90), g = line_at(0, 0, 0), hl = line_at(0, 1, 0);
+    const Node n = point(-2, 0), nm = point(2, 1);
+    join(ZRV_COINCIDENT, n, g);
+    join(ZRV_COINCIDENT, nm, hl);
+    join(ZRV_PARALLEL, hl, g);
+    symmetric(n, nm, axis);
+    if (distance) join(ZRV_DISTANCE, hl, g, 1.0);
+    EXPECT_EQ(answer([&] { return zrv2_symmetric_distance_through_point(g.node, axis.node); }, true),
+              distance ? 1 : 0);
+    restart();
+  }
+}
+
 }  // namespace
