@@ -78,3 +78,38 @@ TEST_F(NeighbourhoodTest, SharedPartnerIsFoundThroughIdentities) {
 }
 
 }  // namespace
+
+namespace {
+
+// A point-on-line COINCIDENT is found from either end while its links are active; a link the
+// resolution has used (deactivated) no longer counts from its own side.
+TEST_F(NeighbourhoodTest, SharedPartnerIsReadFromActiveLinksOnly) {
+  struct Case {
+    const char* name;
+    bool point_side_active, line_side_active;
+    bool from_line, from_point;
+  };
+  const Case cases[] = {
+      {"both active", true, true, true, true},
+      {"line side used", true, false, false, true},
+      {"point side used", false, true, true, false},
+      {"both used", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* l = line();
+    ZRV2_g_node* p = point(2, 0);
+    ZRV2_d_node* on = join(p, l, COINCIDENT);
+    ASSERT_FALSE(on->test_flag(ZRV2_d_node::kIdentity));
+    ASSERT_EQ(on->first_link()->owner_node(), p);
+    if (!c.point_side_active) on->first_link()->deactivate();
+    if (!c.line_side_active) on->second_link()->deactivate();
+    for (int through_r_nodes : {0, 1}) {
+      EXPECT_EQ(zrv2_find_shared_constraint_partner(l, p, through_r_nodes), c.from_line ? on : nullptr);
+      EXPECT_EQ(zrv2_find_shared_constraint_partner(p, l, through_r_nodes), c.from_point ? on : nullptr);
+    }
+    expect_no_marks();
+  }
+}
+
+}  // namespace
