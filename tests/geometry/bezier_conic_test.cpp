@@ -297,6 +297,34 @@ TEST(BezierConicTest, ProjectionFindsTheFootOrTheEnd) {
   EXPECT_NEAR(distance(foot, V(1.0, 0.0)), 0.0, 1e-12);
   EXPECT_DOUBLE_EQ(r.project_from_ends(V(-3.0, -2.0)), 0.0);
   EXPECT_DOUBLE_EQ(r.project_from_ends(V(3.0, -2.0)), 1.0);
+  // Below the centre both ends are equally near: distinct feet bias the answer to the start.
+  EXPECT_DOUBLE_EQ(r.project_from_ends(V(0.0, -5.0)), 0.0);
+}
+
+// Copies carry tolerances, rho and points; assignment to itself keeps them; scaling about the origin
+// scales the curve.
+TEST(BezierConicTest, CopiesAndScalingKeepTheCurve) {
+  const ZRV2_bezier_conic r = record(V(1.0, 0.5), V(2.0, 3.0), V(4.0, 1.0), 0.3);
+  ZRV2_bezier_conic copy(r);
+  ZRV2_bezier_conic assigned;
+  assigned = r;
+  ZRV2_bezier_conic& self = assigned;
+  assigned = self;
+  ZRV2_bezier_conic scaled_copy(r);
+  scaled_copy.scale_about_origin(2.5);
+  for (double t : {0.0, 0.4, 1.0}) {
+    V p, q, a, s;
+    ASSERT_TRUE(r.evaluate(t, &p, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(copy.evaluate(t, &q, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(assigned.evaluate(t, &a, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(scaled_copy.evaluate(t, &s, nullptr, nullptr, nullptr));
+    EXPECT_EQ(distance(p, q), 0.0) << t;
+    EXPECT_EQ(distance(p, a), 0.0) << t;
+    EXPECT_NEAR(distance(s, V(2.5 * p.x, 2.5 * p.y)), 0.0, 1e-13) << t;
+  }
+  EXPECT_EQ(assigned.rho_flag(), 1);
+  EXPECT_EQ(assigned.count(), 3);
+  EXPECT_EQ(assigned.linear_resolution(), kLinear);
 }
 
 }  // namespace
