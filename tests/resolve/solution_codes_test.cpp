@@ -88,6 +88,10 @@ TEST_F(SolutionCodeTest, TwoLinksRoutedByClassPair) {
   FakeSpoke* axis_sym = make_spoke(AXIS_SYMMETRY, 0);
   axis_sym->first = e1;
   ZRV2_d_node* angle = kit(own, axis, ANGLE);
+  ZRV2_d_node* distance = kit(own, e1, DISTANCE);
+  FakeSpoke* relative_end = make_spoke(EQUAL_RELATIVE_TRANSFORM_END, 0);
+  FakeSpoke* axis_sym2 = make_spoke(AXIS_SYMMETRY, 0);
+  axis_sym2->first = e1;
   struct Case {
     ZRV2_d_node* d1;
     ZRV2_d_node* d2;
@@ -96,10 +100,14 @@ TEST_F(SolutionCodeTest, TwoLinksRoutedByClassPair) {
       {sym, axis_sym, -1},                         // SYMMETRY with AXIS_SYMMETRY, both orders
       {axis_sym, sym, -1},    {sym, sym2, 0},      // two symmetries on a point, first star not in state 1 or 3
       {sym_state1, sym2, -1}, {angle, angle, -1},  // no ANGLE pair entry
+      {axis_sym, axis_sym2, -1},                   // two axis symmetries
+      // Pairs without a code of their own answer 0 in both orders.
+      {distance, angle, 0},   {angle, distance, 0}, {angle, relative_end, 0}, {relative_end, angle, 0},
   };
   for (const Case& c : cases) {
     int valid = 1;
-    EXPECT_EQ(zrv2_solution_code_two_links(link_at(c.d1, own), link_at(c.d2, own), 0, nullptr, &valid), c.expected);
+    EXPECT_EQ(zrv2_solution_code_two_links(link_at(c.d1, own), link_at(c.d2, own), 0, nullptr, &valid), c.expected)
+        << c.d1->kind << " " << c.d2->kind;
   }
   EXPECT_EQ(zrv2_solution_code_two_links(nullptr, link_at(sym, own), 0, nullptr, nullptr), -1);
 }
