@@ -327,6 +327,87 @@ TEST(BezierConicTest, CopiesAndScalingKeepTheCurve) {
   EXPECT_EQ(assigned.linear_resolution(), kLinear);
 }
 
+// Moving the record by a similarity moves its curve: each point of the moved arc is the moved point,
+// and the arc is not left where it was.
+TEST(BezierConicTest, MoveByCarriesTheCurveWithTheSimilarity) {
+  const ZRV2_bezier_conic r = record(V(1.0, 0.5), V(2.0, 3.0), V(4.0, 1.0), 0.7);
+  ZRV2_bezier_conic moved(r);
+  const double angle = 0.6;
+  const ZRV2_transform_2d motion(0.0, 0.0, std::cos(angle), std::sin(angle), V(-3.0, 2.0));
+  moved.move_by(motion);
+  for (double t : {0.0, 0.3, 0.5, 1.0}) {
+    V p, q;
+    ASSERT_TRUE(r.evaluate(t, &p, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(moved.evaluate(t, &q, nullptr, nullptr, nullptr));
+    V expected = p;
+    motion.apply_to_point(expected, kEps);
+    EXPECT_NEAR(distance(q, expected), 0.0, 1e-12) << t;
+    EXPECT_GT(distance(q, p), 1.0) << t;
+  }
+  EXPECT_EQ(moved.rho(), 0.7);
+}
+
+// A parabolic arc whose legs meet at a right angle: the two reflected axis rays are antiparallel and
+// run along the chord, which is then the focal chord; with the polygon symmetric the focus is its
+// midpoint, the directrix the line through P1 parallel to the chord.
+TEST(BezierConicTest, ParabolaWithPerpendicularLegsTakesItsFocusOnTheChord) {
+  const V p0(0.0, 0.0), p1(1.0, 1.0), p2(2.0, 0.0);
+  const ZRV2_bezier_conic r = record(p0, p1, p2, 0.5);
+  ASSERT_EQ(r.classify(), 5);
+  V d;
+  ASSERT_TRUE(r.axis_direction(d));
+  EXPECT_NEAR(distance(d, V(0.0, -1.0)), 0.0, 1e-12);
+  V vertex, focus;
+  double e = 0.0;
+  ASSERT_TRUE(r.vertex_focus(d, vertex, focus, e));
+  // The test's focus: every point of the arc is as far from it as from the line y = 1.
+  const V f(1.0, 0.0);
+  for (double t : {0.0, 0.2, 0.5, 0.9}) {
+    V x;
+    ASSERT_TRUE(r.evaluate(t, &x, nullptr, nullptr, nullptr));
+    EXPECT_NEAR(distance(x, f), 1.0 - x.y, 1e-12) << t;
+  }
+  EXPECT_NEAR(distance(focus, f), 0.0, 1e-12);
+  EXPECT_NEAR(distance(vertex, V(1.0, 0.5)), 0.0, 1e-12);
+  EXPECT_EQ(e, 1.0);
+  // An axis direction whose reflections are parallel to each other but not to the chord has no focus.
+  const V slanted(std::sqrt(0.5), -std::sqrt(0.5));
+  EXPECT_FALSE(r.vertex_focus(slanted, vertex, focus, e));
+}
+
+// A hyperbolic arc asked for its data along an asymptote (the direction of the curve's point at a root
+// of its weight polynomial, computed here) has no hyperbola data: the shoulder point stands for vertex
+// and focus with eccentricity 1.
+TEST(BezierConicTest, HyperbolaWithoutDataFallsBackToTheShoulderPoint) {
+  const V p0(0.0, 0.0), p1(1.0, 1.0), p2(2.0, 0.0);
+  const double rho = 0.75;
+  const ZRV2_bezier_conic r = record(p0, p1, p2, rho);
+  ASSERT_EQ(r.classify(), 5);
+  // W(x) = (1 - x)^2 + k x (1 - x) + x^2 with k = 2 rho / (1 - rho); at its root the numerator
+  // (1 - x)^2 P0 + k x (1 - x) P1 + x^2 P2 points along an asymptote.
+  const double k = 2.0 * rho / (1.0 - rho);
+  const double a = 2.0 - k, b = k - 2.0, c = 1.0;
+  const double x = (-b + std::sqrt(b * b - 4.0 * a * c)) / (2.0 * a);
+  const double y = 1.0 - x;
+  ASSERT_NEAR(y * y + k * x * y + x * x, 0.0, 1e-12);
+  V n(y * y * p0.x + k * x * y * p1.x + x * x * p2.x, y * y * p0.y + k * x * y * p1.y + x * x * p2.y);
+  const double len = std::hypot(n.x, n.y);
+  n = V(n.x / len, n.y / len);
+  V vertex, focus;
+  double e = 0.0;
+  ASSERT_TRUE(r.vertex_focus(n, vertex, focus, e));
+  const V shoulder(rho * p1.x + (1.0 - rho) * 1.0, rho * p1.y);
+  EXPECT_NEAR(distance(vertex, shoulder), 0.0, 1e-12);
+  EXPECT_NEAR(distance(focus, shoulder), 0.0, 1e-12);
+  EXPECT_EQ(e, 1.0);
+  // Along the axis the data is found and the vertex is the arc's middle point, not the shoulder point.
+  ASSERT_TRUE(r.vertex_focus(V(0.0, -1.0), vertex, focus, e));
+  V middle;
+  ASSERT_TRUE(r.evaluate(0.5, &middle, nullptr, nullptr, nullptr));
+  EXPECT_NEAR(distance(vertex, middle), 0.0, 1e-9);
+  EXPECT_GT(e, 1.0);
+}
+
 }  // namespace
 
 namespace {
