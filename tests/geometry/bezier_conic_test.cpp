@@ -375,6 +375,31 @@ TEST(BezierConicTest, ParabolaWithPerpendicularLegsTakesItsFocusOnTheChord) {
   EXPECT_FALSE(r.vertex_focus(slanted, vertex, focus, e));
 }
 
+// Perpendicular legs of unequal length: the chord is still a focal chord, and the focus is the foot
+// of P1 on it, not the chord's midpoint. The test's own check: every point of the arc is as far from
+// the focus as from the directrix, the line through P1 across the axis (the axis runs along the arc's
+// constant second derivative, P0 - 2 P1 + P2).
+TEST(BezierConicTest, ParabolaWithUnequalPerpendicularLegsTakesTheFootOfItsCornerAsFocus) {
+  const V p0(0.0, 0.0), p1(2.0, 2.0), p2(3.0, 1.0);
+  const ZRV2_bezier_conic r = record(p0, p1, p2, 0.5);
+  ASSERT_EQ(r.classify(), 5);
+  V d;
+  ASSERT_TRUE(r.axis_direction(d));
+  V vertex, focus;
+  double e = 0.0;
+  ASSERT_TRUE(r.vertex_focus(d, vertex, focus, e));
+  const V f(2.4, 0.8);  // the foot of P1 on the chord from P0 to P2
+  EXPECT_NEAR(distance(focus, f), 0.0, 1e-9);
+  const double nx = p0.x - 2.0 * p1.x + p2.x, ny = p0.y - 2.0 * p1.y + p2.y, nl = std::hypot(nx, ny);
+  for (double t : {0.0, 0.3, 0.5, 0.8, 1.0}) {
+    V x;
+    ASSERT_TRUE(r.evaluate(t, &x, nullptr, nullptr, nullptr));
+    const double to_directrix = std::fabs((x.x - p1.x) * nx + (x.y - p1.y) * ny) / nl;
+    EXPECT_NEAR(distance(x, f), to_directrix, 1e-9) << t;
+  }
+  EXPECT_EQ(e, 1.0);
+}
+
 // A hyperbolic arc asked for its data along an asymptote (the direction of the curve's point at a root
 // of its weight polynomial, computed here) has no hyperbola data: the shoulder point stands for vertex
 // and focus with eccentricity 1.

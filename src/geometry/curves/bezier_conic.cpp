@@ -291,7 +291,12 @@ bool ZRV2_bezier_conic::vertex_focus(const V& d, V& vertex, V& focus, double& e)
     V f;
     if (std::fabs(den) < angular_) {
       if (std::fabs(cross(minus(p2, p0), r0)) >= linear_) return false;
-      f = chord_midpoint();
+      // The reflections run along the chord: the legs are perpendicular, so the chord is a focal
+      // chord and the focus is the foot of P1 on it (the chord's midpoint only when the legs are of
+      // one length; taking the midpoint always put the focus off the curve's axis).
+      const V chord = minus(p2, p0);
+      const double length2 = dot(chord, chord);
+      f = length2 > 0.0 ? plus(p0, scaled(dot(minus(p1, p0), chord) / length2, chord)) : chord_midpoint();
     } else {
       f = plus(p0, scaled(cross(minus(p2, p0), r1) / den, r0));
     }
