@@ -303,8 +303,11 @@ TEST_F(PatternRelationRulesTest, AllButTheHeaviestRelationToParallelPartnersAreR
   // A star reduced to state 1 is not reduced again.
   const int once[] = {star_state(rs[0]), star_state(rs[1]), star_state(rs[2])};
   zrv2_reduce_all_but_heaviest(a.node, b1.node, static_cast<ZRV2_pattern_node*>(p->as_pattern_node()));
-  for (int i = 0; i < 3; ++i)
-    if (once[i] == 1) EXPECT_EQ(star_state(rs[i]), 1);
+  for (int i = 0; i < 3; ++i) {
+    if (once[i] == 1) {
+      EXPECT_EQ(star_state(rs[i]), 1);
+    }
+  }
   expect_at_rest();
 }
 
