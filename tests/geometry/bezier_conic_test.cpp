@@ -167,6 +167,42 @@ TEST(BezierConicTest, EllipticArcsGiveTheEllipsesAxisVertexAndFocus) {
   }
 }
 
+// Without ellipse data the elliptic arc's axis is the principal axis or its quarter turn, whichever
+// is more nearly parallel to the chord; with the data it is the ellipse's own major axis. An arc round
+// the end of the major axis (not symmetric about it, so that the general rule decides) has its chord
+// nearly across that axis, so the two answers differ. The data is
+// withheld by a relative tolerance just above the smaller eigenvalue along the principal axis (and
+// still below rho and 0.5 - rho, so the arc stays elliptic).
+TEST(BezierConicTest, EllipticArcWithoutEllipseDataTakesTheAxisNearerTheChord) {
+  const Ellipse el;
+  const V u = el.u();
+  const ZRV2_bezier_conic fine = el.arc(-1.0, 1.6);
+  ASSERT_EQ(fine.classify(), 5);
+  V with_data;
+  ASSERT_TRUE(fine.axis_direction(with_data));
+  EXPECT_NEAR(std::fabs(with_data.x * u.y - with_data.y * u.x), 0.0, 1e-9);  // the major axis
+  ZRV2_bezier_conic_evaluator evaluator(fine);
+  evaluator.compute_implicit();
+  V d(1.0, 0.0);
+  ASSERT_TRUE(evaluator.principal_axis(kLinear * kLinear, d));
+  const double a = evaluator.coefficient(0), b = evaluator.coefficient(1), c = evaluator.coefficient(2);
+  const double l1 = a * d.x * d.x + 2.0 * b * d.x * d.y + c * d.y * d.y;
+  const double l2 = a * d.y * d.y - 2.0 * b * d.y * d.x + c * d.x * d.x;
+  const double smaller = std::min(std::fabs(l1), std::fabs(l2));
+  const double room = std::min(fine.rho(), 0.5 - fine.rho());
+  ASSERT_LT(smaller, room);
+  ZRV2_bezier_conic coarse = fine;
+  coarse.set_tolerances(0.5 * (smaller + room), kLinear, kAngular);
+  ASSERT_EQ(coarse.classify(), 5);
+  V without;
+  ASSERT_TRUE(coarse.axis_direction(without));
+  // Across the major axis, and more nearly parallel to the chord than its quarter turn.
+  EXPECT_NEAR(without.x * u.x + without.y * u.y, 0.0, 1e-9);
+  const V p0 = el.at(-1.0), p2 = el.at(1.6);
+  const double cx = p2.x - p0.x, cy = p2.y - p0.y;
+  EXPECT_LT(std::fabs(without.x * cy - without.y * cx), std::fabs(without.x * cx + without.y * cy));
+}
+
 // A hyperbolic arc: eccentricity above 1, the near vertex on the curve's conic and the focus beyond it
 // along the axis.
 TEST(BezierConicTest, HyperbolicArcVertexLiesOnItsConic) {
