@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "foundation/containers/intersection_list.h"
+#include "foundation/newton/newtraph_1d.h"
 #include "foundation/newton/newtraph_2d.h"
+#include "geometry/curves/curve_math.h"
 #include "geometry/curves/curve_members.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/ellipse_help_points.h"
@@ -48,6 +50,31 @@ TEST_F(EllipseNewtonTest, CentreProjectsToTheEndOfTheShorterAxis) {
   auto moved = ellipse(V(3, -2), 2.0, 1.0);
   const double s = zrv2_ellipse_project_point(V(3, -2), moved.get(), &failed);
   geometry_test::expect_near(point_of(moved.get(), s), 3.0, -1.0, 1e-12);
+}
+
+// From these starts Newton's method alone does not reach a foot; the projection then brackets a sign
+// change about the start and bisects it, and lands on a foot: the point's offset from the curve is
+// across the tangent there (the test's own measurement).
+TEST_F(EllipseNewtonTest, ProjectionBisectsWhereNewtonFromTheStartFails) {
+  auto e = ellipse(V(0, 0), 3.0, 1.0);
+  struct Case {
+    V x;
+    double start;
+  };
+  for (const Case& c : {Case{V(-2.5, 0.25), 5.4}, Case{V(-2.25, -1.25), 0.9}}) {
+    SCOPED_TRACE(::testing::Message() << c.x.x << ", " << c.x.y << " from " << c.start);
+    ZRV2_ell_proj_point_data problem(c.x, e.get(), 0);
+    ZRV2_newtraph_1D engine(&problem);
+    double root = c.start;
+    ASSERT_EQ(engine.solve(root, c.start, zrv2_curves::both_sides_forced(e->context), e->context, 0), 0);
+    int failed = 1;
+    const double t = zrv2_ellipse_project_parameter(c.x, c.start, e.get(), 0, &failed);
+    EXPECT_EQ(failed, 0);
+    const V p = point_of(e.get(), t);
+    const V d = tangent_of(e.get(), t);
+    const V off(c.x.x - p.x, c.x.y - p.y);
+    EXPECT_NEAR(dot(off, d) / std::hypot(d.x, d.y), 0.0, 1e-6);
+  }
 }
 
 TEST_F(EllipseNewtonTest, ProjectingAnEllipsePointFromItsParameterKeepsIt) {
