@@ -36,6 +36,20 @@ using zrv2_walk::far_node;
 
 namespace {
 
+// A failed set's first group: the geometry of each member link, the first member's geometry the seed;
+// 0 as soon as a member's geometry refuses.
+int visit_member_geometry(ZRV2_h_node* const* members, int member_count, ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack,
+                          ZRV2_g_node** seed) {
+  for (int j = 0; j < member_count; ++j) {
+    ZRV2_g_node* const owner = members[j] != nullptr ? members[j]->owner_node() : nullptr;
+    if (owner == nullptr) return 0;
+    if (j == 0 && seed != nullptr) *seed = owner;
+    if (owner->visit_for_collection(flag, stack, nullptr) == 0) return 0;
+  }
+  return 1;
+}
+
+
 using zrv2_node_reads::geometry_of;
 ZRV2_star_node* star_of(ZRV2_g_node* g) { return g != nullptr ? dynamic_cast<ZRV2_star_node*>(g) : nullptr; }
 bool circle_node(ZRV2_g_node* g) {
@@ -464,15 +478,8 @@ void ZRV2_symmetric_pair::mark_not_consistent_region() {
 void ZRV2_symmetric_pair::deactivate_constraint_ends() { switch_spoke_ends(star, false); }
 void ZRV2_symmetric_pair::activate_constraint_ends() { switch_spoke_ends(star, true); }
 
-// The seed is the first member's geometry; 0 as soon as a member's geometry refuses.
 int ZRV2_symmetric_pair::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) {
-  for (int j = 0; j < member_count; ++j) {
-    ZRV2_g_node* const owner = members[j] != nullptr ? members[j]->owner_node() : nullptr;
-    if (owner == nullptr) return 0;
-    if (j == 0 && seed != nullptr) *seed = owner;
-    if (owner->visit_for_collection(flag, stack, nullptr) == 0) return 0;
-  }
-  return 1;
+  return visit_member_geometry(members, member_count, flag, stack, seed);
 }
 
 // ---- symmetric-pattern resolved set ----
@@ -721,15 +728,8 @@ void ZRV2_symmpatt_res_set::activate_constraint_ends() {
   }
 }
 
-// The seed is the first member's geometry; 0 as soon as a member's geometry refuses.
 int ZRV2_symmpatt_res_set::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) {
-  for (int j = 0; j < member_count; ++j) {
-    ZRV2_g_node* const owner = members[j] != nullptr ? members[j]->owner_node() : nullptr;
-    if (owner == nullptr) return 0;
-    if (j == 0 && seed != nullptr) *seed = owner;
-    if (owner->visit_for_collection(flag, stack, nullptr) == 0) return 0;
-  }
-  return 1;
+  return visit_member_geometry(members, member_count, flag, stack, seed);
 }
 
 int ZRV2_symmpatt_res_set::prepare_chain_for(ZRV2_d_node* constraint) {
