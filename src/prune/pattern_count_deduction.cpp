@@ -23,7 +23,6 @@
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
-#include "prune/hub_image_pairs.h"
 #include "prune/pattern_class_map.h"
 #include "prune/pattern_relation_rules.h"
 #include "prune/pattern_rules.h"
@@ -317,7 +316,6 @@ int zrv2_deduce_circular_pattern_counts(ZRV2_g_node_list* unknown, ZRV2_manager_
         }
       }
     }
-    walked.clear();
   }
   // 5. The switch word by its guard, the mark when it ends.
   return result;
