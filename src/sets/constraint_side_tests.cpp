@@ -7,6 +7,7 @@
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
@@ -130,8 +131,9 @@ bool ZRV2_d_node::half_spaces_hold() {
   int b = e->half_space_2;
   int c = static_cast<int>(e->equal_dimension_value_1());
   int d = static_cast<int>(e->equal_dimension_value_2());
-  ZRV2_geometry* const og = owner->geometry_object();
-  const double stored_size = og != nullptr ? og->pattern_value(0) : 0.0;
+  // The group's common value is the size it stores (the group node has no geometry of its own).
+  auto* const group = static_cast<ZRV2_equal_size*>(owner->as_equal_size());
+  const double stored_size = group != nullptr ? group->common_value : 0.0;
   ZRV2_manager_globals* const context = kit_context();
   if (zrv2_linear_resolution(context) > stored_size) {
     a = swap_side(a);

@@ -64,5 +64,43 @@ TEST_F(EqualDistanceSideGateTest, AConstraintNotYetExpandedIsTestedOnItsOwnPair)
   EXPECT_EQ(zrv2_help_point_side_gate(e, 0, 0, 0), 0);
 }
 
+// The satisfaction test of an expanded EQUAL_DISTANCE reads both pairs against the sides their codes
+// ask for; a negative common value of the group turns every code to the other side. Its members
+// answer through the constraint they came from.
+TEST_F(EqualDistanceSideGateTest, HalfSpacesOfBothPairsFollowTheGroupsSign) {
+  // B lies on side 1 of A, D on side 2 of C.
+  auto* e = new ZRV2_equal_distance_d_node(line(0, 0, 1, 0), point(0, 3), line(0, 10, 1, 0), point(0, 7),
+                                           &dimension_system.d_list, nullptr, 0);
+  e->set_half_spaces(2, 2);
+  e->third_half_space = 1;
+  EXPECT_TRUE(e->half_spaces_hold());  // not expanded: no group to test against
+  e->reset_for_evaluation(0);
+  e->expand_into_group(&dimension_system.unknown_list, &dimension_system.internal_d_list, &counter, 0);
+  ASSERT_NE(e->equality_group, nullptr);
+  ASSERT_NE(e->first_member, nullptr);
+
+  struct Case {
+    int a, c;       // codes of A and C (B and D carry none)
+    double common;  // the group's common value
+    bool holds;
+  };
+  const Case cases[] = {
+      {1, 2, 5.0, true},    // both pairs on their sides
+      {2, 2, 5.0, false},   // the first pair on the wrong side
+      {1, 1, 5.0, false},   // the second pair on the wrong side
+      {2, 1, -5.0, true},   // a negative value swaps every code
+      {1, 2, -5.0, false},
+      {1, 2, 0.0, false},   // a value below the linear resolution counts as negative
+  };
+  for (const Case& c : cases) {
+    e->set_half_spaces(c.a, 0);
+    e->third_half_space = c.c;
+    e->fourth_half_space = 0;
+    e->equality_group->common_value = c.common;
+    EXPECT_EQ(e->half_spaces_hold(), c.holds) << c.a << " " << c.c << " " << c.common;
+    EXPECT_EQ(e->first_member->half_spaces_hold(), c.holds) << "member, " << c.a << " " << c.c << " " << c.common;
+  }
+}
+
 }  // namespace
 }  // namespace equality_test
