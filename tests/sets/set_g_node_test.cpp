@@ -13,6 +13,9 @@
 #include "nodes/graph_walk_fixture.h"
 #include "graph/split_markers.h"
 #include "nodes/d_node_subclasses.h"
+#include "nodes/geometry/variable_g_node.h"
+#include "nodes/r_node.h"
+#include "geometry/dimensions/value_holders.h"
 #include "sets/set_g_node.h"
 
 namespace {
@@ -443,6 +446,41 @@ TEST_F(SetNodeTest, JiggleKeepsTheSoleFixedMemberInPlace) {
     EXPECT_EQ(counter.position, 1);
     EXPECT_EQ(position(p).x, 1.0);
   }
+}
+
+// The set's attached freedoms: each member's own, and once each the constraints between members
+// that carry a variable, unless held or the parameter tie of a curve length.
+TEST_F(SetNodeTest, AttachedFreedomsCountValuedConstraintsBetweenMembersOnce) {
+  ZRV2_g_node* p = point(0, 0);
+  ZRV2_g_node* q = point(1, 0);
+  ZRV2_g_node* c = circle();
+  ZRV2_g_node* outside = point(5, 5);
+  ZRV2_set_g_node* s = set_of({p, q, c});
+  const auto valued = [&](ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
+    ZRV2_d_node* d = join(a, b, kind);
+    new ZRV2_variable_g_node(nullptr, &list, d, &dimension_system.counts, ctx());
+    EXPECT_NE(d->variable_link, nullptr);
+    return d;
+  };
+  EXPECT_EQ(make_set()->count_attached_dofs(), 0);  // no members
+  EXPECT_EQ(s->count_attached_dofs(), 0);
+
+  new ZRV2_r_node(new ZRV2_dimension(RADIUS, 2.0), c, &dims, RADIUS, nullptr);
+  const int own = c->count_attached_dofs();
+  EXPECT_EQ(own, 1);
+  EXPECT_EQ(s->count_attached_dofs(), own);  // a member's own freedoms
+  valued(p, q, DISTANCE);
+  EXPECT_EQ(s->count_attached_dofs(), own + 1);  // met at both members, counted once
+  valued(p, outside, DISTANCE);
+  join(p, c, DISTANCE);
+  EXPECT_EQ(s->count_attached_dofs(), own + 1);  // one end outside the set; no variable
+  valued(q, c, DISTANCE)->d_flags |= ZRV2_d_node::kHeld;
+  EXPECT_EQ(s->count_attached_dofs(), own + 1);  // held
+  valued(p, q, PARAMETER_VALUE);
+  EXPECT_EQ(s->count_attached_dofs(), own + 2);  // an ordinary parameter value
+  join(q, outside, CURVE_LENGTH)->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+  EXPECT_EQ(s->count_attached_dofs(), own + 1);  // now the tie of a curve length
+  expect_no_marks();
 }
 
 // Re-queueing around a member's end link: an outside constraint re-tests the node at its other
