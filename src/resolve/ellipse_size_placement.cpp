@@ -175,7 +175,9 @@ int ZRV2_resolve_record::resize_ellipse_axis_to_line(ZRV2_transform_2d& out) {
   b->line_direction(w, 1);
   w.normalise();
   b->reference_point(reference, 1);
-  const V n = left_perp(w);
+  // The clockwise normal: a signed distance along it is cross(P - L, w), as the uniform resizers
+  // measure it, so the axis value (of the opposite sign) offsets the line towards the ellipse's side.
+  const V n = zrv2_vec::perp(w);
   const double e = axis_value(*this);
   const V m(reference.x - e * n.x, reference.y - e * n.y);  // a point of the offset line
   const frame f(a);

@@ -183,3 +183,44 @@ TEST_F(EllipseThreeLinkSketch, DistanceOffTheAxesScalesTheWholeEllipse) {
     erase_all();
   }
 }
+
+// CONCENTRIC with a fixed circle, PARALLEL to a fixed base line and DISTANCE 0.5 to a fixed wall
+// perpendicular to the base: the distance is measured along the major axis, so only the major radius
+// changes and the minor one stays as it started. With an ANGLE instead of the PARALLEL (no direction
+// class for the ellipse) the whole ellipse is scaled.
+TEST_F(EllipseThreeLinkSketch, DistanceAcrossAnAxisLineResizesThatAxisOnly) {
+  struct Start {
+    double cx, cy, angle, a, b;
+  };
+  const Start starts[] = {{1.0, 0.5, 0.3, 3.0, 1.5}, {-2.0, 3.0, -0.6, 2.0, 1.2}, {4.0, -1.0, 1.0, 1.5, 1.0}};
+  for (const Start& s : starts) {
+    for (bool parallel : {true, false}) {
+      SCOPED_TRACE(std::string(parallel ? "parallel" : "angle") + " start turn " + std::to_string(s.angle));
+      zrv_test::FakeGeometry* const c = app.add_circle(2.0, 1.0, 0.5);
+      zrv_test::FakeGeometry* const base = app.add_line(0.0, -5.0, 1.0, 0.0);
+      zrv_test::FakeGeometry* const wall = app.add_line(9.0, 0.0, 0.0, 1.0);
+      zrv_test::FakeGeometry* const e = add_ellipse(s.cx, s.cy, s.angle, s.a, s.b);
+      ZRV2_g_node* const nc = fixed(c);
+      ZRV2_g_node* const nb = fixed(base);
+      ZRV2_g_node* const nw = fixed(wall);
+      ZRV2_g_node* const ne = free_node(e);
+      constrain(ZRV_PERPENDICULAR, 0.0, base, nb, wall, nw);
+      constrain(ZRV_CONCENTRIC, 0.0, e, ne, c, nc);
+      constrain(parallel ? ZRV_PARALLEL : ZRV_ANGLE, 0.0, e, ne, base, nb);
+      constrain(ZRV_DISTANCE, 0.5, e, ne, wall, nw);
+      EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+      const Held held(e);
+      EXPECT_NEAR(held.cx, 2.0, kTolerance);
+      EXPECT_NEAR(held.cy, 1.0, kTolerance);
+      EXPECT_NEAR(held.uy, 0.0, 1e-7);
+      // On the circle's side of the wall, 0.5 away from it.
+      EXPECT_NEAR(9.0 - (held.cx + held.support(1.0, 0.0)), 0.5, kTolerance);
+      if (parallel) {
+        EXPECT_NEAR(held.b, s.b, kTolerance);
+      } else {
+        EXPECT_NEAR(held.a / held.b, s.a / s.b, 1e-7);
+      }
+      erase_all();
+    }
+  }
+}
