@@ -1,5 +1,6 @@
 #include "nodes/node.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <cmath>
@@ -172,33 +173,20 @@ void ZRV2_node_list::set_status_all(int status, int flag) {
 
 void ZRV2_node_list::sort_by_order_number() {
   if (head == nullptr) return;
-  std::int32_t low = 0;
-  std::int32_t high = 0;
+  // The positive words in list order, every word cleared. The words come from the host through the
+  // back door, so they are sorted rather than used as indices of a table spanning their range.
+  std::vector<std::pair<std::int32_t, ZRV2_node*>> numbered;
   ZRV2_node* node = head;
   do {
-    const std::int32_t k = node->order_number;
-    if (k > 0) {
-      if (low == 0 || k < low) low = k;
-      if (k > high) high = k;
-    }
-    node = node->next;
-  } while (node != head);
-  if (high == 0) return;
-
-  std::vector<ZRV2_node*> table(static_cast<std::size_t>(high) - static_cast<std::size_t>(low) + 1, nullptr);
-  node = head;
-  do {
-    const std::int32_t k = node->order_number;
+    if (node->order_number > 0) numbered.emplace_back(node->order_number, node);
     node->order_number = 0;
-    if (k > 0) {
-      ZRV2_node*& slot = table[static_cast<std::size_t>(k - low)];
-      if (slot == nullptr) slot = node;
-    }
     node = node->next;
   } while (node != head);
-
-  for (std::size_t i = table.size(); i-- > 0;)
-    if (table[i] != nullptr) table[i]->move_to_front();
+  std::stable_sort(numbered.begin(), numbered.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // From the largest value to the smallest, the first member met with each value to the front.
+  for (std::size_t i = numbered.size(); i-- > 0;)
+    if (i == 0 || numbered[i - 1].first != numbered[i].first) numbered[i].second->move_to_front();
 }
 
 void ZRV2_node_list::shuffle(int swap_serials, ZRV2_manager_globals* context) {

@@ -198,6 +198,20 @@ TEST(NodeListTest, OrderNumbersSortAndReset) {
   for (auto& n : pool.nodes) EXPECT_EQ(n->last_status, 12);
 }
 
+// Order words far apart (a host sets them through the back door) sort like near ones: the first
+// member met with each value in ascending order ahead of the rest, later duplicates behind.
+TEST(NodeListTest, OrderNumbersFarApartSortWithoutATableOfTheirRange) {
+  ZRV2_node_list list;
+  Pool pool;
+  const int words[] = {2147483647, 5, 0, 1, 5};  // in list order, ids 1 to 5
+  std::vector<KeyedNode*> nodes;
+  for (int id = 5; id >= 1; --id) nodes.insert(nodes.begin(), pool.add(&list, id));
+  for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i]->order_number = words[i];
+  list.sort_by_order_number();
+  EXPECT_EQ(ids_of(list), (std::vector<int>{4, 2, 1, 3, 5}));
+  for (auto& n : pool.nodes) EXPECT_EQ(n->order_number, 0);
+}
+
 TEST(NodeListTest, ClearFlagClearsOnlyThatBit) {
   std::uint32_t bits = 0;
   ZRV2_flag first(&bits);
