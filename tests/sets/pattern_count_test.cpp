@@ -124,6 +124,42 @@ TEST_F(PatternCountTest, LineTurnedBackIntoItsClassBoundsTheCount) {
   expect_no_marks();
 }
 
+// Two points on one line with a direction constraint, each carried 3 steps by the pattern onto a
+// second common line: that line back in the first one's direction class bounds the count by 6, in
+// the opposite class by 12. Steps that differ between the two points bound nothing.
+TEST_F(PatternCountTest, PointPairCarriedOntoALineOfTheirClassBoundsTheCount) {
+  ring->identity_class = 1;
+  struct Case {
+    bool opposite;
+    int second_step;
+    int bound;
+  };
+  const Case cases[] = {{false, 3, 6}, {true, 3, 12}, {false, 2, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bound);
+    ZRV2_g_node* const s = point(0, 0);
+    ZRV2_g_node* const b = point(1, 0);
+    ZRV2_g_node* const l = line(1, 0);
+    ZRV2_g_node* const s2 = point(0, 1);
+    ZRV2_g_node* const b2 = point(1, 1);
+    ZRV2_g_node* const l2 = line(1, 0);
+    for (ZRV2_g_node* g : {s, b, l, s2, b2, l2}) g->identity_class = ++next_class;
+    l->direction_class = ++next_class;
+    l2->direction_class = c.opposite ? -l->direction_class : l->direction_class;
+    join(l, line(0, 1), PERPENDICULAR);  // a direction constraint on the first line
+    join(s, l, COINCIDENT);
+    join(l, b, COINCIDENT);
+    join(s2, l2, COINCIDENT);
+    join(b2, l2, COINCIDENT);
+    relate(s, s2, 3);
+    relate(b, b2, c.second_step);
+    ring->count_bound = -1;
+    ring->count_bound_from_point(s);
+    EXPECT_EQ(ring->count_bound, c.bound);
+  }
+  expect_no_marks();
+}
+
 TEST_F(PatternCountTest, CombinedCountsTakeTheCommonDivisor) {
   struct count_case {
     std::vector<int> lengths;
