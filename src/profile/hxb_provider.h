@@ -215,7 +215,8 @@ class ZRV2_hxb_provider {
   // Told before (with 0) and after a drag request is built.
   virtual void drag_preparing(int /*flag*/) {}
   virtual void drag_prepared() {}
-  // Checks asked by the dimension systems during a kit evaluation.
+  // Checks the component offers for a kit evaluation. No evaluation step asks them: nothing says what
+  // a false answer would stop or change, so the kit does not guess one.
   virtual bool step_check_1() { return true; }
   virtual bool step_check_2() { return true; }
   virtual bool finish_check() { return true; }
