@@ -98,6 +98,14 @@ class EllipseThreeLinkSketch : public ::testing::Test {
     ASSERT_NE(ZRV_add_d(h, app.add_dimension(type, value, a, b), na, nb), nullptr);
   }
   int evaluate() { return ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }
+  // Evaluates in full and answers the ellipse as the application then holds it, centred at (cx, cy).
+  Held solved_at(const zrv_test::FakeGeometry* e, double cx, double cy) {
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    const Held held(e);
+    EXPECT_NEAR(held.cx, cx, kTolerance);
+    EXPECT_NEAR(held.cy, cy, kTolerance);
+    return held;
+  }
   void erase_all() {
     for (ZRV2_g_node* n : nodes) ZRV_erase_g(h, n);
     nodes.clear();
@@ -135,10 +143,7 @@ TEST_F(EllipseThreeLinkSketch, ConcentricTurnedAndSized) {
       constrain(ZRV_CONCENTRIC, 0.0, e, ne, c, nc);
       constrain(ZRV_ANGLE, turn, e, ne, base, nb);
       constrain(ZRV_DISTANCE, 0.5, e, ne, far, nf);
-      EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-      const Held held(e);
-      EXPECT_NEAR(held.cx, 2.0, kTolerance);
-      EXPECT_NEAR(held.cy, 1.0, kTolerance);
+      const Held held = solved_at(e, 2.0, 1.0);
       EXPECT_GT(held.b, kTolerance);
       // The major axis makes the angle with the base line (either sense of the axis).
       EXPECT_NEAR(std::fabs(held.uy), std::sin(turn), 1e-7);
@@ -173,10 +178,7 @@ TEST_F(EllipseThreeLinkSketch, DistanceOffTheAxesScalesTheWholeEllipse) {
     constrain(ZRV_CONCENTRIC, 0.0, e, ne, p, np);
     constrain(ZRV_ANGLE, 0.0, e, ne, l, nl);
     constrain(ZRV_DISTANCE, 0.5, e, ne, q, nq);
-    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-    const Held held(e);
-    EXPECT_NEAR(held.cx, 1.0, kTolerance);
-    EXPECT_NEAR(held.cy, 2.0, kTolerance);
+    const Held held = solved_at(e, 1.0, 2.0);
     EXPECT_NEAR(held.uy, 0.0, 1e-7);
     EXPECT_NEAR(held.distance_to(3.0, 5.0), 0.5, 1e-6);
     EXPECT_NEAR(held.a / held.b, k.a / k.b, 1e-7);
@@ -208,10 +210,7 @@ TEST_F(EllipseThreeLinkSketch, DistanceAcrossAnAxisLineResizesThatAxisOnly) {
       constrain(ZRV_CONCENTRIC, 0.0, e, ne, c, nc);
       constrain(parallel ? ZRV_PARALLEL : ZRV_ANGLE, 0.0, e, ne, base, nb);
       constrain(ZRV_DISTANCE, 0.5, e, ne, wall, nw);
-      EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-      const Held held(e);
-      EXPECT_NEAR(held.cx, 2.0, kTolerance);
-      EXPECT_NEAR(held.cy, 1.0, kTolerance);
+      const Held held = solved_at(e, 2.0, 1.0);
       EXPECT_NEAR(held.uy, 0.0, 1e-7);
       // On the circle's side of the wall, 0.5 away from it.
       EXPECT_NEAR(9.0 - (held.cx + held.support(1.0, 0.0)), 0.5, kTolerance);
