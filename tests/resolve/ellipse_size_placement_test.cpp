@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/ellipse.h"
@@ -76,6 +77,30 @@ TEST_F(EllipseSizePlacementTest, AxisResizeAgainstALine) {
     EXPECT_NEAR(x.rc2, c.rc2, 1e-12);
     // Help parameters are stored normalised: a full turn reads as 0.
     EXPECT_NEAR(std::remainder(help(d.get(), e.get()) - c.help_after, 2.0 * kPi), 0.0, 1e-12);
+  }
+}
+
+// A distance to a line across the major axis, met at the vertex: the one-radius resize and the
+// uniform scale put that vertex at the same place, on the side the half-space asks for, whichever way
+// the line runs.
+TEST_F(EllipseSizePlacementTest, AxisResizeAndUniformScaleMeetALineOnOneSide) {
+  for (double dy : {1.0, -1.0}) {
+    for (int half_space : {0, static_cast<int>(ZRV_HALF_SPACE_RIGHT)}) {
+      SCOPED_TRACE(std::to_string(dy) + " " + std::to_string(half_space));
+      auto e = ellipse();
+      auto l = line(5.0, 0.0, 0.0, dy);
+      auto d = help_at(e.get(), l.get(), 0.0, half_space);
+      ZRV2_resolve_record record(e.get(), l.get(), d.get());
+      record.value = 0.5;
+      ZRV2_transform_2d axis;
+      ZRV2_transform_2d uniform;
+      ASSERT_EQ(record.resize_ellipse_axis_to_line(axis), 2);
+      ASSERT_EQ(record.scale_ellipse_to_line(uniform), 2);
+      EXPECT_NEAR(axis.rc1, uniform.rc1, 1e-9);
+      EXPECT_NEAR(axis.rc2, 0.0, 1e-12);
+      // The vertex 0.5 from the line, inside it or beyond it.
+      EXPECT_NEAR(std::fabs(5.0 - (3.0 + axis.rc1)), 0.5, 1e-9);
+    }
   }
 }
 
