@@ -1,6 +1,9 @@
 // Curve-length dimensions: the solve object's life with the dimension and its resolvability from
 // the states of the two help parameters.
 
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/value_holders.h"
 #include "nodes/constraints/curve_length_d_node.h"
 #include "nodes/p_node.h"
 #include "terms_fixture.h"
@@ -76,6 +79,39 @@ TEST_F(CurveLengthNodeTest, ResolvabilityFollowsTheHelpParameters) {
   }
   // Equation count: both free gives -1 (a second help point exists).
   EXPECT_EQ(d->compute_orientation_sense(), -1);
+}
+
+// A resolved solve object whose two help points are placed has nothing to compute; it marks itself
+// modified only when its pass asks (a full evaluation's passes do not).
+TEST_F(CurveLengthNodeTest, EvaluationMarksTheObjectOnlyWhenAsked) {
+  curve = circle(0, 0, 2);
+  auto* const holder = new ZRV2_help_point_dimension(static_cast<int>(CURVE_LENGTH));
+  holder->value = 3.0;
+  ZRV2_geometry* const g = curve->geometry_object();
+  for (double t : {0.25, 1.75}) {
+    std::unique_ptr<ZRV2_help_point> h = ZRV2_help_point::construct_on_geometry(g, 0, context());
+    h->set_parameter(t);
+    if (t == 0.25) holder->set_help_point_a(h.release(), g);
+    else holder->set_help_point_b(h.release(), g);
+  }
+  auto* const d = new ZRV2_curve_length_d_node(holder, curve, &dims, nullptr);
+  d->reset_for_evaluation(0);
+  ZRV2_curve_length_solve_object* const object = d->solve_object;
+  ASSERT_NE(object, nullptr);
+  for (int end : {0, 1}) {
+    ZRV2_help_point* const h = d->dimension_data()->help_point_by_end(end);
+    ASSERT_NE(h, nullptr);
+    h->set_lasting_mark(1);  // placed
+  }
+  object->status = RESOLVED;
+  object->solve_mark = 0;
+  for (int asked : {0, 1}) {
+    object->flags &= ~ZRV2_g_node::kModifiedFlag;
+    ZRV2_g_node::evaluate_record record;
+    record.argument = asked;
+    ASSERT_EQ(object->evaluate_constraints(record), 1) << asked;
+    EXPECT_EQ((object->flags & ZRV2_g_node::kModifiedFlag) != 0, asked != 0) << asked;
+  }
 }
 
 }  // namespace

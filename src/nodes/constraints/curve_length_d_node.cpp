@@ -266,7 +266,7 @@ int ZRV2_curve_length_solve_object::resolve(ZRV2_node_list* resolved, ZRV2_node_
   return 1;
 }
 
-int ZRV2_curve_length_solve_object::evaluate_constraints(evaluate_record&) {
+int ZRV2_curve_length_solve_object::evaluate_constraints(evaluate_record& record) {
   if (status != RESOLVED || solve_mark == -1 || dimension == nullptr) return 1;
   int fixed_here = -1;
   if (!placed(dimension, kFirstHelp) && !placed(dimension, kSecondHelp)) {
@@ -286,7 +286,9 @@ int ZRV2_curve_length_solve_object::evaluate_constraints(evaluate_record&) {
   }
   if (!placed(dimension, kFirstHelp)) place(dimension, kFirstHelp, first);
   if (!placed(dimension, kSecondHelp)) place(dimension, kSecondHelp, second);
-  mark_modified();
+  // Only a pass that asks marks what it computed: the quick recomputation and the drag read the marks
+  // of their own asking trial pass; a full evaluation's passes do not ask, and nothing reads their marks.
+  if (record.argument != 0) mark_modified();
   return 1;
 }
 
