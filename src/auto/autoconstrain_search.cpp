@@ -451,6 +451,11 @@ void ZRV2_autocon_run::autocon_pair_candidates(ZRV2_g_node* a, ZRV2_g_node* b) {
 
 void ZRV2_autocon_run::autocon_find_candidates() {
   const bool with_constrain_to = request.counts[kArrayConstrainTo] > 0;
+  // The search measures the sketch as drawn, and the baseline solve leaves a spline in its solved
+  // shape over control points that read as drawn: the splines go back to their drawn shape first, as
+  // after each check, so that no pair sees another shape than the pairs searched after a check.
+  for (ZRV2_g_node* g : list) restore_checked_spline(g);
+  for (ZRV2_g_node* g : constrain_to) restore_checked_spline(g);
   auto wanted = [this](ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c) {
     return !minimum || is_ud(a) || is_ud(b) || is_ud(c);
   };

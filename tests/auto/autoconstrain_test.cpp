@@ -560,13 +560,15 @@ TEST_F(AutoconstrainTest, RigidSplinesDoNotLeaveStaleStatusesBehind) {
 
 // A spline over four control-point nodes, drawn as the cubic through (0, 0), (1, 1), (2, 1), (3, 0),
 // whose last control point a distance of 1.5 to a fixed anchor at (3, -1) pulls to (3, 0.5) in the
-// run's baseline solve. The first pair searched is a point 0.001 beside the spline's start, which both
-// shapes share; its check solves the candidate in the model and leaves the spline bent. The spline is
-// put back as drawn, so the later pairs find what they find on the sketch as drawn: the dot at
-// (1.5, 0.752), 0.002 off the drawn middle and 0.06 off the solved one, and both end control points
-// (without the restore only the start point and the first control point were proposed).
-TEST_F(AutoconstrainTest, SplineBentByACheckIsPutBackForTheLaterPairs) {
-  // The test's own cubic: control points (x_i, y_i), the point at t.
+// run's baseline solve, which leaves the spline in that solved shape while its control points read
+// as drawn. The search measures the sketch as drawn, whatever pair comes first: it finds on the
+// spline the dot at (1.5, 0.752), 0.002 off the drawn middle and 0.06 off the solved one, and both
+// end control points. Searched first, either a point 0.001 beside the spline's start (a place both
+// shapes share) or the dot itself. Without the drawn shape put back before the search, the dot-first
+// sketch proposed only the first control point; the other one was right only because the restore
+// after the start point's check put the drawn shape back.
+TEST_F(AutoconstrainTest, SplinesAreSearchedAsDrawnBeforeAndAfterEachCheck) {
+  // The test's own cubic: the point at t of the control ordinates y (abscissae 0, 1, 2, 3).
   auto bezier = [](const double* y, double t) {
     const double u = 1 - t;
     return std::make_pair(3 * t, u * u * u * y[0] + 3 * u * u * t * y[1] + 3 * u * t * t * y[2] + t * t * t * y[3]);
@@ -581,40 +583,52 @@ TEST_F(AutoconstrainTest, SplineBentByACheckIsPutBackForTheLaterPairs) {
   };
   const double drawn[4] = {0, 1, 1, 0};
   const double solved[4] = {0, 1, 1, 0.5};
-  FakeGeometry* const dot = app.add_point(1.5, 0.752);
-  ASSERT_LT(gap(drawn, dot->x, dot->y), kTolerance);
-  ASSERT_GT(gap(solved, dot->x, dot->y), 5 * kTolerance);
-  add(dot);
-  FakeGeometry* const start = app.add_point(0.001, 0.0);
-  add(start);  // searched first
+  for (bool with_start : {true, false}) {
+    SCOPED_TRACE(with_start ? "start point searched first" : "dot searched first");
+    if (!with_start) {
+      ZRV_delete_dimension_system(h);
+      app.auto_reports.clear();
+      nodes.clear();
+      h = new (memory) ZRV_dimension_system(nullptr);
+      app.register_with(h);
+    }
+    FakeGeometry* const dot = app.add_point(1.5, 0.752);
+    ASSERT_LT(gap(drawn, dot->x, dot->y), kTolerance);
+    ASSERT_GT(gap(solved, dot->x, dot->y), 5 * kTolerance);
+    add(dot);
+    FakeGeometry* const start = with_start ? app.add_point(0.001, 0.0) : nullptr;
+    if (with_start) add(start);
 
-  FakeGeometry* cp[4] = {};
-  ZRV2_g_node* cp_nodes[4] = {};
-  for (int i = 0; i < 4; ++i) cp_nodes[i] = add(cp[i] = app.add_point(i, drawn[i]));
-  FakeGeometry* const owner = app.add_point(0, 0);
-  owner->type = ZRV_SPLINE;
-  double xy[8] = {0, 0, 1, 1, 2, 1, 3, 0};
-  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-  ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_FLEXIBLE, 3, 4, xy, knots);
-  r.mask |= ZRV_BS_CP_G_NODES;
-  r.cp_g_nodes = cp_nodes;
-  int status = -1;
-  ZRV2_g_node* const spline = ZRV_add_spline_g(h, owner, &r, &status);
-  ASSERT_NE(spline, nullptr) << status;
-  nodes.push_back({spline, owner});
-  FakeGeometry* const anchor = app.add_point(3, -1);
-  ZRV_fix(h, add(anchor));
-  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 1.5, cp[3], anchor), cp_nodes[3], nodes.back().first),
-            nullptr);
+    FakeGeometry* cp[4] = {};
+    ZRV2_g_node* cp_nodes[4] = {};
+    for (int i = 0; i < 4; ++i) cp_nodes[i] = add(cp[i] = app.add_point(i, drawn[i]));
+    FakeGeometry* const owner = app.add_point(0, 0);
+    owner->type = ZRV_SPLINE;
+    double xy[8] = {0, 0, 1, 1, 2, 1, 3, 0};
+    double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_FLEXIBLE, 3, 4, xy, knots);
+    r.mask |= ZRV_BS_CP_G_NODES;
+    r.cp_g_nodes = cp_nodes;
+    int status = -1;
+    ZRV2_g_node* const spline = ZRV_add_spline_g(h, owner, &r, &status);
+    ASSERT_NE(spline, nullptr) << status;
+    nodes.push_back({spline, owner});
+    FakeGeometry* const anchor = app.add_point(3, -1);
+    ZRV_fix(h, add(anchor));
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 1.5, cp[3], anchor), cp_nodes[3], nodes.back().first),
+              nullptr);
 
-  ASSERT_EQ(run(kAutoconCoincident), ZRV_AUTOCON_SUCCEEDED);
-  std::set<const void*> on_spline;
-  for (const AutoReport* p : proposals()) {
-    ASSERT_EQ(p->type, ZRV_COINCIDENT);
-    if (p->handles[1] == owner) on_spline.insert(p->handles[0]);
-    else if (p->handles[0] == owner) on_spline.insert(p->handles[1]);
+    ASSERT_EQ(run(kAutoconCoincident), ZRV_AUTOCON_SUCCEEDED);
+    std::set<const void*> on_spline;
+    for (const AutoReport* p : proposals()) {
+      ASSERT_EQ(p->type, ZRV_COINCIDENT);
+      if (p->handles[1] == owner) on_spline.insert(p->handles[0]);
+      else if (p->handles[0] == owner) on_spline.insert(p->handles[1]);
+    }
+    std::set<const void*> expected{dot, cp[0], cp[3]};
+    if (with_start) expected.insert(start);
+    EXPECT_EQ(on_spline, expected);
   }
-  EXPECT_EQ(on_spline, (std::set<const void*>{start, dot, cp[0], cp[3]}));
 }
 
 // Two splines proposed as coincident are measured by the largest gap between them at eleven steps
