@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "evaluate/over_definition_pass.h"
 #include "geometry/objects/point_line_circle.h"
@@ -360,3 +361,77 @@ TEST_F(SymmetricGeometryTest, EqualGapOfConcentricCirclesWithUnknownRadiiIsKept)
   EXPECT_NEAR(distance(c2, n), 0.0, kTol);
   EXPECT_NEAR(std::fabs(c2->radius - n->radius), std::fabs(k->radius - g->radius), kTol);
 }
+
+namespace {
+
+class CentreOnSecondAxisTest : public SymmetricGeometryTest, public ::testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+// G is mirrored to N about the diagonal D and to N2 about the line T; N2 is mirrored to N3 about D.
+// The centres of N and N3 are both put on T. Each of the two incidences says G's centre has x = 0,
+// so once T mirrors D to a line at right angles to it (the right angle is a constraint, so the two
+// share a pair of direction classes), one of them is pruned and the other holds. Without the mirror
+// of D about T (the near miss) the configuration is not complete: both are kept. With the release
+// taken out the sketch does not solve to the tolerance.
+TEST_P(CentreOnSecondAxisTest, OneOfTwoCentresOnTheSecondAxisIsPruned) {
+  const bool mirrored_diagonal = GetParam();
+  const double r = std::sqrt(0.5);
+  FakeGeometry* const d = app.add_line(0, 0, r, r);
+  FakeGeometry* const d2 = app.add_line(0.2, 0.1, -0.6, 0.8);
+  FakeGeometry* const t = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const g = app.add_circle(0.3, 3.2, 1.1);
+  FakeGeometry* const n = app.add_circle(3.1, 0.2, 0.8);
+  FakeGeometry* const n2 = app.add_circle(0.2, -2.9, 1.3);
+  FakeGeometry* const n3 = app.add_circle(-3.2, 0.1, 0.9);
+  FakeGeometry* const z = app.add_point(3.0, 0.3);
+  FakeGeometry* const z3 = app.add_point(-2.9, -0.2);
+  FakeGeometry* const o = app.add_point(0, 0);
+  ZRV2_g_node* const nd = add(d);
+  ZRV2_g_node* const no = add(o, true);
+  ZRV2_g_node* const nd2 = add(d2);
+  ZRV2_g_node* const nt = add(t, true);
+  ZRV2_g_node* const ng = add(g);
+  ZRV2_g_node* const nn = add(n);
+  ZRV2_g_node* const nn2 = add(n2);
+  ZRV2_g_node* const nn3 = add(n3);
+  ZRV2_g_node* const nz = add(z);
+  ZRV2_g_node* const nz3 = add(z3);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.0, g), ng), nullptr);
+  symmetric(g, ng, n, nn, nd);
+  symmetric(g, ng, n2, nn2, nt);
+  symmetric(n2, nn2, n3, nn3, nd);
+  if (mirrored_diagonal) symmetric(d, nd, d2, nd2, nt);
+  constrain(ZRV_PERPENDICULAR, 0.0, d, nd, d2, nd2);
+  constrain(ZRV_COINCIDENT, 0.0, o, no, d, nd);
+  constrain(ZRV_CONCENTRIC, 0.0, z, nz, n, nn);
+  constrain(ZRV_CONCENTRIC, 0.0, z3, nz3, n3, nn3);
+  ZRV2_d_node* const c1 = constrain(ZRV_COINCIDENT, 0.0, z, nz, t, nt);
+  ZRV2_d_node* const c2 = constrain(ZRV_COINCIDENT, 0.0, z3, nz3, t, nt);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  if (mirrored_diagonal) {
+    EXPECT_NE(observer.released(c1), observer.released(c2));
+    EXPECT_EQ(observer.status(observer.released(c1) ? c1 : c2), PRUNED);
+  } else {
+    EXPECT_FALSE(observer.released(c1));
+    EXPECT_FALSE(observer.released(c2));
+  }
+  EXPECT_EQ(ZRV_status_d(h, c1), D_SOLVED);
+  EXPECT_EQ(ZRV_status_d(h, c2), D_SOLVED);
+  // Measured: both centres on T, G's centre on x = 0 and N, N2, N3 its images.
+  EXPECT_NEAR(z->y, 0.0, kTol);
+  EXPECT_NEAR(z3->y, 0.0, kTol);
+  EXPECT_NEAR(g->x, 0.0, kTol);
+  EXPECT_NEAR(n->x, g->y, kTol);
+  EXPECT_NEAR(n->y, g->x, kTol);
+  EXPECT_NEAR(n2->x, g->x, kTol);
+  EXPECT_NEAR(n2->y, -g->y, kTol);
+  EXPECT_NEAR(n3->x, n2->y, kTol);
+  EXPECT_NEAR(n3->y, n2->x, kTol);
+  EXPECT_NEAR(n3->radius, 1.0, kTol);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mirrors, CentreOnSecondAxisTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("diagonal_mirrored") : std::string("near_miss");
+                         });
