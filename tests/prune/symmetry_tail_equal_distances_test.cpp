@@ -9,6 +9,7 @@
 #include "nodes/geometry_node.h"
 #include "prune/equal_distance_fixture.h"
 #include "prune/symmetry_link_stack.h"
+#include "prune/symmetric_pair_tail_rules.h"
 #include "prune/symmetry_tail_stars.h"
 
 namespace {
@@ -45,3 +46,51 @@ TEST_P(TailMirroredEqualDistancesTest, SecondGroupRepeatsTheMirroredFirst) {
 INSTANTIATE_TEST_SUITE_P(Mirror, TailMirroredEqualDistancesTest, ::testing::Bool());
 
 }  // namespace
+
+namespace {
+
+class MirroredConcentricGapsTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+// Circles G and N mirrored about X, each with a concentric partner (K, and C2 the image of K). When
+// the gaps G-K and N-C2 are one equality group the second gap repeats the first and is pruned; when
+// each gap is in a group of its own (with an unrelated pair of circles) both are kept.
+TEST_P(MirroredConcentricGapsTest, GapOfTheMirroredPairIsPrunedOnlyInOneGroup) {
+  const bool one_group = GetParam();
+  const Node x = line(0, 0, 0, 1, true);
+  const Node g = circle(-3, 0, 1), n = circle(3, 0, 1);
+  const Node k = circle(-3, 0, 2), c2 = circle(3, 0, 2);
+  const Node w1 = circle(10, 10, 1, true), w2 = circle(10, 10, 2, true);
+  const Node w3 = circle(20, 10, 1, true), w4 = circle(20, 10, 2, true);
+  symmetric(g, n, x);
+  symmetric(k, c2, x);
+  join(ZRV_CONCENTRIC, g, k);
+  join(ZRV_CONCENTRIC, n, c2);
+  if (one_group) {
+    equal(g, k, n, c2);
+  } else {
+    equal(g, k, w1, w2);
+    equal(n, c2, w3, w4);
+  }
+  set_up_stars_and_probe([&] {
+    ZRV2_d_node* const first = zrv2_find_equal_d_node_between(g.node, k.node);
+    ZRV2_d_node* const repeated = zrv2_find_equal_d_node_between(n.node, c2.node);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(repeated, nullptr);
+    ASSERT_FALSE(released(repeated));
+    ASSERT_NE(first, repeated);
+    ASSERT_FALSE(released(first));
+    ZRV2_stack<ZRV2_h_node> links;
+    g.node->collect_constraints_of_kind(SYMMETRY, links);
+    EXPECT_EQ(zrv2_prune_symmetric_circles_equal_distances(g.node, links), one_group ? 1 : 0);
+    EXPECT_EQ(released(repeated), one_group);
+    // With two members the group is the one equality the symmetry implies; the status of the first
+    // gap then follows the group, so only the near miss says anything about it.
+    if (!one_group) {
+      EXPECT_FALSE(released(first));
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, MirroredConcentricGapsTest, ::testing::Bool());
