@@ -1,0 +1,115 @@
+// Symmetry spread through an ellipse on the axis. The fixed circle A (radius 2) and B mirror each
+// other about the fixed line X (x = 0); the fixed ellipse L (centre (0, 0), radii 4 and 1) is its own
+// mirror image, with its major direction across X or along it. The point G lies on A and on L, H on B
+// and on L. A meets L four times, and two of the meetings lie on one side of the line joining the
+// centres of A and L, so the side test alone does not tell them apart: G is put on one of them and H
+// on the mirror image of either that one or the other. Only the first pair is a mirror pair, and
+// only there the spread rule adds the symmetry of G and H.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "evaluate/dimension_system.h"
+#include "manager/stack.h"
+#include "nodes/geometry/star_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "prune/equal_distance_fixture.h"
+#include "prune/symmetry_spread.h"
+#include "support/fake_ellipses.h"
+
+namespace {
+
+using zrv_test::EqualDistanceSketch;
+
+constexpr double kMajor = 4.0, kMinor = 1.0, kRadius = 2.0;
+constexpr double kDegree = 3.141592653589793 / 180.0;
+
+struct Place {
+  double x, y;
+};
+
+struct EllipseCase {
+  const char* name;
+  Place major;           // L's major direction (unit)
+  Place centre;          // A's centre
+  double g_lo, g_hi;     // the parameter bracket (degrees) of the meeting that G takes
+  double h_lo, h_hi;     // and of the meeting whose mirror image H takes
+  int added;
+};
+
+// The point of L at parameter t (degrees): the centre plus the major radius along the major
+// direction and the minor radius along its left normal.
+Place on_ellipse(const EllipseCase& c, double t) {
+  const double s = std::sin(t * kDegree), k = std::cos(t * kDegree);
+  return {kMajor * k * c.major.x - kMinor * s * c.major.y, kMajor * k * c.major.y + kMinor * s * c.major.x};
+}
+
+// The meeting of A and L in the parameter bracket [lo, hi], by bisection on the distance from A's
+// centre.
+Place meeting(const EllipseCase& c, double lo, double hi) {
+  const auto gap = [&](double t) {
+    const Place p = on_ellipse(c, t);
+    return std::hypot(p.x - c.centre.x, p.y - c.centre.y) - kRadius;
+  };
+  EXPECT_LT(gap(lo) * gap(hi), 0.0);
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    if (gap(lo) * gap(mid) <= 0.0) hi = mid;
+    else lo = mid;
+  }
+  return on_ellipse(c, 0.5 * (lo + hi));
+}
+
+class SpreadThroughEllipseTest : public EqualDistanceSketch, public ::testing::WithParamInterface<EllipseCase> {
+ protected:
+  ~SpreadThroughEllipseTest() override { zrv_test::ellipse_minor_radii().clear(); }
+};
+
+TEST_P(SpreadThroughEllipseTest, MeetingsWithTheEllipseMustMirrorEachOther) {
+  const EllipseCase c = GetParam();
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(h);
+  const Place pg = meeting(c, c.g_lo, c.g_hi);
+  const Place ph = meeting(c, c.h_lo, c.h_hi);
+  // Both meetings lie on one side of the line through the centres of A and L.
+  const auto side = [&](Place p) { return c.centre.x * p.y - c.centre.y * p.x; };
+  ASSERT_GT(side(pg) * side(ph), 0.0);
+  const Node x = line(0, 0, 0, 1, true);
+  const Node l = add(zrv_test::add_ellipse(app, 0, 0, c.major.x, c.major.y, kMajor, kMinor), true);
+  const Node centre = point(0, 0, true);
+  const Node a = circle(c.centre.x, c.centre.y, kRadius, true);
+  const Node b = circle(-c.centre.x + 0.2, c.centre.y - 0.1, kRadius + 0.1);
+  const Node g = point(pg.x, pg.y);
+  const Node hp = point(-ph.x, ph.y);
+  // L lies on X: its centre is on X and its major direction across it or along it.
+  join(ZRV_CONCENTRIC, centre, l);
+  join(ZRV_COINCIDENT, centre, x);
+  join(c.major.x != 0.0 ? ZRV_PERPENDICULAR : ZRV_PARALLEL, l, x);
+  symmetric(a, b, x);
+  join(ZRV_COINCIDENT, g, a);
+  join(ZRV_COINCIDENT, g, l);
+  join(ZRV_COINCIDENT, hp, b);
+  join(ZRV_COINCIDENT, hp, l);
+  set_up_stars_and_probe([&] {
+    ZRV2_d_node* const spoke = a.node->find_symmetry_constraint(b.node, x.node, nullptr);
+    ASSERT_NE(spoke, nullptr);
+    ZRV2_star_node* const star = zrv2_as_star(spoke->get_star_node());
+    ASSERT_NE(star, nullptr);
+    ASSERT_EQ(l.node->mirrors_through(l.node, x.node), 1);
+    ZRV2_stack<ZRV2_d_node> work;
+    EXPECT_EQ(zrv2_propagate_symmetry_to_neighbours(star->first_spoke, &root()->internal_d_list, work), c.added);
+    EXPECT_EQ(g.node->mirrors_through(hp.node, x.node), c.added);
+    EXPECT_EQ(static_cast<int>(work.count()), c.added);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Contacts, SpreadThroughEllipseTest,
+                         ::testing::Values(EllipseCase{"across_mirrored", {1, 0}, {-1, 0.5}, 120, 160, 120, 160, 1},
+                                           EllipseCase{"across_other_meeting", {1, 0}, {-1, 0.5}, 120, 160, 200, 250, 0},
+                                           EllipseCase{"along_mirrored", {0, 1}, {-0.5, 1}, 20, 60, 20, 60, 1},
+                                           EllipseCase{"along_other_meeting", {0, 1}, {-0.5, 1}, 20, 60, 290, 330, 0}),
+                         [](const ::testing::TestParamInfo<EllipseCase>& info) { return info.param.name; });
+
+}  // namespace
