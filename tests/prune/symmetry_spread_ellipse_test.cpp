@@ -17,49 +17,29 @@
 #include "nodes/typed_node_lists.h"
 #include "prune/equal_distance_fixture.h"
 #include "prune/symmetry_spread.h"
+#include "support/circle_ellipse_meetings.h"
 #include "support/fake_ellipses.h"
 
 namespace {
 
 using zrv_test::EqualDistanceSketch;
 
-constexpr double kMajor = 4.0, kMinor = 1.0, kRadius = 2.0;
-constexpr double kDegree = 3.141592653589793 / 180.0;
+using zrv_test::Place;
 
-struct Place {
-  double x, y;
-};
+constexpr double kMajor = 4.0, kMinor = 1.0, kRadius = 2.0;
 
 struct EllipseCase {
   const char* name;
-  Place major;           // L's major direction (unit)
-  Place centre;          // A's centre
-  double g_lo, g_hi;     // the parameter bracket (degrees) of the meeting that G takes
-  double h_lo, h_hi;     // and of the meeting whose mirror image H takes
+  Place major;        // L's major direction (unit)
+  Place centre;       // A's centre
+  double g_lo, g_hi;  // the parameter bracket (degrees) of the meeting that G takes
+  double h_lo, h_hi;  // and of the meeting whose mirror image H takes
   int added;
 };
 
-// The point of L at parameter t (degrees): the centre plus the major radius along the major
-// direction and the minor radius along its left normal.
-Place on_ellipse(const EllipseCase& c, double t) {
-  const double s = std::sin(t * kDegree), k = std::cos(t * kDegree);
-  return {kMajor * k * c.major.x - kMinor * s * c.major.y, kMajor * k * c.major.y + kMinor * s * c.major.x};
-}
-
-// The meeting of A and L in the parameter bracket [lo, hi], by bisection on the distance from A's
-// centre.
 Place meeting(const EllipseCase& c, double lo, double hi) {
-  const auto gap = [&](double t) {
-    const Place p = on_ellipse(c, t);
-    return std::hypot(p.x - c.centre.x, p.y - c.centre.y) - kRadius;
-  };
-  EXPECT_LT(gap(lo) * gap(hi), 0.0);
-  for (int i = 0; i < 200; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    if (gap(lo) * gap(mid) <= 0.0) hi = mid;
-    else lo = mid;
-  }
-  return on_ellipse(c, 0.5 * (lo + hi));
+  const zrv_test::EllipseShape shape{{0, 0}, c.major, kMajor, kMinor};
+  return zrv_test::circle_ellipse_meeting(shape, c.centre, kRadius, lo, hi);
 }
 
 class SpreadThroughEllipseTest : public EqualDistanceSketch, public ::testing::WithParamInterface<EllipseCase> {
