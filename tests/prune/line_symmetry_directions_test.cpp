@@ -1,0 +1,74 @@
+// The first direction pass of the symmetry-chain rule, judged on its own right after the stars are
+// set up: two symmetries of lines, S1 (X1 and Y1 about A1) and S2 (X2 and Y2 about A2), whose
+// mirrored lines and axes are tied pairwise by PARALLEL (X1 to X2, Y1 to Y2, A1 to A2), so both lie
+// in one direction family and each repeats the other's direction part.
+//  - Mirrored lines parallel by class: every symmetry of the family loses its direction part, the
+//    star itself included.
+//  - Mirrored lines at a right angle: a star leaves itself alone and reduces the other.
+//  - Mirrored lines at another angle: of the two the one of larger weight keeps its direction part
+//    (S2: its lines were made later and carry the larger ids).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "nodes/geometry/star_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "prune/equal_distance_fixture.h"
+#include "prune/symmetry_chains.h"
+
+namespace {
+
+using zrv_test::EqualDistanceSketch;
+
+struct DirectionsCase {
+  const char* name;
+  double x_degrees, y_degrees, a_degrees;  // the directions of the mirrored lines and the axis
+  int tie;                                  // the tie of X1 and Y1 (PARALLEL, PERPENDICULAR or none)
+  int first_after, second_after;            // the states of S1 and S2 after the pass
+};
+
+class LineSymmetryDirectionsTest : public EqualDistanceSketch, public ::testing::WithParamInterface<DirectionsCase> {
+ protected:
+  Node turned(double px, double py, double degrees) {
+    const double t = degrees * 3.141592653589793 / 180.0;
+    return line(px, py, std::cos(t), std::sin(t));
+  }
+  ZRV2_star_node* star_of(Node a, Node b, Node axis) {
+    ZRV2_d_node* const spoke = a.node->find_symmetry_constraint(b.node, axis.node, nullptr);
+    return spoke != nullptr ? zrv2_as_star(spoke->get_star_node()) : nullptr;
+  }
+};
+
+TEST_P(LineSymmetryDirectionsTest, RepeatedDirectionPartsGo) {
+  const DirectionsCase c = GetParam();
+  const Node x1 = turned(0, 0, c.x_degrees), y1 = turned(0, 0, c.y_degrees), a1 = turned(0, 0, c.a_degrees);
+  const Node x2 = turned(0, 3, c.x_degrees), y2 = turned(0, 3, c.y_degrees), a2 = turned(0, 3, c.a_degrees);
+  if (c.tie != 0) join(c.tie, x1, y1);
+  join(ZRV_PARALLEL, x1, x2);
+  join(ZRV_PARALLEL, y1, y2);
+  join(ZRV_PARALLEL, a1, a2);
+  symmetric(x1, y1, a1);
+  symmetric(x2, y2, a2);
+  set_up_stars_and_probe([&] {
+    ZRV2_star_node* const first = star_of(x1, y1, a1);
+    ZRV2_star_node* const second = star_of(x2, y2, a2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(first->get_state(), 3);
+    ASSERT_EQ(second->get_state(), 3);
+    zrv2_reduce_line_symmetry_directions(&root()->internal_d_list);
+    EXPECT_EQ(first->get_state(), c.first_after);
+    EXPECT_EQ(second->get_state(), c.second_after);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, LineSymmetryDirectionsTest,
+    ::testing::Values(DirectionsCase{"parallel_lines_all_reduced", 90, 90, 90, ZRV_PARALLEL, 1, 1},
+                      DirectionsCase{"perpendicular_lines_spare_themselves", 0, 90, 45, ZRV_PERPENDICULAR, 3, 1},
+                      DirectionsCase{"other_angle_keeps_the_heavier", 0, 60, 30, 0, 1, 3}),
+    [](const ::testing::TestParamInfo<DirectionsCase>& info) { return info.param.name; });
+
+}  // namespace
