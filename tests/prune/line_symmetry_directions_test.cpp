@@ -71,4 +71,32 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectionsCase{"other_angle_keeps_the_heavier", 0, 60, 30, 0, 1, 3}),
     [](const ::testing::TestParamInfo<DirectionsCase>& info) { return info.param.name; });
 
+// The last pass's triangle: X (60 degrees) and Y (120 degrees) mirror each other about A (90
+// degrees); all three and L run through the point O, and L lies across A. The symmetry that mirrors
+// X onto L about Y follows from the first one and the right angle, and goes. Without the right angle
+// of L to A nothing is known and nothing goes.
+TEST_F(LineSymmetryDirectionsTest, TriangleSymmetryThroughTheCommonPointGoes) {
+  for (const bool across : {true, false}) {
+    SCOPED_TRACE(across ? "L across A" : "L free");
+    const Node o = point(0, 0);
+    const Node x = turned(0, 0, 60), y = turned(0, 0, 120), a = turned(0, 0, 90), l = turned(0, 0, 0);
+    for (Node g : {x, y, a, l}) join(ZRV_COINCIDENT, o, g);
+    if (across) join(ZRV_PERPENDICULAR, l, a);
+    symmetric(x, y, a);
+    symmetric(x, l, y);
+    set_up_stars_and_probe([&] {
+      ZRV2_star_node* const mirror = star_of(x, y, a);
+      ZRV2_star_node* const triangle = star_of(x, l, y);
+      ASSERT_NE(mirror, nullptr);
+      ASSERT_NE(triangle, nullptr);
+      ASSERT_EQ(triangle->get_state(), 3);
+      const int before = mirror->get_state();
+      EXPECT_EQ(zrv2_prune_line_symmetry_triangle(x.node, y.node, a.node), across ? 1 : 0);
+      EXPECT_EQ(triangle->get_state(), across ? 0 : 3);
+      EXPECT_EQ(mirror->get_state(), before);
+    });
+    restart();
+  }
+}
+
 }  // namespace
