@@ -99,4 +99,36 @@ TEST_F(LineSymmetryDirectionsTest, TriangleSymmetryThroughTheCommonPointGoes) {
   }
 }
 
+// The second direction pass: X (0 degrees), Y (60) and A (120) through the origin, X mirrored onto
+// Y about A and onto A about Y. Their direction parts say that Y is mirrored onto A about X too, so
+// the symmetry of Y2 onto A2 about X2 (each parallel to its namesake) loses its direction part; the
+// two that say it keep theirs. Without the second one nothing is known.
+TEST_F(LineSymmetryDirectionsTest, TriangleOfMirrorsReducesTheThirdDirection) {
+  for (const bool both : {true, false}) {
+    SCOPED_TRACE(both ? "two mirrors of the triangle" : "one mirror");
+    const Node x = turned(0, 0, 0), y = turned(0, 0, 60), a = turned(0, 0, 120);
+    const Node x2 = turned(0, 4, 0), y2 = turned(0, 4, 60), a2 = turned(0, 4, 120);
+    join(ZRV_PARALLEL, x, x2);
+    join(ZRV_PARALLEL, y, y2);
+    join(ZRV_PARALLEL, a, a2);
+    symmetric(x, y, a);
+    if (both) symmetric(x, a, y);
+    symmetric(y2, a2, x2);
+    set_up_stars_and_probe([&] {
+      ZRV2_star_node* const first = star_of(x, y, a);
+      ZRV2_star_node* const second = both ? star_of(x, a, y) : nullptr;
+      ZRV2_star_node* const third = star_of(y2, a2, x2);
+      ASSERT_NE(first, nullptr);
+      ASSERT_NE(third, nullptr);
+      zrv2_reduce_symmetry_triangles(&root()->internal_d_list);
+      EXPECT_EQ(first->get_state(), 3);
+      if (second != nullptr) {
+        EXPECT_EQ(second->get_state(), 3);
+      }
+      EXPECT_EQ(third->get_state(), both ? 1 : 3);
+    });
+    restart();
+  }
+}
+
 }  // namespace
