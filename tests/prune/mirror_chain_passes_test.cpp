@@ -1,0 +1,103 @@
+// Two passes built on the mirror-chain test, on prepared models of lines through the origin (the
+// passes read classes and constraints, not positions).
+//  - Double axes: X is mirrored onto P about A and about B. When A and B are themselves shown to be
+//    mirror images about X (here by a point O common to X, A and B), the second symmetry repeats the
+//    first's position part and is reduced by its end kind.
+//  - Compositions: X onto Y about A, X onto Z about B, Z onto Y about V. When A and B are shown to be
+//    mirror images about V (here by a star of A and B about V), the last symmetry repeats the other
+//    two: for lines it is reduced after the test; for points the test acts on its own evidence.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "nodes/geometry/star_node.h"
+#include "nodes/geometry_node.h"
+#include "prune/pattern_model_fixture.h"
+#include "prune/symmetry_chains.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+class MirrorChainPassesTest : public zrv_test::PatternModelTest {
+ protected:
+  Node turned(double degrees) {
+    const double t = degrees * 3.141592653589793 / 180.0;
+    return line(0, 0, std::cos(t), std::sin(t));
+  }
+  void mirror(Node a, Node b, Node axis) {
+    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
+              nullptr);
+  }
+  static ZRV2_star_node* star_of(Node a, Node b, Node axis) {
+    ZRV2_d_node* const spoke = a.node->find_symmetry_constraint(b.node, axis.node, nullptr);
+    return spoke != nullptr ? zrv2_as_star(spoke->get_star_node()) : nullptr;
+  }
+};
+
+TEST_F(MirrorChainPassesTest, SecondAxisOfOneMirrorLosesItsPositionPart) {
+  for (const bool common_point : {true, false}) {
+    SCOPED_TRACE(common_point ? "O on X, A and B" : "no common point");
+    const Node x = turned(0), a = turned(30), p = turned(60), b = turned(120);
+    if (common_point) {
+      const Node o = point(0, 0);
+      for (Node g : {x, a, b}) join(ZRV_COINCIDENT, o, g);
+    }
+    mirror(x, p, a);
+    mirror(x, p, b);
+    prepare();
+    number_classes();
+    ZRV2_star_node* const first = star_of(x, p, a);
+    ZRV2_star_node* const second = star_of(x, p, b);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    zrv2_reduce_double_axis_symmetries(first->first_spoke);
+    EXPECT_EQ(first->get_state(), 3);
+    EXPECT_EQ(second->get_state(), common_point ? 2 : 3);
+    erase_all();
+  }
+}
+
+TEST_F(MirrorChainPassesTest, CompositionOfTwoMirrorsRepeatsTheThird) {
+  struct Case {
+    const char* name;
+    bool points;     // X, Y and Z are points (else lines)
+    bool evidence;   // the star of A and B about V
+    int last_after;  // the state of Z onto Y about V
+    int evidence_after;
+  };
+  const Case cases[] = {{"lines", false, true, 2, 3},
+                        {"lines without evidence", false, false, 3, -1},
+                        {"points act on the evidence", true, true, 3, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Node a = turned(90), b = turned(150), v = turned(30);
+    const Node x = c.points ? point(1, 1) : turned(20);
+    const Node y = c.points ? point(-1, 1) : turned(160);
+    const Node z = c.points ? point(0.5, -1.5) : turned(100);
+    mirror(x, y, a);
+    mirror(x, z, b);
+    mirror(z, y, v);
+    if (c.evidence) mirror(a, b, v);
+    prepare();
+    number_classes();
+    ZRV2_star_node* const first = star_of(x, y, a);
+    ZRV2_star_node* const second = star_of(x, z, b);
+    ZRV2_star_node* const last = star_of(z, y, v);
+    ZRV2_star_node* const shown = c.evidence ? star_of(a, b, v) : nullptr;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(last, nullptr);
+    zrv2_reduce_symmetry_composition(x.node, y.node, a.node);
+    EXPECT_EQ(first->get_state(), 3);
+    EXPECT_EQ(second->get_state(), 3);
+    EXPECT_EQ(last->get_state(), c.last_after);
+    if (shown != nullptr) {
+      EXPECT_EQ(shown->get_state(), c.evidence_after);
+    }
+    erase_all();
+  }
+}
+
+}  // namespace
