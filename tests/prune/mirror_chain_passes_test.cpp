@@ -3,6 +3,9 @@
 //  - Double axes: X is mirrored onto P about A and about B. When A and B are themselves shown to be
 //    mirror images about X (here by a point O common to X, A and B), the second symmetry repeats the
 //    first's position part and is reduced by its end kind.
+//  - Mirror chains: X and P are mirrored about A and about E, and so are U1 and U2. Of the eight
+//    triples the pass tries, the first, (X, U1, A), is shown by a point W common to the three, and
+//    in acting mode the test releases X's coincidence with W.
 //  - Compositions: X onto Y about A, X onto Z about B, Z onto Y about V. When A and B are shown to be
 //    mirror images about V (here by a star of A and B about V), the last symmetry repeats the other
 //    two: for lines it is reduced after the test; for points the test acts on its own evidence.
@@ -55,6 +58,29 @@ TEST_F(MirrorChainPassesTest, SecondAxisOfOneMirrorLosesItsPositionPart) {
     zrv2_reduce_double_axis_symmetries(first->first_spoke);
     EXPECT_EQ(first->get_state(), 3);
     EXPECT_EQ(second->get_state(), common_point ? 2 : 3);
+    erase_all();
+  }
+}
+
+TEST_F(MirrorChainPassesTest, MirrorChainActsOnTheFirstTripleShown) {
+  for (const bool second_pair : {true, false}) {
+    SCOPED_TRACE(second_pair ? "U1 and U2 about both axes" : "U1 and U2 about A only");
+    const Node x = turned(10), p = turned(50), a = turned(30), e = turned(120);
+    const Node u1 = turned(70), u2 = turned(170);
+    const Node w = point(0, 0);
+    ZRV2_d_node* const w_on_x = join(ZRV_COINCIDENT, w, x);
+    join(ZRV_COINCIDENT, w, u1);
+    join(ZRV_COINCIDENT, w, a);
+    mirror(x, p, a);
+    mirror(x, p, e);
+    mirror(u1, u2, a);
+    if (second_pair) mirror(u1, u2, e);
+    prepare();
+    number_classes();
+    ZRV2_star_node* const first = star_of(x, p, a);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(zrv2_prune_mirror_chains(first->first_spoke), second_pair ? 1 : 0);
+    EXPECT_EQ(w_on_x->status == PRUNED, second_pair);
     erase_all();
   }
 }
