@@ -1,7 +1,8 @@
-// The first direction pass of the symmetry-chain rule, judged on its own right after the stars are
-// set up: two symmetries of lines, S1 (X1 and Y1 about A1) and S2 (X2 and Y2 about A2), whose
-// mirrored lines and axes are tied pairwise by PARALLEL (X1 to X2, Y1 to Y2, A1 to A2), so both lie
-// in one direction family and each repeats the other's direction part.
+// Passes of the symmetry-chain rule, each judged on its own right after the stars are set up.
+//
+// The first direction pass: two symmetries of lines, S1 (X1 and Y1 about A1) and S2 (X2 and Y2
+// about A2), whose mirrored lines and axes are tied pairwise by PARALLEL (X1 to X2, Y1 to Y2, A1 to
+// A2), so both lie in one direction family and each repeats the other's direction part.
 //  - Mirrored lines parallel by class: every symmetry of the family loses its direction part, the
 //    star itself included.
 //  - Mirrored lines at a right angle: a star leaves itself alone and reduces the other.
@@ -17,6 +18,7 @@
 #include "nodes/typed_node_lists.h"
 #include "prune/equal_distance_fixture.h"
 #include "prune/symmetry_chains.h"
+#include "support/fake_ellipses.h"
 
 namespace {
 
@@ -129,6 +131,42 @@ TEST_F(LineSymmetryDirectionsTest, TriangleOfMirrorsReducesTheThirdDirection) {
     });
     restart();
   }
+}
+
+// The centred-duplicates pass in its first use (images not point-like): two symmetries about one
+// axis of geometries centred together, E1 onto E2 and E1' (concentric with E1) onto E2' (concentric
+// with E2), say the same about the centres. Of two ellipse symmetries the lighter one gives up its
+// part; circle symmetries (point-like) are left to the second use and keep theirs.
+TEST_F(LineSymmetryDirectionsTest, CentredDuplicatesOfEllipsesKeepOne) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(h);
+  for (const bool ellipses : {true, false}) {
+    SCOPED_TRACE(ellipses ? "ellipses" : "circles");
+    const auto centred = [&](double cx, double scale) {
+      return ellipses ? add(zrv_test::add_ellipse(app, cx, 0, 0, 1, 2 * scale, scale), false)
+                      : circle(cx, 0, scale);
+    };
+    const Node axis = line(0, 0, 0, 1, true);
+    const Node e1 = centred(-3, 1), e2 = centred(3, 1), f1 = centred(-3, 0.5), f2 = centred(3, 0.5);
+    join(ZRV_CONCENTRIC, f1, e1);
+    join(ZRV_CONCENTRIC, f2, e2);
+    symmetric(e1, e2, axis);
+    symmetric(f1, f2, axis);
+    set_up_stars_and_probe([&] {
+      ZRV2_star_node* const outer = star_of(e1, e2, axis);
+      ZRV2_star_node* const inner = star_of(f1, f2, axis);
+      ASSERT_NE(outer, nullptr);
+      ASSERT_NE(inner, nullptr);
+      ASSERT_EQ(outer->get_state(), 3);
+      ASSERT_EQ(inner->get_state(), 3);
+      zrv2_reduce_centred_symmetry_duplicates(&root()->internal_d_list, 0);
+      EXPECT_EQ((outer->get_state() != 3) + (inner->get_state() != 3), ellipses ? 1 : 0);
+      // The outer symmetry, made first, is the lighter one.
+      EXPECT_EQ(inner->get_state(), 3);
+    });
+    restart();
+  }
+  zrv_test::ellipse_minor_radii().clear();
 }
 
 }  // namespace
