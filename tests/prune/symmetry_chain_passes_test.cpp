@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
@@ -167,6 +168,38 @@ TEST_F(LineSymmetryDirectionsTest, CentredDuplicatesOfEllipsesKeepOne) {
     restart();
   }
   zrv_test::ellipse_minor_radii().clear();
+}
+
+// The mirrored-network pass: X (10 degrees) onto Y (70) about A (40), and the reflection about G (90)
+// carries X, A and Y onto X' (170), A' (140) and Y' (110). The symmetry of X' onto Y' about A' is
+// the image of the first one, so its direction part goes; the first one, met first, keeps its part.
+// Without Y's image through G the network does not close and nothing goes.
+TEST_F(LineSymmetryDirectionsTest, ImageOfASymmetryThroughTheNetworkLosesItsDirectionPart) {
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "Y mirrored about G" : "Y not mirrored");
+    const Node x = turned(0, 0, 10), y = turned(0, 0, 70), a = turned(0, 0, 40), g = turned(0, 0, 90);
+    const Node x2 = turned(0, 0, 170), y2 = turned(0, 0, 110), a2 = turned(0, 0, 140);
+    symmetric(x, y, a);
+    symmetric(x, x2, g);
+    symmetric(a, a2, g);
+    if (closed) symmetric(y, y2, g);
+    symmetric(x2, y2, a2);
+    set_up_stars_and_probe([&] {
+      ZRV2_star_node* const first = star_of(x, y, a);
+      ZRV2_star_node* const image = star_of(x2, y2, a2);
+      ASSERT_NE(first, nullptr);
+      ASSERT_NE(image, nullptr);
+      ASSERT_EQ(first->get_state(), 3);
+      ASSERT_EQ(image->get_state(), 3);
+      zrv2_reduce_mirrored_networks(&root()->internal_d_list);
+      EXPECT_EQ(first->get_state(), 3);
+      EXPECT_EQ(image->get_state(), closed ? 1 : 3);
+      for (const auto& [m, n, axis] : {std::tuple{x, x2, g}, std::tuple{a, a2, g}}) {
+        EXPECT_EQ(star_of(m, n, axis)->get_state(), 3);
+      }
+    });
+    restart();
+  }
 }
 
 }  // namespace
