@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
@@ -197,6 +198,40 @@ TEST_F(LineSymmetryDirectionsTest, ImageOfASymmetryThroughTheNetworkLosesItsDire
       for (const auto& [m, n, axis] : {std::tuple{x, x2, g}, std::tuple{a, a2, g}}) {
         EXPECT_EQ(star_of(m, n, axis)->get_state(), 3);
       }
+    });
+    restart();
+  }
+}
+
+// The network-axis pass: S mirrors X (0 degrees) onto Y (120) about A (60). T mirrors a line
+// parallel to X onto one parallel to A about one parallel to Y, and U mirrors lines parallel to Y and
+// A about a line parallel to X. The directions of S and T give U's, so U loses its direction part; S
+// and T keep theirs. Without T nothing is known about U.
+TEST_F(LineSymmetryDirectionsTest, AxisSymmetryInTheNetworkOfTheMirroredLineIsReduced) {
+  for (const bool with_t : {true, false}) {
+    SCOPED_TRACE(with_t ? "with T" : "without T");
+    const Node x = turned(0, 0, 0), a = turned(0, 0, 60), y = turned(0, 0, 120);
+    const Node x2 = turned(0, 2, 0), a2 = turned(0, 2, 60), y2 = turned(0, 2, 120);
+    const Node x3 = turned(0, 4, 0), a3 = turned(0, 4, 60), y3 = turned(0, 4, 120);
+    for (const auto& [m, n] : {std::pair{x, x2}, std::pair{x, x3}, std::pair{a, a2}, std::pair{a, a3},
+                               std::pair{y, y2}, std::pair{y, y3}})
+      join(ZRV_PARALLEL, m, n);
+    symmetric(x, y, a);
+    if (with_t) symmetric(x2, a2, y2);
+    symmetric(y3, a3, x3);
+    set_up_stars_and_probe([&] {
+      ZRV2_star_node* const s_star = star_of(x, y, a);
+      ZRV2_star_node* const t_star = with_t ? star_of(x2, a2, y2) : nullptr;
+      ZRV2_star_node* const u_star = star_of(y3, a3, x3);
+      ASSERT_NE(s_star, nullptr);
+      ASSERT_NE(u_star, nullptr);
+      ASSERT_EQ(u_star->get_state(), 3);
+      zrv2_reduce_network_axis_symmetries(s_star->third_spoke);
+      EXPECT_EQ(s_star->get_state(), 3);
+      if (t_star != nullptr) {
+        EXPECT_EQ(t_star->get_state(), 3);
+      }
+      EXPECT_EQ(u_star->get_state(), with_t ? 1 : 3);
     });
     restart();
   }
