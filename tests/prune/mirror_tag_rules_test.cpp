@@ -41,11 +41,7 @@ class MirrorTagRulesTest : public EqualDistanceSketch {
     for (std::size_t i = 0; i < triples.size(); ++i) stars.push_back(find_star(i));
   }
   ZRV2_star_node* star(std::size_t i) const { return i < stars.size() ? stars[i] : nullptr; }
-  ZRV2_star_node* find_star(std::size_t i) const {
-    ZRV2_d_node* const spoke = triples[i].a.node->find_symmetry_constraint(triples[i].b.node, triples[i].axis.node,
-                                                                           nullptr);
-    return spoke != nullptr ? zrv2_as_star(spoke->get_star_node()) : nullptr;
-  }
+  ZRV2_star_node* find_star(std::size_t i) const { return star_of(triples[i].a, triples[i].b, triples[i].axis); }
   std::vector<int> states() const {
     std::vector<int> out;
     for (std::size_t i = 0; i < triples.size(); ++i) out.push_back(star(i) != nullptr ? star(i)->get_state() : -1);

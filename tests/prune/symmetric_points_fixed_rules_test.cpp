@@ -13,13 +13,7 @@ namespace {
 
 using zrv_test::EqualDistanceSketch;
 
-class SymmetricPointsFixedRulesTest : public EqualDistanceSketch {
- protected:
-  ZRV2_star_node* star_of(Node a, Node b, Node axis) {
-    ZRV2_d_node* const spoke = a.node->find_symmetry_constraint(b.node, axis.node, nullptr);
-    return spoke != nullptr ? zrv2_as_star(spoke->get_star_node()) : nullptr;
-  }
-};
+class SymmetricPointsFixedRulesTest : public EqualDistanceSketch {};
 
 // P and Q lie on the chord L (y = 1, across X) through the fixed point D on X; P lies on the fixed
 // line F (x = -2) and Q on the fixed line T parallel to F. When T is as far from D as F is, Q's place

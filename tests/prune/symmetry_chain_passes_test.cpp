@@ -39,10 +39,6 @@ class LineSymmetryDirectionsTest : public EqualDistanceSketch, public ::testing:
     const double t = degrees * 3.141592653589793 / 180.0;
     return line(px, py, std::cos(t), std::sin(t));
   }
-  ZRV2_star_node* star_of(Node a, Node b, Node axis) {
-    ZRV2_d_node* const spoke = a.node->find_symmetry_constraint(b.node, axis.node, nullptr);
-    return spoke != nullptr ? zrv2_as_star(spoke->get_star_node()) : nullptr;
-  }
 };
 
 TEST_P(LineSymmetryDirectionsTest, RepeatedDirectionPartsGo) {

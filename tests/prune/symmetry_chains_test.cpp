@@ -263,6 +263,7 @@ TEST_F(SymmetryChainsTest, CircleAndCentreMirroredAboutOneAxisKeepOneSymmetry) {
 namespace {
 
 struct EvidenceCase;
+struct ChainModel;
 
 class MirrorChainEvidenceTest : public zrv_test::PatternModelTest, public ::testing::WithParamInterface<EvidenceCase> {
  public:
@@ -298,6 +299,8 @@ class MirrorChainEvidenceTest : public zrv_test::PatternModelTest, public ::test
     return i.star != nullptr ? i.star->get_state() : -1;
   }
   std::vector<Item> items;
+  // The case's model, prepared and numbered.
+  ChainModel build_model();
 };
 
 // Five lines of five directions and a point, tied by one case's constraints; the test asks whether
@@ -366,16 +369,21 @@ const EvidenceCase kEvidenceCases[] = {
      0, kChainAllEvidence, -1, 0},
 };
 
-}  // namespace
-
-// Each kind of evidence alone shows the mirror relation, and the selection without it does not;
-// near misses show nothing. A shown triple keeps result 2 in the stopper, one not shown result 1.
-TEST_P(MirrorChainEvidenceTest, EvidenceShowsTheMirror) {
+ChainModel MirrorChainEvidenceTest::build_model() {
   const ChainModel m{line(0, 0, 0, 1), line(1, 0, 1, 0), line(0, 1, 1, 1),
                      line(2, 0, 1, 2), line(0, 3, 2, 1), point(0.5, 0.5)};
   GetParam().build(*this, m);
   prepare();
   number_classes();
+  return m;
+}
+
+}  // namespace
+
+// Each kind of evidence alone shows the mirror relation, and the selection without it does not;
+// near misses show nothing. A shown triple keeps result 2 in the stopper, one not shown result 1.
+TEST_P(MirrorChainEvidenceTest, EvidenceShowsTheMirror) {
+  const ChainModel m = build_model();
   ZRV2_loop_stopper_three stopper;
   EXPECT_EQ(zrv2_mirror_chain_test(m.x.node, m.p.node, m.a.node, stopper, 0, nullptr, kChainAllEvidence),
             GetParam().shown);
@@ -390,11 +398,7 @@ TEST_P(MirrorChainEvidenceTest, EvidenceShowsTheMirror) {
 // X with the common point is released, a star is reduced by its end kind; nothing else changes, and
 // a triple not shown changes nothing.
 TEST_P(MirrorChainEvidenceTest, ActingTakesBackTheEvidence) {
-  const ChainModel m{line(0, 0, 0, 1), line(1, 0, 1, 0), line(0, 1, 1, 1),
-                     line(2, 0, 1, 2), line(0, 3, 2, 1), point(0.5, 0.5)};
-  GetParam().build(*this, m);
-  prepare();
-  number_classes();
+  const ChainModel m = build_model();
   read_stars();
   for (const Item& i : items) ASSERT_EQ(state_of(i), i.d != nullptr ? 1 : 3);
   ZRV2_loop_stopper_three stopper;

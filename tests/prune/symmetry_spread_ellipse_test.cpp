@@ -73,9 +73,7 @@ TEST_P(SpreadThroughEllipseTest, MeetingsWithTheEllipseMustMirrorEachOther) {
   join(ZRV_COINCIDENT, hp, b);
   join(ZRV_COINCIDENT, hp, l);
   set_up_stars_and_probe([&] {
-    ZRV2_d_node* const spoke = a.node->find_symmetry_constraint(b.node, x.node, nullptr);
-    ASSERT_NE(spoke, nullptr);
-    ZRV2_star_node* const star = zrv2_as_star(spoke->get_star_node());
+    ZRV2_star_node* const star = star_of(a, b, x);
     ASSERT_NE(star, nullptr);
     ASSERT_EQ(l.node->mirrors_through(l.node, x.node), 1);
     ZRV2_stack<ZRV2_d_node> work;

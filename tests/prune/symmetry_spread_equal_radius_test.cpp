@@ -36,9 +36,7 @@ TEST_F(SpreadEqualRadiusTest, CirclesInMirroredStripsGetEqualRadii) {
     symmetric(a, b, x);
     if (mirrored) symmetric(c, d, x);
     set_up_stars_and_probe([&] {
-      ZRV2_d_node* const spoke = a.node->find_symmetry_constraint(b.node, x.node, nullptr);
-      ASSERT_NE(spoke, nullptr);
-      ZRV2_star_node* const star = zrv2_as_star(spoke->get_star_node());
+      ZRV2_star_node* const star = star_of(a, b, x);
       ASSERT_NE(star, nullptr);
       ASSERT_FALSE(released(k2_on_b));
       ASSERT_EQ(added_between(EQUAL_RADIUS, k1, k2), 0);
