@@ -70,6 +70,24 @@ TEST_F(SymmetryCyclesTest, InternalSymmetryClosingACycleAboutOneAxisIsReleased) 
   EXPECT_EQ(run(), 0);
 }
 
+// The same cycle with two symmetries the solver made: one implied symmetry is all the cycle holds,
+// so one of the two is released and the other stays whole, with the application's.
+TEST_F(SymmetryCyclesTest, OneOfTwoInternalSymmetriesOnACycleIsReleased) {
+  const Node x = line(0, 0, 0, 1);
+  const Node p1 = point(2, 1), p2 = point(-2, 1), p3 = point(2, 1), p4 = point(-2, 1);
+  ZRV2_d_node* const a = mirror(p1, p2, x);
+  ZRV2_d_node* const c = mirror(p3, p4, x);
+  prepare();
+  ZRV2_d_node* const made_b = internal_mirror(p2, p3, x);
+  ZRV2_d_node* const made_d = internal_mirror(p4, p1, x);
+  number_classes();
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ((state(made_b) == 0) + (state(made_d) == 0), 1);
+  EXPECT_EQ((state(made_b) == 3) + (state(made_d) == 3), 1);
+  for (ZRV2_d_node* d : {a, c}) EXPECT_EQ(state(d), 3);
+  EXPECT_EQ(run(), 0);
+}
+
 TEST_F(SymmetryCyclesTest, CycleOfApplicationSymmetriesChangesNothing) {
   const Node x = line(0, 0, 0, 1);
   const Node p1 = point(2, 1), p2 = point(-2, 1), p3 = point(2, 1), p4 = point(-2, 1);
