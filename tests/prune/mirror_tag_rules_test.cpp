@@ -160,4 +160,33 @@ TEST_F(MirrorTagRulesTest, OrientationRuleSkipsAStarInStateOne) {
   });
 }
 
+// The turning family end to end, from moved starts: X fixed along the x axis, F, S and Y free
+// through the fixed origin, F across S and X across Y. The solved lines are the family's: S and F at
+// plus and minus 45 degrees about X, Y along the y axis, each symmetry holding as measured.
+TEST_F(MirrorTagRulesTest, TurningFamilySolvesFromMovedStarts) {
+  const Node o = point(0, 0, true);
+  const Node x = line(0, 0, 1, 0, true);
+  const Node f = line(0, 0, 1, -0.8), s = line(0, 0, 1, 1.3), y = line(0, 0, 0.1, 1);
+  for (Node g : {f, s, y}) join(ZRV_COINCIDENT, o, g);
+  join(ZRV_PERPENDICULAR, f, s);
+  join(ZRV_PERPENDICULAR, x, y);
+  mirrored(f, s, x);
+  mirrored(x, y, s);
+  mirrored(f, s, y);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  // A direction reflected about a line: d' = 2 (d . a) a - d, compared up to sign.
+  const auto reflects = [](const zrv_test::FakeGeometry* d, const zrv_test::FakeGeometry* a,
+                           const zrv_test::FakeGeometry* image) {
+    const double k = 2.0 * (d->dx * a->dx + d->dy * a->dy);
+    const double rx = k * a->dx - d->dx, ry = k * a->dy - d->dy;
+    return std::fabs(rx * image->dy - ry * image->dx);
+  };
+  EXPECT_NEAR(reflects(f.owner, x.owner, s.owner), 0.0, 1e-8);
+  EXPECT_NEAR(reflects(x.owner, s.owner, y.owner), 0.0, 1e-8);
+  EXPECT_NEAR(reflects(f.owner, y.owner, s.owner), 0.0, 1e-8);
+  EXPECT_NEAR(std::fabs(y.owner->dx), 0.0, 1e-8);
+  EXPECT_NEAR(std::fabs(s.owner->dx), std::fabs(s.owner->dy), 1e-8);
+  EXPECT_NEAR(cross_directions(f.owner, s.owner) * cross_directions(f.owner, s.owner), 1.0, 1e-8);
+}
+
 }  // namespace
