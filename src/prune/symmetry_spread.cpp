@@ -311,8 +311,8 @@ bool zrv2_ellipse_tangency_mirrors(const ZRV2_resolve_record& r1, const ZRV2_res
   // The contact with A searched from `start` on the ellipse; false when the search fails.
   auto contact_from = [&](double start, double& found) {
     on_ellipse->set_parameter(start);
-    if (!zrv2_ellipse_locate_tangent_help_points(ellipse, on_ellipse.get(), partner, on_partner.get(),
-                                                 on_ellipse.get(), on_partner.get(), nullptr))
+    if (!zrv2_ellipse_locate_tangent_help_points(ellipse, on_ellipse.get(), partner, on_partner.get(), on_ellipse.get(),
+                                                 on_partner.get(), nullptr))
       return false;
     found = on_ellipse->parameter(ellipse->solve_state, 1);
     return true;

@@ -103,14 +103,13 @@ TEST_P(MirrorTagLinesRuleTest, ImpliedSymmetriesOfTheFamilyGo) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, MirrorTagLinesRuleTest,
-    ::testing::Values(LinesCase{"parallel_cycle_releases_one", 0, {0, 1, 2, 3}, {0}},
-                      LinesCase{"single_symmetry_changes_nothing", 1, {}, {}},
-                      LinesCase{"symmetry_placing_a_new_line_changes_nothing", 2, {}, {}},
-                      LinesCase{"first_turning_cycle_fixes_the_period_and_reduces", 3, {2}, {2}},
-                      LinesCase{"second_cycle_of_the_period_is_released", 4, {2, 3}, {0, 2}}),
-    [](const ::testing::TestParamInfo<LinesCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Families, MirrorTagLinesRuleTest,
+                         ::testing::Values(LinesCase{"parallel_cycle_releases_one", 0, {0, 1, 2, 3}, {0}},
+                                           LinesCase{"single_symmetry_changes_nothing", 1, {}, {}},
+                                           LinesCase{"symmetry_placing_a_new_line_changes_nothing", 2, {}, {}},
+                                           LinesCase{"first_turning_cycle_fixes_the_period_and_reduces", 3, {2}, {2}},
+                                           LinesCase{"second_cycle_of_the_period_is_released", 4, {2, 3}, {0, 2}}),
+                         [](const ::testing::TestParamInfo<LinesCase>& info) { return info.param.name; });
 
 // One run of the orientation rule from the first star of the turning family: the period pass tags Y
 // through the star of X and Y about S and takes the period (8) from the star of F and S about Y; the

@@ -29,8 +29,8 @@ using zrv_test::EqualDistanceSketch;
 struct DirectionsCase {
   const char* name;
   double x_degrees, y_degrees, a_degrees;  // the directions of the mirrored lines and the axis
-  int tie;                                  // the tie of X1 and Y1 (PARALLEL, PERPENDICULAR or none)
-  int first_after, second_after;            // the states of S1 and S2 after the pass
+  int tie;                                 // the tie of X1 and Y1 (PARALLEL, PERPENDICULAR or none)
+  int first_after, second_after;           // the states of S1 and S2 after the pass
 };
 
 class LineSymmetryDirectionsTest : public EqualDistanceSketch, public ::testing::WithParamInterface<DirectionsCase> {
@@ -64,12 +64,12 @@ TEST_P(LineSymmetryDirectionsTest, RepeatedDirectionPartsGo) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, LineSymmetryDirectionsTest,
-    ::testing::Values(DirectionsCase{"parallel_lines_all_reduced", 90, 90, 90, ZRV_PARALLEL, 1, 1},
-                      DirectionsCase{"perpendicular_lines_spare_themselves", 0, 90, 45, ZRV_PERPENDICULAR, 3, 1},
-                      DirectionsCase{"other_angle_keeps_the_heavier", 0, 60, 30, 0, 1, 3}),
-    [](const ::testing::TestParamInfo<DirectionsCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Families, LineSymmetryDirectionsTest,
+                         ::testing::Values(DirectionsCase{"parallel_lines_all_reduced", 90, 90, 90, ZRV_PARALLEL, 1, 1},
+                                           DirectionsCase{"perpendicular_lines_spare_themselves", 0, 90, 45,
+                                                          ZRV_PERPENDICULAR, 3, 1},
+                                           DirectionsCase{"other_angle_keeps_the_heavier", 0, 60, 30, 0, 1, 3}),
+                         [](const ::testing::TestParamInfo<DirectionsCase>& info) { return info.param.name; });
 
 // The last pass's triangle: X (60 degrees) and Y (120 degrees) mirror each other about A (90
 // degrees); all three and L run through the point O, and L lies across A. The symmetry that mirrors
@@ -141,8 +141,7 @@ TEST_F(LineSymmetryDirectionsTest, CentredDuplicatesOfEllipsesKeepOne) {
   for (const bool ellipses : {true, false}) {
     SCOPED_TRACE(ellipses ? "ellipses" : "circles");
     const auto centred = [&](double cx, double scale) {
-      return ellipses ? add(zrv_test::add_ellipse(app, cx, 0, 0, 1, 2 * scale, scale), false)
-                      : circle(cx, 0, scale);
+      return ellipses ? add(zrv_test::add_ellipse(app, cx, 0, 0, 1, 2 * scale, scale), false) : circle(cx, 0, scale);
     };
     const Node axis = line(0, 0, 0, 1, true);
     const Node e1 = centred(-3, 1), e2 = centred(3, 1), f1 = centred(-3, 0.5), f2 = centred(3, 0.5);
@@ -209,8 +208,8 @@ TEST_F(LineSymmetryDirectionsTest, AxisSymmetryInTheNetworkOfTheMirroredLineIsRe
     const Node x = turned(0, 0, 0), a = turned(0, 0, 60), y = turned(0, 0, 120);
     const Node x2 = turned(0, 2, 0), a2 = turned(0, 2, 60), y2 = turned(0, 2, 120);
     const Node x3 = turned(0, 4, 0), a3 = turned(0, 4, 60), y3 = turned(0, 4, 120);
-    for (const auto& [m, n] : {std::pair{x, x2}, std::pair{x, x3}, std::pair{a, a2}, std::pair{a, a3},
-                               std::pair{y, y2}, std::pair{y, y3}})
+    for (const auto& [m, n] :
+         {std::pair{x, x2}, std::pair{x, x3}, std::pair{a, a2}, std::pair{a, a3}, std::pair{y, y2}, std::pair{y, y3}})
       join(ZRV_PARALLEL, m, n);
     symmetric(x, y, a);
     if (with_t) symmetric(x2, a2, y2);

@@ -85,7 +85,8 @@ TEST_P(SpreadThroughEllipseTest, MeetingsWithTheEllipseMustMirrorEachOther) {
 
 INSTANTIATE_TEST_SUITE_P(Contacts, SpreadThroughEllipseTest,
                          ::testing::Values(EllipseCase{"across_mirrored", {1, 0}, {-1, 0.5}, 120, 160, 120, 160, 1},
-                                           EllipseCase{"across_other_meeting", {1, 0}, {-1, 0.5}, 120, 160, 200, 250, 0},
+                                           EllipseCase{
+                                               "across_other_meeting", {1, 0}, {-1, 0.5}, 120, 160, 200, 250, 0},
                                            EllipseCase{"along_mirrored", {0, 1}, {-0.5, 1}, 20, 60, 20, 60, 1},
                                            EllipseCase{"along_other_meeting", {0, 1}, {-0.5, 1}, 20, 60, 290, 330, 0}),
                          [](const ::testing::TestParamInfo<EllipseCase>& info) { return info.param.name; });
