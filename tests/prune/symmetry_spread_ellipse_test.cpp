@@ -91,4 +91,62 @@ INSTANTIATE_TEST_SUITE_P(Contacts, SpreadThroughEllipseTest,
                                            EllipseCase{"along_other_meeting", {0, 1}, {-0.5, 1}, 20, 60, 290, 330, 0}),
                          [](const ::testing::TestParamInfo<EllipseCase>& info) { return info.param.name; });
 
+// Ellipses G and H touch the mirrored circles A and B, then L and M, then N and R (each pair mirror
+// images about X). Three contacts leave G two of its five freedoms, more than the last pair takes, so
+// G and H are known as mirror images only when an ellipse E, already G's (or H's) image about X,
+// touches the other one.
+struct LooseEllipseCase {
+  const char* name;
+  bool image_of_g;  // E is G's image (else H's)
+  bool touches;     // E touches the other ellipse
+  int added;
+};
+
+class SpreadLooseEllipsesTest : public EqualDistanceSketch, public ::testing::WithParamInterface<LooseEllipseCase> {
+ protected:
+  ~SpreadLooseEllipsesTest() override { zrv_test::ellipse_minor_radii().clear(); }
+};
+
+TEST_P(SpreadLooseEllipsesTest, AnEllipseImageTouchingThePartnerTellsTheMirror) {
+  const LooseEllipseCase c = GetParam();
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(h);
+  const auto ellipse = [&](double cx, double cy) { return add(zrv_test::add_ellipse(app, cx, cy, 1, 0, 2, 1), false); };
+  const Node x = line(0, 0, 0, 1, true);
+  const Node a = circle(-3, 0, 1, true);
+  const Node b = circle(3.2, 0.1, 1.1);
+  const Node l = circle(-7, 3, 1, true);
+  const Node m = circle(7.1, 3.2, 1);
+  const Node n = circle(-3, 6, 1, true);
+  const Node r = circle(3.1, 5.9, 1);
+  const Node g = ellipse(-3, 3);
+  const Node hh = ellipse(3.2, 3.1);
+  const Node e = ellipse(c.image_of_g ? 3 : -3, -3);
+  symmetric(a, b, x);
+  symmetric(l, m, x);
+  symmetric(n, r, x);
+  join(ZRV_TANGENT, g, a);
+  join(ZRV_TANGENT, hh, b);
+  join(ZRV_TANGENT, g, l);
+  join(ZRV_TANGENT, hh, m);
+  join(ZRV_TANGENT, g, n);
+  join(ZRV_TANGENT, hh, r);
+  symmetric(c.image_of_g ? g : hh, e, x);
+  if (c.touches) join(ZRV_TANGENT, e, c.image_of_g ? hh : g);
+  set_up_stars_and_probe([&] {
+    ZRV2_star_node* const star = star_of(a, b, x);
+    ASSERT_NE(star, nullptr);
+    ASSERT_EQ(g.node->mirrors_through(hh.node, x.node), 0);
+    ZRV2_stack<ZRV2_d_node> work;
+    EXPECT_EQ(zrv2_propagate_symmetry_to_neighbours(star->first_spoke, &root()->internal_d_list, work), c.added);
+    EXPECT_EQ(g.node->mirrors_through(hh.node, x.node), c.added);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Contacts, SpreadLooseEllipsesTest,
+                         ::testing::Values(LooseEllipseCase{"image_of_g_touches_h", true, true, 1},
+                                           LooseEllipseCase{"image_of_h_touches_g", false, true, 1},
+                                           LooseEllipseCase{"image_touches_nothing", true, false, 0}),
+                         [](const ::testing::TestParamInfo<LooseEllipseCase>& info) { return info.param.name; });
+
 }  // namespace
