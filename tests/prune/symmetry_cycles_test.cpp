@@ -127,6 +127,33 @@ TEST_F(SymmetryCyclesTest, CycleWhoseAxesAreNotTiedIsNotAccepted) {
   EXPECT_EQ(state(made), 3);
 }
 
+// The same four-cycle with its two axes tied as mirror images of each other about the diagonal W.
+// A free W that nothing else holds can be placed as it stands, so the star of that symmetry ties
+// nothing: the flood stops there, the axes are not reached from each other and the cycle is not
+// accepted. A fixed W carries the symmetry's equations and is not placed ahead: the flood passes the
+// star and the cycle's made symmetry is released.
+class SymmetryCycleTieTest : public SymmetryCyclesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SymmetryCycleTieTest, AxesTiedThroughAStarWhoseFarGeometryIsPlacedAreNotReached) {
+  const bool fixed_w = GetParam();
+  const Node x = line(0, 0, 0, 1), y = line(0, 0, 1, 0), w = line(0, 0, 1, 1);
+  if (fixed_w) ZRV_fix(h, w.node);
+  const Node p1 = point(2, 1), p2 = point(-2, 1), p3 = point(-2, -1), p4 = point(2, -1);
+  mirror(x, y, w);
+  mirror(p1, p2, x);
+  mirror(p2, p3, y);
+  mirror(p3, p4, x);
+  prepare();
+  ZRV2_d_node* const made = internal_mirror(p4, p1, y);
+  number_classes();
+  EXPECT_EQ(run(), fixed_w ? 1 : 0);
+  EXPECT_EQ(state(made), fixed_w ? 0 : 3);
+  EXPECT_EQ(root()->context()->flag_pool, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flood, SymmetryCycleTieTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "w_fixed" : "w_free"; });
+
 // With the recursion budget spent the search enters no level: nothing is released, the overflow is
 // noted for the prune loop, and the budget is left as it was.
 TEST_F(SymmetryCyclesTest, SpentBudgetEndsTheSearchQuietly) {
