@@ -13,11 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
+#include "geometry/dimensions/help_point.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
 #include "prune/pattern_model_fixture.h"
+#include "nodes/p_node.h"
 #include "prune/symmetry_chains.h"
+#include "support/fake_curves.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -122,6 +127,59 @@ TEST_F(MirrorChainPassesTest, CompositionOfTwoMirrorsRepeatsTheThird) {
     if (shown != nullptr) {
       EXPECT_EQ(shown->get_state(), c.evidence_after);
     }
+    erase_all();
+  }
+}
+
+// Lines U and U' mirrored about X touch the parabolas K and K' (vertices (-4, 0) and (4, 0)) at
+// their vertices, and the points H and H', mirrored about X, lie on K at U's contact and on K' at
+// U''s contact or elsewhere. When both contacts are shown by mirrored points, the symmetry of U and
+// U' repeats what the contacts and the points already fix and loses its position part.
+TEST_F(MirrorChainPassesTest, MirroredTangentLinesShownByMirroredContactPointsLoseTheirPositionPart) {
+  zrv_test::install_parabola_callbacks(app, -3.0, 3.0);
+  app.register_with(h);
+  for (const bool at_contact : {true, false}) {
+    SCOPED_TRACE(at_contact ? "H' at the contact" : "H' elsewhere on K'");
+    const auto parabola = [&](double vx) {
+      zrv_test::FakeGeometry* const g = app.add_point(vx, 0);
+      g->type = ZRV_PARAMETRIC;
+      ZRV2_g_node* const n = ZRV_add_g(h, g);
+      EXPECT_NE(n, nullptr);
+      return Node{g, n};
+    };
+    // Help points on the curves are made once the model is prepared, as the evaluation's set-up
+    // makes them: a constraint between a and the curve c, its help point later put at parameter u.
+    std::vector<std::function<void()>> help_points;
+    const auto on = [&](int type, Node a, Node c, double u) {
+      ZRV2_d_node* const d = join(type, a, c);
+      help_points.push_back([this, c, d, u] {
+        ZRV2_p_node* const node = ZRV_parameter_node(h, nullptr, c.node, d);
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->help_point(), nullptr);
+        node->help_point()->set_parameter(u);
+      });
+    };
+    const Node x = line(0, 0, 0, 1);
+    const Node k = parabola(-4), k2 = parabola(4);
+    const Node u = line(-4, 0, 1, 0), u2 = line(4, 0, 1, 0);
+    const Node p = point(-4, 0), p2 = at_contact ? point(4, 0) : point(5, 1);
+    on(ZRV_TANGENT, u, k, 0.0);
+    on(ZRV_TANGENT, u2, k2, 0.0);
+    on(ZRV_COINCIDENT, p, k, 0.0);
+    on(ZRV_COINCIDENT, p2, k2, at_contact ? 0.0 : 1.0);
+    mirror(u, u2, x);
+    mirror(p, p2, x);
+    prepare();
+    number_classes();
+    for (const auto& make : help_points) make();
+    ZRV2_star_node* const lines = star_of(u, u2, x);
+    ZRV2_star_node* const points = star_of(p, p2, x);
+    ASSERT_NE(lines, nullptr);
+    ASSERT_NE(points, nullptr);
+    ASSERT_EQ(lines->get_state(), 3);
+    zrv2_reduce_mirrored_tangent_lines(k.node);
+    EXPECT_EQ(lines->get_state(), at_contact ? 2 : 3);
+    EXPECT_EQ(points->get_state(), 3);
     erase_all();
   }
 }
