@@ -39,6 +39,18 @@ class SymmetryCyclesTest : public zrv_test::PatternModelTest {
     EXPECT_NE(d, nullptr);
     return d;
   }
+  // P1 to P4 mirrored in turn about x, y and x, on a prepared model; the fourth symmetry, P4 with P1
+  // about y, is the solver's and is returned.
+  ZRV2_d_node* four_cycle_about(Node x, Node y) {
+    const Node p1 = point(2, 1), p2 = point(-2, 1), p3 = point(-2, -1), p4 = point(2, -1);
+    mirror(p1, p2, x);
+    mirror(p2, p3, y);
+    mirror(p3, p4, x);
+    prepare();
+    ZRV2_d_node* const made = internal_mirror(p4, p1, y);
+    number_classes();
+    return made;
+  }
   int run() { return zrv2_prune_axis_symmetry_circles(&root()->unknown_list, root()->context()); }
   int state(ZRV2_d_node* d) {
     ZRV2_star_node* const s = star_of_symmetric(d);
@@ -116,13 +128,7 @@ TEST_F(SymmetryCyclesTest, CycleThroughTwoGeometriesIsNotAccepted) {
 // or centre relation): the axes are not reached from each other, so the cycle is not accepted.
 TEST_F(SymmetryCyclesTest, CycleWhoseAxesAreNotTiedIsNotAccepted) {
   const Node x = line(0, 0, 0, 1), y = line(0, 0, 1, 0);
-  const Node p1 = point(2, 1), p2 = point(-2, 1), p3 = point(-2, -1), p4 = point(2, -1);
-  mirror(p1, p2, x);
-  mirror(p2, p3, y);
-  mirror(p3, p4, x);
-  prepare();
-  ZRV2_d_node* const made = internal_mirror(p4, p1, y);
-  number_classes();
+  ZRV2_d_node* const made = four_cycle_about(x, y);
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(state(made), 3);
 }
@@ -138,14 +144,8 @@ TEST_P(SymmetryCycleTieTest, AxesTiedThroughAStarWhoseFarGeometryIsPlacedAreNotR
   const bool fixed_w = GetParam();
   const Node x = line(0, 0, 0, 1), y = line(0, 0, 1, 0), w = line(0, 0, 1, 1);
   if (fixed_w) ZRV_fix(h, w.node);
-  const Node p1 = point(2, 1), p2 = point(-2, 1), p3 = point(-2, -1), p4 = point(2, -1);
   mirror(x, y, w);
-  mirror(p1, p2, x);
-  mirror(p2, p3, y);
-  mirror(p3, p4, x);
-  prepare();
-  ZRV2_d_node* const made = internal_mirror(p4, p1, y);
-  number_classes();
+  ZRV2_d_node* const made = four_cycle_about(x, y);
   EXPECT_EQ(run(), fixed_w ? 1 : 0);
   EXPECT_EQ(state(made), fixed_w ? 0 : 3);
   EXPECT_EQ(root()->context()->flag_pool, 0u);

@@ -42,15 +42,20 @@ Place meeting(const EllipseCase& c, double lo, double hi) {
   return zrv_test::circle_ellipse_meeting(shape, c.centre, kRadius, lo, hi);
 }
 
-class SpreadThroughEllipseTest : public EqualDistanceSketch, public ::testing::WithParamInterface<EllipseCase> {
+// The sketch with the application's ellipse callbacks; the fake ellipses' radii go with the test.
+class EllipseSpreadSketch : public EqualDistanceSketch {
  protected:
-  ~SpreadThroughEllipseTest() override { zrv_test::ellipse_minor_radii().clear(); }
+  EllipseSpreadSketch() {
+    zrv_test::install_ellipse_callbacks(app);
+    app.register_with(h);
+  }
+  ~EllipseSpreadSketch() override { zrv_test::ellipse_minor_radii().clear(); }
 };
+
+class SpreadThroughEllipseTest : public EllipseSpreadSketch, public ::testing::WithParamInterface<EllipseCase> {};
 
 TEST_P(SpreadThroughEllipseTest, MeetingsWithTheEllipseMustMirrorEachOther) {
   const EllipseCase c = GetParam();
-  zrv_test::install_ellipse_callbacks(app);
-  app.register_with(h);
   const Place pg = meeting(c, c.g_lo, c.g_hi);
   const Place ph = meeting(c, c.h_lo, c.h_hi);
   // Both meetings lie on one side of the line through the centres of A and L.
@@ -102,15 +107,10 @@ struct LooseEllipseCase {
   int added;
 };
 
-class SpreadLooseEllipsesTest : public EqualDistanceSketch, public ::testing::WithParamInterface<LooseEllipseCase> {
- protected:
-  ~SpreadLooseEllipsesTest() override { zrv_test::ellipse_minor_radii().clear(); }
-};
+class SpreadLooseEllipsesTest : public EllipseSpreadSketch, public ::testing::WithParamInterface<LooseEllipseCase> {};
 
 TEST_P(SpreadLooseEllipsesTest, AnEllipseImageTouchingThePartnerTellsTheMirror) {
   const LooseEllipseCase c = GetParam();
-  zrv_test::install_ellipse_callbacks(app);
-  app.register_with(h);
   const auto ellipse = [&](double cx, double cy) { return add(zrv_test::add_ellipse(app, cx, cy, 1, 0, 2, 1), false); };
   const Node x = line(0, 0, 0, 1, true);
   const Node a = circle(-3, 0, 1, true);
