@@ -2,6 +2,8 @@
 // a line parallel to it; a second line touching both on the same side of the line of centres is
 // made PARALLEL to the first, a crossing tangent is not, and a circle without a centre point is
 // never the subject of the rule.
+// Equal circles touching a circle (L55, the axis sub-rule): seen from the circle's centre they are
+// mirror images about the line through it at a right angle to their line of centres.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,53 @@ INSTANTIATE_TEST_SUITE_P(Tangents, CurveTangentsTest,
                          ::testing::Values(TangentCase{"same_side", 1, 0, 1, true, 1},
                                            TangentCase{"crossing", 0.916515139, 0.4, 0, true, 0},
                                            TangentCase{"no_centre_points", 1, 0, 1, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AxisCase {
+  const char* name;
+  bool equal_radii;       // the two touching circles are told to have one radius
+  bool centreless_first;  // a circle without a centre point touches X before them
+  int result;
+};
+
+class TangentCirclesAxisTest : public EqualDistanceSketch, public ::testing::WithParamInterface<AxisCase> {};
+
+// X about (0, 3) of radius 4 touches C1 about (-4, 0) and C2 about (4, 0), both of radius 1, whose
+// centres lie on L (y = 0); X's centre lies on A (x = 0), told to be at a right angle to L. The
+// contacts (-3.2, 0.6) and (3.2, 0.6) lie across A and on one side of L.
+TEST_P(TangentCirclesAxisTest, EqualCirclesTouchingACircle) {
+  const AxisCase c = GetParam();
+  const Node x = circle(0, 3, 4);
+  if (c.centreless_first) join(ZRV_TANGENT, x, circle(0, 8, 1));
+  const Node c1 = circle(-4, 0, 1);
+  const Node c2 = circle(4, 0, 1);
+  const Node a = line(0, 0, 0, 1);
+  const Node l = line(0, 0, 1, 0);
+  const Node p = point(0, 3);
+  const Node p1 = point(-4, 0);
+  const Node p2 = point(4, 0);
+  join(ZRV_CONCENTRIC, p, x);
+  join(ZRV_CONCENTRIC, p1, c1);
+  join(ZRV_CONCENTRIC, p2, c2);
+  join(ZRV_COINCIDENT, p, a);
+  join(ZRV_COINCIDENT, p1, l);
+  join(ZRV_COINCIDENT, p2, l);
+  join(ZRV_PERPENDICULAR, a, l);
+  join(ZRV_TANGENT, x, c1);
+  join(ZRV_TANGENT, x, c2);
+  if (c.equal_radii) join(ZRV_EQUAL_RADIUS, c1, c2);
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_prune_tangent_lines_circles_axis(x.node, &root()->internal_d_list), c.result);
+    EXPECT_EQ(c1.node->find_symmetry_constraint(c2.node, a.node, nullptr) != nullptr, c.result == 1);
+    // Once made, the symmetry is known: the rule adds no second one.
+    EXPECT_EQ(zrv2_prune_tangent_lines_circles_axis(x.node, &root()->internal_d_list), 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Tangents, TangentCirclesAxisTest,
+                         ::testing::Values(AxisCase{"equal_radii", true, false, 1},
+                                           AxisCase{"radii_not_told_equal", false, false, 0},
+                                           AxisCase{"centreless_circle_first", true, true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
