@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "interface/manager_globals.h"
@@ -18,6 +19,22 @@ namespace {
 
 using zrv_test::EqualDistanceSketch;
 
+// Circles with centre points on given lines, and tangencies of one shape to several.
+class TangentSketch : public EqualDistanceSketch {
+ protected:
+  // A circle about (x, y) of radius r with a centre point on `on`.
+  Node centred_circle(double x, double y, double r, Node on) {
+    const Node c = circle(x, y, r);
+    const Node p = point(x, y);
+    join(ZRV_CONCENTRIC, p, c);
+    join(ZRV_COINCIDENT, p, on);
+    return c;
+  }
+  void touch(Node a, std::initializer_list<Node> others) {
+    for (const Node& b : others) join(ZRV_TANGENT, a, b);
+  }
+};
+
 struct TangentCase {
   const char* name;
   double dx, dy;  // direction of the second tangent
@@ -26,30 +43,20 @@ struct TangentCase {
   int result;
 };
 
-class CurveTangentsTest : public EqualDistanceSketch, public ::testing::WithParamInterface<TangentCase> {};
+class CurveTangentsTest : public TangentSketch, public ::testing::WithParamInterface<TangentCase> {};
 
 // X about (0, 0) and Y about (5, 0), both of radius 1, touch L1 (y = -1); E through both centres is
 // parallel to L1. The second line M touches both circles.
 TEST_P(CurveTangentsTest, SecondTangentOfTwoCirclesOnALineOfCentres) {
   const TangentCase c = GetParam();
-  const Node x = circle(0, 0, 1);
-  const Node y = circle(5, 0, 1);
-  const Node l1 = line(0, -1, 1, 0);
   const Node e = line(0, 0, 1, 0);
+  const Node x = c.centres ? centred_circle(0, 0, 1, e) : circle(0, 0, 1);
+  const Node y = c.centres ? centred_circle(5, 0, 1, e) : circle(5, 0, 1);
+  const Node l1 = line(0, -1, 1, 0);
   const Node m = line(2.5, c.py, c.dx, c.dy);
-  join(ZRV_TANGENT, l1, x);
-  join(ZRV_TANGENT, l1, y);
-  join(ZRV_TANGENT, m, x);
-  join(ZRV_TANGENT, m, y);
+  touch(l1, {x, y});
+  touch(m, {x, y});
   join(ZRV_PARALLEL, e, l1);
-  if (c.centres) {
-    const Node p = point(0, 0);
-    const Node q = point(5, 0);
-    join(ZRV_CONCENTRIC, p, x);
-    join(ZRV_CONCENTRIC, q, y);
-    join(ZRV_COINCIDENT, p, e);
-    join(ZRV_COINCIDENT, q, e);
-  }
   set_up_and_probe([&] {
     ASSERT_FALSE(parallel_by_class(m, l1));
     const auto flags = root()->context()->flag_pool;
@@ -74,31 +81,21 @@ struct AxisCase {
   int result;
 };
 
-class TangentCirclesAxisTest : public EqualDistanceSketch, public ::testing::WithParamInterface<AxisCase> {};
+class TangentCirclesAxisTest : public TangentSketch, public ::testing::WithParamInterface<AxisCase> {};
 
 // X about (0, 3) of radius 4 touches C1 about (-4, 0) and C2 about (4, 0), both of radius 1, whose
 // centres lie on L (y = 0); X's centre lies on A (x = 0), told to be at a right angle to L. The
 // contacts (-3.2, 0.6) and (3.2, 0.6) lie across A and on one side of L.
 TEST_P(TangentCirclesAxisTest, EqualCirclesTouchingACircle) {
   const AxisCase c = GetParam();
-  const Node x = circle(0, 3, 4);
-  if (c.centreless_first) join(ZRV_TANGENT, x, circle(0, 8, 1));
-  const Node c1 = circle(-4, 0, 1);
-  const Node c2 = circle(4, 0, 1);
   const Node a = line(0, 0, 0, 1);
   const Node l = line(0, 0, 1, 0);
-  const Node p = point(0, 3);
-  const Node p1 = point(-4, 0);
-  const Node p2 = point(4, 0);
-  join(ZRV_CONCENTRIC, p, x);
-  join(ZRV_CONCENTRIC, p1, c1);
-  join(ZRV_CONCENTRIC, p2, c2);
-  join(ZRV_COINCIDENT, p, a);
-  join(ZRV_COINCIDENT, p1, l);
-  join(ZRV_COINCIDENT, p2, l);
+  const Node x = centred_circle(0, 3, 4, a);
+  if (c.centreless_first) join(ZRV_TANGENT, x, circle(0, 8, 1));
+  const Node c1 = centred_circle(-4, 0, 1, l);
+  const Node c2 = centred_circle(4, 0, 1, l);
   join(ZRV_PERPENDICULAR, a, l);
-  join(ZRV_TANGENT, x, c1);
-  join(ZRV_TANGENT, x, c2);
+  touch(x, {c1, c2});
   if (c.equal_radii) join(ZRV_EQUAL_RADIUS, c1, c2);
   set_up_and_probe([&] {
     EXPECT_EQ(zrv2_prune_tangent_lines_circles_axis(x.node, &root()->internal_d_list), c.result);
