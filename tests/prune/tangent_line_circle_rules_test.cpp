@@ -4,6 +4,8 @@
 // never the subject of the rule.
 // Equal circles touching a circle (L55, the axis sub-rule): seen from the circle's centre they are
 // mirror images about the line through it at a right angle to their line of centres.
+// Circles on two perpendicular lines of centres (L55, the centre-lines sub-rule): the pair whose
+// centres are held at distances from the other line gives the other pair its mirror axis.
 
 #include <gtest/gtest.h>
 
@@ -23,9 +25,10 @@ using zrv_test::EqualDistanceSketch;
 class TangentSketch : public EqualDistanceSketch {
  protected:
   // A circle about (x, y) of radius r with a centre point on `on`.
-  Node centred_circle(double x, double y, double r, Node on) {
+  Node centred_circle(double x, double y, double r, Node on, Node* centre = nullptr) {
     const Node c = circle(x, y, r);
     const Node p = point(x, y);
+    if (centre != nullptr) *centre = p;
     join(ZRV_CONCENTRIC, p, c);
     join(ZRV_COINCIDENT, p, on);
     return c;
@@ -109,6 +112,54 @@ INSTANTIATE_TEST_SUITE_P(Tangents, TangentCirclesAxisTest,
                          ::testing::Values(AxisCase{"equal_radii", true, false, 1},
                                            AxisCase{"radii_not_told_equal", false, false, 0},
                                            AxisCase{"centreless_circle_first", true, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CentreLinesCase {
+  const char* name;
+  bool on_a;  // X's and C3's centres are held at distances from L12
+  bool on_b;  // C1's and C2's centres are held at distances from L
+  bool c1_c2_about_l;
+  bool x_c3_about_l12;
+};
+
+class CentreLinesTest : public TangentSketch, public ::testing::WithParamInterface<CentreLinesCase> {};
+
+// X about (0, 3) of radius 4 touches C1 about (-4, 0) and C2 about (4, 0) of radius 1, centres on
+// L12 (y = 0); C3 about (0, -3) of radius 4 touches C2; X's and C3's centres lie on L (x = 0), told
+// to be at a right angle to L12.
+TEST_P(CentreLinesTest, CirclesOnPerpendicularLinesOfCentres) {
+  const CentreLinesCase c = GetParam();
+  const Node l = line(0, 0, 0, 1);
+  const Node l12 = line(0, 0, 1, 0);
+  Node p, p1, p2, p3;
+  const Node x = centred_circle(0, 3, 4, l, &p);
+  const Node c1 = centred_circle(-4, 0, 1, l12, &p1);
+  const Node c2 = centred_circle(4, 0, 1, l12, &p2);
+  const Node c3 = centred_circle(0, -3, 4, l, &p3);
+  join(ZRV_PERPENDICULAR, l, l12);
+  touch(x, {c1, c2});
+  touch(c2, {c3});
+  if (c.on_a) {
+    join(ZRV_DISTANCE, p, l12, 3);
+    join(ZRV_DISTANCE, p3, l12, 3);
+  }
+  if (c.on_b) {
+    join(ZRV_DISTANCE, p1, l, 4);
+    join(ZRV_DISTANCE, p2, l, 4);
+  }
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_prune_tangent_lines_circles_centre_lines(x.node, &root()->internal_d_list),
+              c.c1_c2_about_l || c.x_c3_about_l12 ? 1 : 0);
+    EXPECT_EQ(c1.node->find_symmetry_constraint(c2.node, l.node, nullptr) != nullptr, c.c1_c2_about_l);
+    EXPECT_EQ(x.node->find_symmetry_constraint(c3.node, l12.node, nullptr) != nullptr, c.x_c3_about_l12);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Tangents, CentreLinesTest,
+                         ::testing::Values(CentreLinesCase{"first_pair_held", true, false, true, false},
+                                           CentreLinesCase{"second_pair_held", false, true, false, true},
+                                           CentreLinesCase{"both_held", true, true, false, false},
+                                           CentreLinesCase{"neither_held", false, false, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
