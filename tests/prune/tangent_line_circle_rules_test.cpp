@@ -6,6 +6,8 @@
 // mirror images about the line through it at a right angle to their line of centres.
 // Circles on two perpendicular lines of centres (L55, the centre-lines sub-rule): the pair whose
 // centres are held at distances from the other line gives the other pair its mirror axis.
+// Mirror pairs of tangents (L55, the mirror-pair sub-rule): four circles on a line of centres
+// whose tangents cross it make the two concentric circles one and the tangents mirror images.
 
 #include <gtest/gtest.h>
 
@@ -161,5 +163,44 @@ INSTANTIATE_TEST_SUITE_P(Tangents, CentreLinesTest,
                                            CentreLinesCase{"both_held", true, true, false, false},
                                            CentreLinesCase{"neither_held", false, false, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class MirrorPairTest : public TangentSketch, public ::testing::WithParamInterface<bool> {};
+
+// On E (y = 0): X and K about (0, 0), B about (5, 0), V about (-5, 0), all of radius 1, K told to be
+// concentric with X. L1 (y = 1) touches X and B, L2 (y = -1) touches X and V, L3 touches B and K
+// and is told parallel to L2, L4 (y = 1) touches V and K and is told parallel to L1. L3 at y = -1
+// crosses E from L1; at y = 1 it touches B on L1's side and the rule takes nothing.
+TEST_P(MirrorPairTest, TangentsAcrossALineOfCentres) {
+  const bool across = GetParam();
+  const Node e = line(0, 0, 1, 0);
+  const Node x = centred_circle(0, 0, 1, e);
+  const Node b = centred_circle(5, 0, 1, e);
+  const Node v = centred_circle(-5, 0, 1, e);
+  const Node k = circle(0, 0, 1);
+  const Node l1 = line(0, 1, 1, 0);
+  const Node l2 = line(0, -1, 1, 0);
+  const Node l3 = line(0, across ? -1 : 1, 1, 0);
+  const Node l4 = line(0, 1, 1, 0);
+  join(ZRV_CONCENTRIC, k, x);
+  touch(x, {l1, l2});
+  touch(l1, {b});
+  touch(l2, {v});
+  touch(b, {l3});
+  touch(v, {l4});
+  touch(l3, {k});
+  touch(l4, {k});
+  join(ZRV_PARALLEL, l3, l2);
+  join(ZRV_PARALLEL, l4, l1);
+  set_up_and_probe([&] {
+    ASSERT_FALSE(same(x.node, k.node));
+    EXPECT_EQ(zrv2_prune_tangent_lines_circles_mirror_pair(x.node, &root()->internal_d_list), across ? 1 : 0);
+    EXPECT_EQ(same(x.node, k.node), across);
+    EXPECT_EQ(l1.node->find_symmetry_constraint(l3.node, e.node, nullptr) != nullptr, across);
+    EXPECT_EQ(l2.node->find_symmetry_constraint(l4.node, e.node, nullptr) != nullptr, across);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Tangents, MirrorPairTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "across" : "same_side"); });
 
 }  // namespace
