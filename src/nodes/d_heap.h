@@ -9,6 +9,8 @@
 #include "nodes/d_node.h"
 #include "nodes/heap.h"
 
+// The entry keeps its constraint and tag typed beside the base's payload and mode, so the rules read
+// them without a cast; the heap itself orders by the base fields only through the comparison.
 class ZRV2_d_heap_object : public ZRV2_node_heap_object {
  public:
   ZRV2_d_heap_object(ZRV2_d_node* constraint_node, double value_, std::int32_t tag_)

@@ -78,6 +78,9 @@ int zrv2_prune_symmetric_point_triple(ZRV2_g_node* p) {
       if (a3 == nullptr || !lies_on(a3, o) || zrv2_has_symmetry_between(x, z, a3) == 0) continue;
       ZRV2_g_node* const k3 = zrv2_find_symmetric_pair_circle(p, r, a3);
       if (k3 == nullptr || !distinct_circles(k3, m) || !distinct_circles(k3, n)) continue;
+      // A spoke is released with its whole star: a symmetry is one constraint to resolution, and a
+      // star left with two active spokes of three would hold half a mirror that no resolver reads.
+      // So the three symmetries go as a whole, not only the spokes named here.
       released += prune(d1);
       released += prune(d2);
       released += prune(d3);

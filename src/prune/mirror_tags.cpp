@@ -166,6 +166,12 @@ void zrv2_propagate_mirror_period(ZRV2_mirror_tag_run& run) {
         if (j == i) continue;
         Image im;
         if (!image_of(run, a, run.geometries.at(j), im) || im.d->star_in_state_2_or_3() == 0) continue;
+        // Each star is examined once per run, and the stars met are the run's: the reduction of
+        // opposite lines picks its star among them.
+        ZRV2_g_node* const star = im.d->get_star_node();
+        if (star == nullptr || run.star_mark->is_marked(star)) continue;
+        run.star_mark->mark(star);
+        run.stars.push(star);
         if (im.tag == 0) {
           tag(run, im.m, im.e);
           changed = true;

@@ -8,14 +8,19 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/recursion_budget.h"
 #include "evaluate/model_statistics.h"
+#include "foundation/values/numeric_constants.h"
+#include "geometry/curves/ellipse_help_points.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
+#include "geometry/queries/curve_help_parameters.h"
 #include "interface/manager_globals.h"
 #include "nodes/constraints/symmetry_queries.h"
 #include "nodes/constraints/symmetry_star.h"
@@ -282,6 +287,46 @@ bool zrv2_find_mirrored_circle_ties(ZRV2_g_node* k1, ZRV2_g_node* k2, ZRV2_g_nod
   return false;
 }
 
+bool zrv2_tangency_help_parameter(const ZRV2_resolve_record& record, double& t) {
+  ZRV2_geometry* const on = record.geometry_b;
+  ZRV2_geometry* const other = record.geometry_a;
+  if (on == nullptr || other == nullptr) return false;
+  return zrv2_help_parameter_of(t, on, record.data, other) != 0;
+}
+
+bool zrv2_ellipse_tangency_mirrors(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2, ZRV2_g_node* a,
+                                   ZRV2_g_node* l, ZRV2_g_node* x) {
+  using zrv2_numeric::kPi;
+  using zrv2_numeric::kTwoPi;
+  double t1 = 0.0, t2 = 0.0;
+  if (!zrv2_tangency_help_parameter(r1, t1) || !zrv2_tangency_help_parameter(r2, t2)) return true;
+  ZRV2_geometry* const ellipse = geometry_of(l);
+  ZRV2_geometry* const partner = geometry_of(a);
+  if (ellipse == nullptr || partner == nullptr || x == nullptr) return true;
+  const std::unique_ptr<ZRV2_help_point> on_ellipse =
+      ZRV2_help_point::construct_on_geometry(ellipse, 0, ellipse->context);
+  const std::unique_ptr<ZRV2_help_point> on_partner =
+      ZRV2_help_point::construct_on_geometry(partner, 0, partner->context);
+  if (on_ellipse == nullptr || on_partner == nullptr) return true;
+  // The contact with A searched from `start` on the ellipse; false when the search fails.
+  auto contact_from = [&](double start, double& found) {
+    on_ellipse->set_parameter(start);
+    if (!zrv2_ellipse_locate_tangent_help_points(ellipse, on_ellipse.get(), partner, on_partner.get(), on_ellipse.get(),
+                                                 on_partner.get(), nullptr))
+      return false;
+    found = on_ellipse->parameter(ellipse->solve_state, 1);
+    return true;
+  };
+  double p1 = 0.0, p2 = 0.0;
+  if (!contact_from(t1, p1)) return true;
+  // The mirror about an axis along the ellipse's own direction turns t into -t; about an axis across
+  // it, into pi - t.
+  double mirrored = same_direction(l, x) ? kTwoPi - t2 : kPi - t2;
+  if (mirrored < 0.0) mirrored += kTwoPi;
+  if (!contact_from(mirrored, p2)) return true;
+  return ellipse->parameters_coincide(p1, p2);
+}
+
 // ---- the equal-radius sub-rule ----
 
 int zrv2_prune_axis_symmetric_curves_equal_radius(ZRV2_d_node* spoke, ZRV2_d_node_list* internal) {
@@ -398,11 +443,10 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
         if (is_circle(a) && is_circle(b) && in_class(m, l)) {
           // Both second ties run to one geometry L. A circle L must keep the image of G within the
           // span of the two centres from H.
-          // PROVISIONAL: an ellipse L needs the mirrored-contact test of its two tangencies (help
-          // points searched at the contact and at its mirrored parameter); until then nothing is
-          // taken as mirrored through an ellipse.
-          if (is_kind(l, kGKindEllipse)) continue;
-          if (is_circle(l)) {
+          // An ellipse L must meet A from H's contact as from the mirror image of G's.
+          if (is_kind(l, kGKindEllipse)) {
+            if (!zrv2_ellipse_tangency_mirrors(r4, r3, a, l, x)) continue;
+          } else if (is_circle(l)) {
             V image;
             zrv2_mirror_point_about_line(image, reference_point_of(g), geometry_of(x));
             const V at_h = reference_point_of(h);

@@ -10,6 +10,7 @@ class ZRV2_d_node;
 class ZRV2_d_node_list;
 class ZRV2_g_node;
 class ZRV2_h_node;
+class ZRV2_resolve_record;
 
 // Adds EQUAL_RADIUS between mirrored circle neighbours of the star of `spoke` and releases the
 // second tie; answers the number added.
@@ -37,3 +38,11 @@ bool zrv2_has_tangent_ellipse_mirror(ZRV2_g_node* g, ZRV2_g_node* h, ZRV2_g_node
 bool zrv2_fixed_pairs_parallel(ZRV2_g_node* p1, ZRV2_g_node* p2, ZRV2_g_node* q1, ZRV2_g_node* q2);
 // Two ties with free help points (both flagged 0x20) meet their geometry at one point.
 bool zrv2_help_parameters_agree(ZRV2_h_node* u, ZRV2_h_node* v);
+// The help parameter of the record's tie on its second geometry (B): the data's help point there,
+// else the one placed against the first geometry. False when none can be placed.
+bool zrv2_tangency_help_parameter(const ZRV2_resolve_record& record, double& t);
+// The ties r1 (of H) and r2 (of G) meet the ellipse l, which lies on the axis x, at mirrored places
+// as far as A tells: the contact of l with A searched from r1's help parameter and from the mirror
+// image of r2's is one point of l. True when a parameter or a search is missing.
+bool zrv2_ellipse_tangency_mirrors(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2, ZRV2_g_node* a,
+                                   ZRV2_g_node* l, ZRV2_g_node* x);

@@ -34,7 +34,8 @@ bool anchor_of(ZRV2_geometry* g, ZRV2_geometry* axis, bool mirror, Anchor& out) 
   if (g == nullptr) return false;
   const int kind = g->reference_kind();
   V p;
-  if (kind == 0) {
+  // An ellipse is read by its centre, like a circle.
+  if (kind == 0 || g->kind() == ELLIPSE) {
     g->reference_point(p, 1);
     out.line = false;
   } else if (kind == 1) {

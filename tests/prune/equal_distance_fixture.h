@@ -15,6 +15,7 @@
 #include "evaluate/over_definition_pass.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -136,6 +137,12 @@ class EqualDistanceSketch : public ::testing::Test {
   }
 
   static bool parallel_by_class(Node a, Node b) { return a.node->same_direction_class(b.node) != 0; }
+  // The star of the symmetry of a and b about the axis once the stars stand (null when none; a
+  // released star is no longer found through its ends).
+  static ZRV2_star_node* star_of(Node a, Node b, Node axis) {
+    ZRV2_d_node* const spoke = a.node->find_symmetry_constraint(b.node, axis.node, nullptr);
+    return spoke != nullptr ? zrv2_as_star(spoke->get_star_node()) : nullptr;
+  }
 
   static double distance(const FakeGeometry* a, const FakeGeometry* b) { return std::hypot(a->x - b->x, a->y - b->y); }
   // Signed distance of a point from a line (fake lines keep a unit direction).

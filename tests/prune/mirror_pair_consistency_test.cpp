@@ -10,6 +10,7 @@
 #include "resolve/mirror_pair_consistency.h"
 #include "nodes/d_node.h"
 #include "resolve/resolve_record.h"
+#include "support/fake_ellipses.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -80,6 +81,35 @@ TEST_F(MirrorPairConsistencyTest, APointOnTheTiedLineHasNoSide) {
     const ZRV2_resolve_record r4(nf->geometry_object(), nx->geometry_object(), nullptr);
     EXPECT_EQ(zrv2_mirror_two_pairs_consistent(r1, r2, r3, r4, nx->geometry_object()), c.image);
   }
+}
+
+// An ellipse reference is read by its centre, as a circle is. G lies on the circle K and the ellipse E
+// (centred on the axis, the x axis, so its own image); H on K's image and on E. The side of the line
+// from K's centre to E's tells the two meetings apart.
+TEST_F(MirrorPairConsistencyTest, AnEllipseReferenceIsReadByItsCentre) {
+  struct Case {
+    const char* name;
+    double hx, hy;
+    bool image;
+  };
+  const Case cases[] = {{"image of G", -1, -1.5, true}, {"across the line of the centres", -0.5, 1.5, false}};
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(h);
+  ZRV2_geometry* const axis = geometry(app.add_line(0, 0, 1, 0));
+  ZRV2_geometry* const e = geometry(zrv_test::add_ellipse(app, 0, 0, 1, 0, 3, 2));
+  ZRV2_geometry* const k = geometry(app.add_circle(-2, 1, 1));
+  ZRV2_geometry* const k_image = geometry(app.add_circle(-2, -1, 1));
+  ZRV2_geometry* const g = geometry(app.add_point(-1, 1.5));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_geometry* const hp = geometry(app.add_point(c.hx, c.hy));
+    const ZRV2_resolve_record r1(k, g, nullptr);
+    const ZRV2_resolve_record r2(k_image, hp, nullptr);
+    const ZRV2_resolve_record r3(g, e, nullptr);
+    const ZRV2_resolve_record r4(hp, e, nullptr);
+    EXPECT_EQ(zrv2_mirror_two_pairs_consistent(r1, r2, r3, r4, axis), c.image);
+  }
+  zrv_test::ellipse_minor_radii().clear();
 }
 
 }  // namespace

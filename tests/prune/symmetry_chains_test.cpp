@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/over_definition_pass.h"
@@ -262,15 +263,44 @@ TEST_F(SymmetryChainsTest, CircleAndCentreMirroredAboutOneAxisKeepOneSymmetry) {
 namespace {
 
 struct EvidenceCase;
+struct ChainModel;
 
 class MirrorChainEvidenceTest : public zrv_test::PatternModelTest, public ::testing::WithParamInterface<EvidenceCase> {
  public:
-  using PatternModelTest::join;
   using PatternModelTest::Node;
+  // The constraints of a case are kept in the order they are made: a constraint, or a symmetry
+  // whose star is read once the stars stand.
+  struct Item {
+    ZRV2_d_node* d = nullptr;
+    Node a, b, axis;
+    ZRV2_star_node* star = nullptr;
+  };
+  ZRV2_d_node* join(int type, Node a, Node b) {
+    ZRV2_d_node* const d = PatternModelTest::join(type, a, b);
+    items.push_back({d, a, b, {}, nullptr});
+    return d;
+  }
   void mirror(Node a, Node b, Node axis) {
     EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
               nullptr);
+    items.push_back({nullptr, a, b, axis, nullptr});
   }
+  void read_stars() {
+    for (Item& i : items) {
+      if (i.d != nullptr) continue;
+      ZRV2_d_node* const spoke = i.a.node->find_symmetry_constraint(i.b.node, i.axis.node, nullptr);
+      i.star = spoke != nullptr ? zrv2_as_star(spoke->get_star_node()) : nullptr;
+      EXPECT_NE(i.star, nullptr);
+    }
+  }
+  // A star's state word; a constraint 1 while it stands, 0 once released.
+  static int state_of(const Item& i) {
+    if (i.d != nullptr) return i.d->status == PRUNED || i.d->status == REDUNDANT ? 0 : 1;
+    return i.star != nullptr ? i.star->get_state() : -1;
+  }
+  std::vector<Item> items;
+  // The case's model, prepared and numbered.
+  ChainModel build_model();
 };
 
 // Five lines of five directions and a point, tied by one case's constraints; the test asks whether
@@ -284,6 +314,8 @@ struct EvidenceCase {
   void (*build)(MirrorChainEvidenceTest& t, const ChainModel& m);
   int shown;     // the answer with every kind of evidence
   int evidence;  // a selection of evidence without the one the case rests on (answers 0)
+  int acts;      // acting: the constraint that gave the evidence (in the order made), -1 none
+  int acted;     // and its state after: 0 released, 2 a line star without its position part
 };
 
 const EvidenceCase kEvidenceCases[] = {
@@ -294,32 +326,32 @@ const EvidenceCase kEvidenceCases[] = {
        t.join(ZRV_COINCIDENT, m.w, m.p);
        t.join(ZRV_COINCIDENT, m.w, m.a);
      },
-     1, kChainAllEvidence & ~kChainCoincidences},
+     1, kChainAllEvidence & ~kChainCoincidences, 0, 0},
     // W lies on X and P only, and nothing mirrors P onto A.
     {"CommonPointOfTwo",
      [](MirrorChainEvidenceTest& t, const ChainModel& m) {
        t.join(ZRV_COINCIDENT, m.w, m.x);
        t.join(ZRV_COINCIDENT, m.w, m.p);
      },
-     0, kChainAllEvidence},
+     0, kChainAllEvidence, -1, 0},
     {"StarAboutX", [](MirrorChainEvidenceTest& t, const ChainModel& m) { t.mirror(m.p, m.a, m.x); }, 1,
-     kChainAllEvidence & ~kChainAxisStars},
+     kChainAllEvidence & ~kChainAxisStars, 0, 2},
     // X mirrors Z about P and about A.
     {"PairOfSymmetriesAtX",
      [](MirrorChainEvidenceTest& t, const ChainModel& m) {
        t.mirror(m.x, m.z, m.p);
        t.mirror(m.x, m.z, m.a);
      },
-     1, kChainAllButPairs},
+     1, kChainAllButPairs, 1, 2},
     // X mirrors P about V, and V is the axis of P and A.
     {"SymmetryToAnEnd",
      [](MirrorChainEvidenceTest& t, const ChainModel& m) {
        t.mirror(m.x, m.p, m.v);
        t.mirror(m.p, m.a, m.v);
      },
-     1, kChainAllEvidence & ~kChainSymmetriesToEnds},
+     1, kChainAllEvidence & ~kChainSymmetriesToEnds, 0, 2},
     {"SymmetryToAnEndAlone", [](MirrorChainEvidenceTest& t, const ChainModel& m) { t.mirror(m.x, m.p, m.v); }, 0,
-     kChainAllEvidence},
+     kChainAllEvidence, -1, 0},
     // X mirrors Z about V, and both P and A are axes of Z and V.
     {"SymmetryElsewhere",
      [](MirrorChainEvidenceTest& t, const ChainModel& m) {
@@ -327,26 +359,31 @@ const EvidenceCase kEvidenceCases[] = {
        t.mirror(m.z, m.v, m.p);
        t.mirror(m.z, m.v, m.a);
      },
-     1, kChainAllEvidence & ~kChainSymmetriesElsewhere},
+     1, kChainAllEvidence & ~kChainSymmetriesElsewhere, 0, 2},
     // Only P is an axis of Z and V: both halves are needed.
     {"SymmetryElsewhereHalf",
      [](MirrorChainEvidenceTest& t, const ChainModel& m) {
        t.mirror(m.x, m.z, m.v);
        t.mirror(m.z, m.v, m.p);
      },
-     0, kChainAllEvidence},
+     0, kChainAllEvidence, -1, 0},
 };
+
+ChainModel MirrorChainEvidenceTest::build_model() {
+  const ChainModel m{line(0, 0, 0, 1), line(1, 0, 1, 0), line(0, 1, 1, 1),
+                     line(2, 0, 1, 2), line(0, 3, 2, 1), point(0.5, 0.5)};
+  GetParam().build(*this, m);
+  prepare();
+  number_classes();
+  return m;
+}
 
 }  // namespace
 
 // Each kind of evidence alone shows the mirror relation, and the selection without it does not;
 // near misses show nothing. A shown triple keeps result 2 in the stopper, one not shown result 1.
 TEST_P(MirrorChainEvidenceTest, EvidenceShowsTheMirror) {
-  const ChainModel m{line(0, 0, 0, 1), line(1, 0, 1, 0), line(0, 1, 1, 1),
-                     line(2, 0, 1, 2), line(0, 3, 2, 1), point(0.5, 0.5)};
-  GetParam().build(*this, m);
-  prepare();
-  number_classes();
+  const ChainModel m = build_model();
   ZRV2_loop_stopper_three stopper;
   EXPECT_EQ(zrv2_mirror_chain_test(m.x.node, m.p.node, m.a.node, stopper, 0, nullptr, kChainAllEvidence),
             GetParam().shown);
@@ -355,6 +392,25 @@ TEST_P(MirrorChainEvidenceTest, EvidenceShowsTheMirror) {
   EXPECT_EQ(code, GetParam().shown != 0 ? 2 : 1);
   ZRV2_loop_stopper_three fresh;
   EXPECT_EQ(zrv2_mirror_chain_test(m.x.node, m.p.node, m.a.node, fresh, 0, nullptr, GetParam().evidence), 0);
+}
+
+// In acting mode the test also takes back the constraint that gave the evidence: the coincidence of
+// X with the common point is released, a star is reduced by its end kind; nothing else changes, and
+// a triple not shown changes nothing.
+TEST_P(MirrorChainEvidenceTest, ActingTakesBackTheEvidence) {
+  const ChainModel m = build_model();
+  read_stars();
+  for (const Item& i : items) ASSERT_EQ(state_of(i), i.d != nullptr ? 1 : 3);
+  ZRV2_loop_stopper_three stopper;
+  int out = -1;
+  EXPECT_EQ(zrv2_mirror_chain_test(m.x.node, m.p.node, m.a.node, stopper, 1, &out, kChainAllEvidence),
+            GetParam().shown);
+  EXPECT_EQ(out != 0, GetParam().acts >= 0);
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const bool acted = static_cast<int>(k) == GetParam().acts;
+    const int standing = items[k].d != nullptr ? 1 : 3;
+    EXPECT_EQ(state_of(items[k]), acted ? GetParam().acted : standing) << "constraint " << k;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MirrorChainEvidenceTest, ::testing::ValuesIn(kEvidenceCases),

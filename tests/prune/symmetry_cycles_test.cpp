@@ -39,6 +39,18 @@ class SymmetryCyclesTest : public zrv_test::PatternModelTest {
     EXPECT_NE(d, nullptr);
     return d;
   }
+  // P1 to P4 mirrored in turn about x, y and x, on a prepared model; the fourth symmetry, P4 with P1
+  // about y, is the solver's and is returned.
+  ZRV2_d_node* four_cycle_about(Node x, Node y) {
+    const Node p1 = point(2, 1), p2 = point(-2, 1), p3 = point(-2, -1), p4 = point(2, -1);
+    mirror(p1, p2, x);
+    mirror(p2, p3, y);
+    mirror(p3, p4, x);
+    prepare();
+    ZRV2_d_node* const made = internal_mirror(p4, p1, y);
+    number_classes();
+    return made;
+  }
   int run() { return zrv2_prune_axis_symmetry_circles(&root()->unknown_list, root()->context()); }
   int state(ZRV2_d_node* d) {
     ZRV2_star_node* const s = star_of_symmetric(d);
@@ -70,6 +82,24 @@ TEST_F(SymmetryCyclesTest, InternalSymmetryClosingACycleAboutOneAxisIsReleased) 
   EXPECT_EQ(run(), 0);
 }
 
+// The same cycle with two symmetries the solver made: one implied symmetry is all the cycle holds,
+// so one of the two is released and the other stays whole, with the application's.
+TEST_F(SymmetryCyclesTest, OneOfTwoInternalSymmetriesOnACycleIsReleased) {
+  const Node x = line(0, 0, 0, 1);
+  const Node p1 = point(2, 1), p2 = point(-2, 1), p3 = point(2, 1), p4 = point(-2, 1);
+  ZRV2_d_node* const a = mirror(p1, p2, x);
+  ZRV2_d_node* const c = mirror(p3, p4, x);
+  prepare();
+  ZRV2_d_node* const made_b = internal_mirror(p2, p3, x);
+  ZRV2_d_node* const made_d = internal_mirror(p4, p1, x);
+  number_classes();
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ((state(made_b) == 0) + (state(made_d) == 0), 1);
+  EXPECT_EQ((state(made_b) == 3) + (state(made_d) == 3), 1);
+  for (ZRV2_d_node* d : {a, c}) EXPECT_EQ(state(d), 3);
+  EXPECT_EQ(run(), 0);
+}
+
 TEST_F(SymmetryCyclesTest, CycleOfApplicationSymmetriesChangesNothing) {
   const Node x = line(0, 0, 0, 1);
   const Node p1 = point(2, 1), p2 = point(-2, 1), p3 = point(2, 1), p4 = point(-2, 1);
@@ -98,16 +128,31 @@ TEST_F(SymmetryCyclesTest, CycleThroughTwoGeometriesIsNotAccepted) {
 // or centre relation): the axes are not reached from each other, so the cycle is not accepted.
 TEST_F(SymmetryCyclesTest, CycleWhoseAxesAreNotTiedIsNotAccepted) {
   const Node x = line(0, 0, 0, 1), y = line(0, 0, 1, 0);
-  const Node p1 = point(2, 1), p2 = point(-2, 1), p3 = point(-2, -1), p4 = point(2, -1);
-  mirror(p1, p2, x);
-  mirror(p2, p3, y);
-  mirror(p3, p4, x);
-  prepare();
-  ZRV2_d_node* const made = internal_mirror(p4, p1, y);
-  number_classes();
+  ZRV2_d_node* const made = four_cycle_about(x, y);
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(state(made), 3);
 }
+
+// The same four-cycle with its two axes tied as mirror images of each other about the diagonal W.
+// A free W that nothing else holds can be placed as it stands, so the star of that symmetry ties
+// nothing: the flood stops there, the axes are not reached from each other and the cycle is not
+// accepted. A fixed W carries the symmetry's equations and is not placed ahead: the flood passes the
+// star and the cycle's made symmetry is released.
+class SymmetryCycleTieTest : public SymmetryCyclesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SymmetryCycleTieTest, AxesTiedThroughAStarWhoseFarGeometryIsPlacedAreNotReached) {
+  const bool fixed_w = GetParam();
+  const Node x = line(0, 0, 0, 1), y = line(0, 0, 1, 0), w = line(0, 0, 1, 1);
+  if (fixed_w) ZRV_fix(h, w.node);
+  mirror(x, y, w);
+  ZRV2_d_node* const made = four_cycle_about(x, y);
+  EXPECT_EQ(run(), fixed_w ? 1 : 0);
+  EXPECT_EQ(state(made), fixed_w ? 0 : 3);
+  EXPECT_EQ(root()->context()->flag_pool, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flood, SymmetryCycleTieTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "w_fixed" : "w_free"; });
 
 // With the recursion budget spent the search enters no level: nothing is released, the overflow is
 // noted for the prune loop, and the budget is left as it was.

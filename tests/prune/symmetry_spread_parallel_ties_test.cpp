@@ -47,9 +47,7 @@ TEST_P(SpreadOverParallelTiesTest, PointOnTwoParallelLinesIsNotPlaced) {
   join(ZRV_COINCIDENT, e, image_l);
   join(ZRV_COINCIDENT, e, image_k);
   set_up_stars_and_probe([&] {
-    ZRV2_d_node* const spoke = l.node->find_symmetry_constraint(image_l.node, x.node, nullptr);
-    ASSERT_NE(spoke, nullptr);
-    ZRV2_star_node* const star = zrv2_as_star(spoke->get_star_node());
+    ZRV2_star_node* const star = star_of(l, image_l, x);
     ASSERT_NE(star, nullptr);
     ZRV2_stack<ZRV2_d_node> work;
     EXPECT_EQ(zrv2_propagate_symmetry_to_neighbours(star->first_spoke, &root()->internal_d_list, work), c.added);

@@ -25,13 +25,7 @@ struct SpreadCase {
   int added;
 };
 
-class SpreadOverStarImagesTest : public EqualDistanceSketch, public ::testing::WithParamInterface<SpreadCase> {
- protected:
-  static ZRV2_star_node* star_of(Node a, Node b, Node axis) {
-    ZRV2_d_node* const spoke = a.node->find_symmetry_constraint(b.node, axis.node, nullptr);
-    return spoke != nullptr ? zrv2_as_star(spoke->get_star_node()) : nullptr;
-  }
-};
+class SpreadOverStarImagesTest : public EqualDistanceSketch, public ::testing::WithParamInterface<SpreadCase> {};
 
 TEST_P(SpreadOverStarImagesTest, LineSymmetryNeedsStarsThatMapTheirEnds) {
   const SpreadCase c = GetParam();

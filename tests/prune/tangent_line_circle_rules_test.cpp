@@ -1,133 +1,206 @@
-// Tangent lines and circles, through the ZRV_ interface from moved starts. Two circles touch a line L1
-// with their centres on a line E parallel to it: a second line touching both on the same side is
-// parallel to L1 (the loop adds that PARALLEL, the second tangency it implies goes, and the sketch
-// still solves); a crossing tangent gets nothing.
+// Parallel tangents of two equal circles (L38): two circles touching one line with their centres on
+// a line parallel to it; a second line touching both on the same side of the line of centres is
+// made PARALLEL to the first, a crossing tangent is not, and a circle without a centre point is
+// never the subject of the rule.
+// Equal circles touching a circle (L55, the axis sub-rule): seen from the circle's centre they are
+// mirror images about the line through it at a right angle to their line of centres.
+// Circles on two perpendicular lines of centres (L55, the centre-lines sub-rule): the pair whose
+// centres are held at distances from the other line gives the other pair its mirror axis.
+// Mirror pairs of tangents (L55, the mirror-pair sub-rule): four circles on a line of centres
+// whose tangents cross it make the two concentric circles one and the tangents mirror images.
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <initializer_list>
+#include <string>
 
-#include "nodes/d_node.h"
-#include "prune/prune_fixture.h"
-#include "support/fake_application.h"
-#include "zrv/zrv.h"
-#include "zrv/zrv_enums.h"
+#include "interface/manager_globals.h"
+#include "prune/equal_distance_fixture.h"
+#include "prune/over_definition_rules.h"
+#include "prune/tangent_line_circle_rules.h"
 
 namespace {
 
-using zrv_test::FakeGeometry;
+using zrv_test::EqualDistanceSketch;
 
-constexpr double kTol = 1e-7;
-
-double off_line(const FakeGeometry* p, const FakeGeometry* l) {
-  return std::fabs((p->x - l->x) * l->dy - (p->y - l->y) * l->dx);
-}
-double cross_of(const FakeGeometry* a, const FakeGeometry* b) { return a->dx * b->dy - a->dy * b->dx; }
-
-class TangentLinePairTest : public zrv_test::PruneSketch {
+// Circles with centre points on given lines, and tangencies of one shape to several.
+class TangentSketch : public EqualDistanceSketch {
  protected:
-  // X (radius 2, centre P at (0, 2)) fixed with L1 (the x axis); X2 and the second tangent L4 drawn
-  // away from their places. `crossing` has L4 drawn touching X above and X2 below.
-  void build(bool crossing) {
-    l1 = app.add_line(0, 0, 1, 0);
-    x = app.add_circle(0, 2, 2);
-    p = app.add_point(0, 2);
-    x2 = app.add_circle(9.5, 2.3, 1.8);
-    p2 = app.add_point(9.5, 2.3);
-    e = app.add_line(0, 2.1, 1, 0.03);
-    l4 = crossing ? app.add_line(0, 4, 0.8, -0.6) : app.add_line(0, 4.2, 1, 0.02);
-    nl1 = add(l1, true);
-    nx = add(x, true);
-    np = add(p, true);
-    nx2 = add(x2);
-    np2 = add(p2);
-    ne = add(e);
-    nl4 = add(l4);
-    ds.push_back(constrain(ZRV_CONCENTRIC, 0.0, p, np, x, nx));
-    ds.push_back(constrain(ZRV_CONCENTRIC, 0.0, p2, np2, x2, nx2));
-    ds.push_back(constrain(ZRV_TANGENT, 0.0, l1, nl1, x, nx));
-    ds.push_back(constrain(ZRV_TANGENT, 0.0, l1, nl1, x2, nx2));
-    ds.push_back(constrain(ZRV_TANGENT, 0.0, l4, nl4, x, nx));
-    ds.push_back(constrain(ZRV_TANGENT, 0.0, l4, nl4, x2, nx2));
-    ds.push_back(constrain(ZRV_COINCIDENT, 0.0, p, np, e, ne));
-    ds.push_back(constrain(ZRV_COINCIDENT, 0.0, p2, np2, e, ne));
-    ds.push_back(constrain(ZRV_PARALLEL, 0.0, e, ne, l1, nl1));
+  // A circle about (x, y) of radius r with a centre point on `on`.
+  Node centred_circle(double x, double y, double r, Node on, Node* centre = nullptr) {
+    const Node c = circle(x, y, r);
+    const Node p = point(x, y);
+    if (centre != nullptr) *centre = p;
+    join(ZRV_CONCENTRIC, p, c);
+    join(ZRV_COINCIDENT, p, on);
+    return c;
   }
-  FakeGeometry *l1 = nullptr, *x = nullptr, *p = nullptr, *x2 = nullptr, *p2 = nullptr, *e = nullptr, *l4 = nullptr;
-  ZRV2_g_node *nl1 = nullptr, *nx = nullptr, *np = nullptr, *nx2 = nullptr, *np2 = nullptr, *ne = nullptr,
-              *nl4 = nullptr;
-  std::vector<ZRV2_d_node*> ds;
+  void touch(Node a, std::initializer_list<Node> others) {
+    for (const Node& b : others) join(ZRV_TANGENT, a, b);
+  }
 };
 
-TEST_F(TangentLinePairTest, SameSideTangentOfTwoCirclesBecomesParallel) {
-  build(false);
-  evaluate();
-  EXPECT_GE(observer.changes[zrv2_loop_position(38)], 1);
-  // With L4 parallel to L1, its tangency to X2 follows from the rest: that one goes, nothing else.
-  for (std::size_t i = 0; i < ds.size(); ++i) EXPECT_EQ(observer.released(ds[i]), i == 5) << i;
-  // The sketch as solved: both circles on L1 and L4, centres on E, L4 parallel to L1.
-  EXPECT_NEAR(std::fabs(cross_of(l4, l1)), 0.0, kTol);
-  EXPECT_NEAR(off_line(x2, l1), x2->radius, kTol);
-  EXPECT_NEAR(off_line(x2, l4), x2->radius, kTol);
-  EXPECT_NEAR(off_line(x, l4), x->radius, kTol);
-  EXPECT_NEAR(off_line(p2, e), 0.0, kTol);
-  EXPECT_NEAR(x2->radius, 2.0, kTol);
+struct TangentCase {
+  const char* name;
+  double dx, dy;  // direction of the second tangent
+  double py;      // a point the second tangent passes through (x 2.5)
+  bool centres;   // the circles have centre points on the line of centres
+  int result;
+};
+
+class CurveTangentsTest : public TangentSketch, public ::testing::WithParamInterface<TangentCase> {};
+
+// X about (0, 0) and Y about (5, 0), both of radius 1, touch L1 (y = -1); E through both centres is
+// parallel to L1. The second line M touches both circles.
+TEST_P(CurveTangentsTest, SecondTangentOfTwoCirclesOnALineOfCentres) {
+  const TangentCase c = GetParam();
+  const Node e = line(0, 0, 1, 0);
+  const Node x = c.centres ? centred_circle(0, 0, 1, e) : circle(0, 0, 1);
+  const Node y = c.centres ? centred_circle(5, 0, 1, e) : circle(5, 0, 1);
+  const Node l1 = line(0, -1, 1, 0);
+  const Node m = line(2.5, c.py, c.dx, c.dy);
+  touch(l1, {x, y});
+  touch(m, {x, y});
+  join(ZRV_PARALLEL, e, l1);
+  set_up_and_probe([&] {
+    ASSERT_FALSE(parallel_by_class(m, l1));
+    const auto flags = root()->context()->flag_pool;
+    EXPECT_EQ(zrv2_prune_curve_tangents(&root()->unknown_list, &root()->internal_d_list, root()->context()), c.result);
+    EXPECT_EQ(added_between(PARALLEL, m, l1), c.result);
+    EXPECT_EQ(parallel_by_class(m, l1), c.result == 1);
+    EXPECT_EQ(root()->context()->flag_pool, flags);
+  });
 }
 
-// Near miss: L4 crosses between the circles; no PARALLEL is implied and nothing is added.
-TEST_F(TangentLinePairTest, CrossingTangentGetsNothing) {
-  build(true);
-  evaluate();
-  EXPECT_EQ(observer.changes[zrv2_loop_position(38)], 0);
-  for (std::size_t i = 0; i < ds.size(); ++i) EXPECT_FALSE(observer.released(ds[i])) << i;
+// The crossing tangent runs through (2.5, 0) at sin 0.4 to the line of centres.
+INSTANTIATE_TEST_SUITE_P(Tangents, CurveTangentsTest,
+                         ::testing::Values(TangentCase{"same_side", 1, 0, 1, true, 1},
+                                           TangentCase{"crossing", 0.916515139, 0.4, 0, true, 0},
+                                           TangentCase{"no_centre_points", 1, 0, 1, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AxisCase {
+  const char* name;
+  bool equal_radii;       // the two touching circles are told to have one radius
+  bool centreless_first;  // a circle without a centre point touches X before them
+  int result;
+};
+
+class TangentCirclesAxisTest : public TangentSketch, public ::testing::WithParamInterface<AxisCase> {};
+
+// X about (0, 3) of radius 4 touches C1 about (-4, 0) and C2 about (4, 0), both of radius 1, whose
+// centres lie on L (y = 0); X's centre lies on A (x = 0), told to be at a right angle to L. The
+// contacts (-3.2, 0.6) and (3.2, 0.6) lie across A and on one side of L.
+TEST_P(TangentCirclesAxisTest, EqualCirclesTouchingACircle) {
+  const AxisCase c = GetParam();
+  const Node a = line(0, 0, 0, 1);
+  const Node l = line(0, 0, 1, 0);
+  const Node x = centred_circle(0, 3, 4, a);
+  if (c.centreless_first) join(ZRV_TANGENT, x, circle(0, 8, 1));
+  const Node c1 = centred_circle(-4, 0, 1, l);
+  const Node c2 = centred_circle(4, 0, 1, l);
+  join(ZRV_PERPENDICULAR, a, l);
+  touch(x, {c1, c2});
+  if (c.equal_radii) join(ZRV_EQUAL_RADIUS, c1, c2);
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_prune_tangent_lines_circles_axis(x.node, &root()->internal_d_list), c.result);
+    EXPECT_EQ(c1.node->find_symmetry_constraint(c2.node, a.node, nullptr) != nullptr, c.result == 1);
+    // Once made, the symmetry is known: the rule adds no second one.
+    EXPECT_EQ(zrv2_prune_tangent_lines_circles_axis(x.node, &root()->internal_d_list), 0);
+  });
 }
+
+INSTANTIATE_TEST_SUITE_P(Tangents, TangentCirclesAxisTest,
+                         ::testing::Values(AxisCase{"equal_radii", true, false, 1},
+                                           AxisCase{"radii_not_told_equal", false, false, 0},
+                                           AxisCase{"centreless_circle_first", true, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CentreLinesCase {
+  const char* name;
+  bool on_a;  // X's and C3's centres are held at distances from L12
+  bool on_b;  // C1's and C2's centres are held at distances from L
+  bool c1_c2_about_l;
+  bool x_c3_about_l12;
+};
+
+class CentreLinesTest : public TangentSketch, public ::testing::WithParamInterface<CentreLinesCase> {};
+
+// X about (0, 3) of radius 4 touches C1 about (-4, 0) and C2 about (4, 0) of radius 1, centres on
+// L12 (y = 0); C3 about (0, -3) of radius 4 touches C2; X's and C3's centres lie on L (x = 0), told
+// to be at a right angle to L12.
+TEST_P(CentreLinesTest, CirclesOnPerpendicularLinesOfCentres) {
+  const CentreLinesCase c = GetParam();
+  const Node l = line(0, 0, 0, 1);
+  const Node l12 = line(0, 0, 1, 0);
+  Node p, p1, p2, p3;
+  const Node x = centred_circle(0, 3, 4, l, &p);
+  const Node c1 = centred_circle(-4, 0, 1, l12, &p1);
+  const Node c2 = centred_circle(4, 0, 1, l12, &p2);
+  const Node c3 = centred_circle(0, -3, 4, l, &p3);
+  join(ZRV_PERPENDICULAR, l, l12);
+  touch(x, {c1, c2});
+  touch(c2, {c3});
+  if (c.on_a) {
+    join(ZRV_DISTANCE, p, l12, 3);
+    join(ZRV_DISTANCE, p3, l12, 3);
+  }
+  if (c.on_b) {
+    join(ZRV_DISTANCE, p1, l, 4);
+    join(ZRV_DISTANCE, p2, l, 4);
+  }
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_prune_tangent_lines_circles_centre_lines(x.node, &root()->internal_d_list),
+              c.c1_c2_about_l || c.x_c3_about_l12 ? 1 : 0);
+    EXPECT_EQ(c1.node->find_symmetry_constraint(c2.node, l.node, nullptr) != nullptr, c.c1_c2_about_l);
+    EXPECT_EQ(x.node->find_symmetry_constraint(c3.node, l12.node, nullptr) != nullptr, c.x_c3_about_l12);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Tangents, CentreLinesTest,
+                         ::testing::Values(CentreLinesCase{"first_pair_held", true, false, true, false},
+                                           CentreLinesCase{"second_pair_held", false, true, false, true},
+                                           CentreLinesCase{"both_held", true, true, false, false},
+                                           CentreLinesCase{"neither_held", false, false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class MirrorPairTest : public TangentSketch, public ::testing::WithParamInterface<bool> {};
+
+// On E (y = 0): X and K about (0, 0), B about (5, 0), V about (-5, 0), all of radius 1, K told to be
+// concentric with X. L1 (y = 1) touches X and B, L2 (y = -1) touches X and V, L3 touches B and K
+// and is told parallel to L2, L4 (y = 1) touches V and K and is told parallel to L1. L3 at y = -1
+// crosses E from L1; at y = 1 it touches B on L1's side and the rule takes nothing.
+TEST_P(MirrorPairTest, TangentsAcrossALineOfCentres) {
+  const bool across = GetParam();
+  const Node e = line(0, 0, 1, 0);
+  const Node x = centred_circle(0, 0, 1, e);
+  const Node b = centred_circle(5, 0, 1, e);
+  const Node v = centred_circle(-5, 0, 1, e);
+  const Node k = circle(0, 0, 1);
+  const Node l1 = line(0, 1, 1, 0);
+  const Node l2 = line(0, -1, 1, 0);
+  const Node l3 = line(0, across ? -1 : 1, 1, 0);
+  const Node l4 = line(0, 1, 1, 0);
+  join(ZRV_CONCENTRIC, k, x);
+  touch(x, {l1, l2});
+  touch(l1, {b});
+  touch(l2, {v});
+  touch(b, {l3});
+  touch(v, {l4});
+  touch(l3, {k});
+  touch(l4, {k});
+  join(ZRV_PARALLEL, l3, l2);
+  join(ZRV_PARALLEL, l4, l1);
+  set_up_and_probe([&] {
+    ASSERT_FALSE(same(x.node, k.node));
+    EXPECT_EQ(zrv2_prune_tangent_lines_circles_mirror_pair(x.node, &root()->internal_d_list), across ? 1 : 0);
+    EXPECT_EQ(same(x.node, k.node), across);
+    EXPECT_EQ(l1.node->find_symmetry_constraint(l3.node, e.node, nullptr) != nullptr, across);
+    EXPECT_EQ(l2.node->find_symmetry_constraint(l4.node, e.node, nullptr) != nullptr, across);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Tangents, MirrorPairTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "across" : "same_side"); });
 
 }  // namespace
-
-// Two equal circles touching a fixed circle X, their centres on a line L12 given perpendicular to a
-// fixed line A through X's centre: the centres lie at one distance from X's centre on a line across
-// A, so the circles are mirror images about A, and the loop states it (a SYMMETRIC about A). Drawn
-// on one side of A (both contacts on one side) they are no such pair: nothing is stated. Either way
-// the sketch solves as measured here.
-TEST_F(TangentLinePairTest, EqualCirclesAcrossAnAxisThroughTheCentreAreMirrored) {
-  for (bool across : {true, false}) {
-    SCOPED_TRACE(across);
-    FakeGeometry* const ax = app.add_line(0, 0, 0, 1);
-    FakeGeometry* const xc = app.add_circle(0, 0, 5);
-    FakeGeometry* const pc = app.add_point(0, 0);
-    FakeGeometry* const c1 = app.add_circle(across ? -7.3 : 4.5, 0.4, 2.1);
-    FakeGeometry* const c2 = app.add_circle(7.1, across ? -0.3 : 5.6, 1.9);
-    FakeGeometry* const p1 = app.add_point(c1->x, c1->y);
-    FakeGeometry* const p2 = app.add_point(c2->x, c2->y);
-    FakeGeometry* const l12 = app.add_line(p1->x, p1->y, p2->x - p1->x, p2->y - p1->y);
-    ZRV2_g_node* const nax = add(ax, true);
-    ZRV2_g_node* const nxc = add(xc, true);
-    ZRV2_g_node* const npc = add(pc, true);
-    ZRV2_g_node* const nc1 = add(c1);
-    ZRV2_g_node* const nc2 = add(c2);
-    ZRV2_g_node* const np1 = add(p1);
-    ZRV2_g_node* const np2 = add(p2);
-    ZRV2_g_node* const nl12 = add(l12);
-    constrain(ZRV_CONCENTRIC, 0.0, pc, npc, xc, nxc);
-    constrain(ZRV_COINCIDENT, 0.0, pc, npc, ax, nax);
-    constrain(ZRV_CONCENTRIC, 0.0, p1, np1, c1, nc1);
-    constrain(ZRV_CONCENTRIC, 0.0, p2, np2, c2, nc2);
-    constrain(ZRV_TANGENT, 0.0, xc, nxc, c1, nc1);
-    constrain(ZRV_TANGENT, 0.0, xc, nxc, c2, nc2);
-    constrain(ZRV_EQUAL_RADIUS, 0.0, c1, nc1, c2, nc2);
-    constrain(ZRV_COINCIDENT, 0.0, p1, np1, l12, nl12);
-    constrain(ZRV_COINCIDENT, 0.0, p2, np2, l12, nl12);
-    constrain(ZRV_PERPENDICULAR, 0.0, l12, nl12, ax, nax);
-    evaluate();
-    EXPECT_EQ(observer.changes[zrv2_loop_position(55)] >= 1, across);
-    // Touching from outside or from inside.
-    for (const FakeGeometry* c : {c1, c2}) EXPECT_NEAR(std::fabs(std::hypot(c->x, c->y) - 5.0), c->radius, kTol);
-    EXPECT_NEAR(c1->radius, c2->radius, kTol);
-    EXPECT_NEAR(std::fabs(l12->dx * ax->dx + l12->dy * ax->dy), 0.0, kTol);
-    if (across) {
-      EXPECT_NEAR(c1->x, -c2->x, kTol);
-      EXPECT_NEAR(c1->y, c2->y, kTol);
-    }
-    clear();
-  }
-}

@@ -209,4 +209,23 @@ TEST_F(ZeroDistanceTest, PointsOnACircleThroughItsCentreJoinTheCentre) {
   EXPECT_NEAR(distance(q, c), 0.0, kTol);
 }
 
+// The same zero distance between two points in a sketch whose application calls no dimension rigid:
+// the rule takes only rigid distances, so it stays and the points still meet.
+class NonRigidZeroDistanceTest : public zrv_test::PruneSketch {
+ protected:
+  void SetUp() override { make_system(false); }
+};
+
+TEST_F(NonRigidZeroDistanceTest, ZeroDistanceThatIsNotRigidStays) {
+  FakeGeometry* const a = app.add_point(3, 4);
+  FakeGeometry* const b = app.add_point(7, -2);
+  ZRV2_g_node* const na = add(a, true);
+  ZRV2_g_node* const nb = add(b);
+  ZRV2_d_node* const d = constrain(ZRV_DISTANCE, 0.0, a, na, b, nb);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_FALSE(observer.released(d));
+  EXPECT_EQ(observer.changes[zrv2_loop_position(4)], 0);
+  EXPECT_NEAR(distance(a, b), 0.0, kTol);
+}
+
 }  // namespace
