@@ -11,6 +11,8 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "nodes/d_node.h"
+#include "nodes/d_heap.h"
+#include "nodes/p_node.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/axis_symmetry_heap.h"
@@ -174,5 +176,116 @@ TEST_F(CirclePairContactTest, MirroredPairAgainstTwoCentredCirclesLosesOneContac
               crossing ? 1 : 0);
     EXPECT_EQ(x_on_g->status == PRUNED, crossing);
     erase_all();
+  }
+}
+
+namespace {
+
+// Lines L1 and L2 mirrored about the fixed line x = 0, P on L1 and Q on L2, P and Q mirrored about it:
+// each coincidence is the mirror image of the other, so one of them is implied. F is a fixed point
+// with a distance to P or to Q: the heap takes first the coincidence nearer that distance, and that
+// one stays.
+class MirrorHeapTest : public zrv_test::PatternModelTest {
+ protected:
+  struct Model {
+    ZRV2_d_node* p_on_l1 = nullptr;
+    ZRV2_d_node* q_on_l2 = nullptr;
+  };
+  enum class Driven { p, q, none };
+  Model build(Driven driven) {
+    const Node y = line(0, 0, 0, 1);
+    ZRV_fix(h, y.node);
+    const Node l1 = line(3, 0, 1, 2), l2 = line(-3, 0, -1, 2);
+    const Node p = point(4, 2), q = point(-4, 2);
+    const Node f = point(4, -5);
+    ZRV_fix(h, f.node);
+    Model m;
+    m.p_on_l1 = join(ZRV_COINCIDENT, p, l1);
+    m.q_on_l2 = join(ZRV_COINCIDENT, q, l2);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, l1.owner, l2.owner), l1.node, l2.node, y.node);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, q.owner), p.node, q.node, y.node);
+    if (driven == Driven::p) distance(p, f, 7);
+    if (driven == Driven::q) distance(q, f, 7);
+    ready();
+    return m;
+  }
+};
+
+}  // namespace
+
+TEST_F(MirrorHeapTest, TheCoincidenceNearerTheValuedConstraintStaysAndItsImageIsPruned) {
+  const struct {
+    const char* name;
+    Driven driven;
+  } cases[] = {{"distance at P", Driven::p}, {"distance at Q", Driven::q}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Model m = build(c.driven);
+    zrv2_prune_constraint_mirrors_by_heap(&root()->d_list, &root()->internal_d_list, root()->context());
+    // The pruned one is still popped but no longer propagates: had it, the other would go too.
+    const bool p_kept = c.driven == Driven::p;
+    EXPECT_EQ(m.p_on_l1->status == PRUNED, !p_kept);
+    EXPECT_EQ(m.q_on_l2->status == PRUNED, p_kept);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+    erase_all();
+  }
+}
+
+TEST_F(MirrorHeapTest, RuleDoesNothingWithoutSymmetricConstraints) {
+  const Model m = build(Driven::p);
+  ZRV2_model_statistics* const counts = &root()->statistics;
+  const auto symmetrics = counts->symmetrics;
+  ASSERT_GT(symmetrics, 0);
+  counts->symmetrics = 0;
+  zrv2_prune_axis_symmetry_heap(nullptr, &root()->d_list, &root()->internal_d_list, root()->context(), counts);
+  EXPECT_NE(m.p_on_l1->status, PRUNED);
+  EXPECT_NE(m.q_on_l2->status, PRUNED);
+  counts->symmetrics = symmetrics;
+  // With the count the whole rule prunes the image (through its heap pass).
+  zrv2_prune_axis_symmetry_heap(nullptr, &root()->d_list, &root()->internal_d_list, root()->context(),
+                                &root()->statistics);
+  EXPECT_NE(m.p_on_l1->status, PRUNED);
+  EXPECT_EQ(m.q_on_l2->status, PRUNED);
+}
+
+// The heap's order, entry against entry: true when a may stand below b (b comes out first).
+TEST_F(MirrorHeapTest, OrderPutsChoiceCodesThenNearerValuesThenTheApplicationsConstraintFirst) {
+  const Model m = build(Driven::none);
+  ZRV2_d_node* const a = m.p_on_l1;
+  ZRV2_d_node* const b = m.q_on_l2;
+  ZRV2_d_node* internal = nullptr;
+  for (ZRV2_d_node* d : zrv2_pattern_rules::constraints_of(&root()->internal_d_list))
+    if (internal == nullptr && d->first_link() != nullptr) internal = d;
+  ASSERT_NE(internal, nullptr);
+  ASSERT_NE(zrv2_not_in_main_d_node_list(internal), 0);
+  const struct {
+    const char* name;
+    ZRV2_d_node* da;
+    int code_a;
+    double value_a;
+    ZRV2_d_node* db;
+    int code_b;
+    double value_b;
+    bool a_below_b;
+  } cases[] = {
+      {"b's choice code 1 comes first", a, 0, 1, b, 1, 5, true},
+      {"a's choice code 2 comes first", a, 2, 5, b, 0, 1, false},
+      {"codes 1 and 2 are alike: the smaller value first", a, 1, 3, b, 2, 2, true},
+      {"smaller value first", a, 0, 2, b, 0, 3, false},
+      {"values round halves up: 2.5 is 3, after 2.4", a, 0, 2.5, b, 0, 2.4, true},
+      {"an unnumbered entry last", a, 0, 0, b, 0, 4, true},
+      {"an unnumbered b last", a, 0, 4, b, 0, 0, false},
+      {"equal values: the application's constraint before an internal one", internal, 0, 2, b, 0, 2, true},
+      {"equal values: ... whichever side it is on", a, 0, 2, internal, 0, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.da->choice_code = c.code_a;
+    c.db->choice_code = c.code_b;
+    ZRV2_d_heap_object ea(c.da, c.value_a, 0);
+    ZRV2_d_heap_object eb(c.db, c.value_b, 0);
+    EXPECT_EQ(zrv2_mirror_heap_order(&ea, &eb, &eb, nullptr), c.a_below_b);
+    c.da->choice_code = 0;
+    c.db->choice_code = 0;
   }
 }
