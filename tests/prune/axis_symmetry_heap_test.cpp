@@ -289,3 +289,78 @@ TEST_F(MirrorHeapTest, OrderPutsChoiceCodesThenNearerValuesThenTheApplicationsCo
     c.db->choice_code = 0;
   }
 }
+
+// The temporary list's coincidences, tangencies and equal distances prune their images; constraints
+// of other kinds there (a PARALLEL) are not sources of this pass.
+TEST_F(MirrorHeapTest, TemporaryCoincidencePrunesItsImageAndOtherKindsDoNot) {
+  for (int kind : {COINCIDENT, PARALLEL}) {
+    SCOPED_TRACE(kind);
+    const Node y = line(0, 0, 0, 1);
+    ZRV_fix(h, y.node);
+    const Node l1 = line(3, 0, 1, 2), l2 = line(-3, 0, -1, 2);
+    const Node p = point(4, 2), q = point(-4, 2), m1 = line(4, 2, 1, 2), m2 = line(-4, 2, -1, 2);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, l1.owner, l2.owner), l1.node, l2.node, y.node);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, q.owner), p.node, q.node, y.node);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, m1.owner, m2.owner), m1.node, m2.node, y.node);
+    // The image, stated by the application: Q on L2, or M2 parallel to L2.
+    ZRV2_d_node* const image = kind == COINCIDENT ? join(ZRV_COINCIDENT, q, l2) : join(ZRV_PARALLEL, m2, l2);
+    ready();
+    ZRV2_d_node_list temporary(root()->internal_d_list.owner);
+    ZRV2_d_node* const source = kind == COINCIDENT
+                                    ? p.node->add_constraint(COINCIDENT, l1.node, &temporary, nullptr, nullptr)
+                                    : m1.node->add_constraint(PARALLEL, l1.node, &temporary, nullptr, nullptr);
+    ASSERT_NE(source, nullptr);
+    number_classes();
+    zrv2_prune_temp_constraint_mirrors(&temporary, root()->context());
+    EXPECT_EQ(image->status == PRUNED, kind == COINCIDENT);
+    EXPECT_NE(source->status, PRUNED);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+    source->erase();
+    erase_all();
+  }
+}
+
+namespace {
+
+class SymmetryPropagationPassTest : public zrv_test::PatternModelTest {
+ protected:
+  ZRV2_d_node* mirror(Node a, Node b, Node axis) {
+    return ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node);
+  }
+  ZRV2_star_node* star_from(ZRV2_d_node* symmetric) {
+    for (ZRV2_d_node* d : zrv2_pattern_rules::constraints_of(&root()->internal_d_list)) {
+      ZRV2_star_node* const s = zrv2_pattern_rules::star_of(d);
+      if (s != nullptr && s->source_constraint() == symmetric) return s;
+    }
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+// A square's corners mirrored about two axes at a right angle: A and B about the y axis, A and D about the x
+// axis, D and C about the y axis. B and C are then mirror images about the x axis already: with that
+// symmetry stated too, the pass releases one of the four. A fourth symmetry about another line
+// (C a mirror image of B about the line y = 1, which the others do not give) releases nothing.
+TEST_F(SymmetryPropagationPassTest, FourthSymmetryOfAMirroredSquareIsReleased) {
+  for (bool implied : {true, false}) {
+    SCOPED_TRACE(implied ? "about the x axis" : "about y = 1");
+    // The y axis is held at a right angle to the fixed x axis, so that it is its own image about it.
+    const Node x = line(0, 0, 1, 0), y = line(0, 0, 0, 1), z = line(0, 1, 1, 0);
+    for (const Node& l : {x, z}) ZRV_fix(h, l.node);
+    join(ZRV_PERPENDICULAR, y, x);
+    const Node a = point(10, 10), b = point(-10, 10), c = point(-10, implied ? -10 : -8), d = point(10, -10);
+    ZRV2_d_node* const stated[] = {mirror(a, b, y), mirror(a, d, x), mirror(d, c, y),
+                                   mirror(b, c, implied ? x : z)};
+    ready();
+    std::vector<ZRV2_star_node*> stars;
+    for (ZRV2_d_node* s : stated) stars.push_back(star_from(s));
+    for (ZRV2_star_node* s : stars) ASSERT_NE(s, nullptr);
+    zrv2_prune_symmetry_propagation_pass(&root()->internal_d_list, root()->context());
+    int released = 0;
+    for (ZRV2_star_node* s : stars) released += s->get_state() == 0 ? 1 : 0;
+    EXPECT_EQ(released, implied ? 1 : 0);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+    erase_all();
+  }
+}
