@@ -16,6 +16,7 @@
 #include "nodes/geometry/star_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/axis_symmetry_heap.h"
+#include "prune/constraint_mirrors.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_rule_helpers.h"
@@ -360,6 +361,44 @@ TEST_F(SymmetryPropagationPassTest, FourthSymmetryOfAMirroredSquareIsReleased) {
     int released = 0;
     for (ZRV2_star_node* s : stars) released += s->get_state() == 0 ? 1 : 0;
     EXPECT_EQ(released, implied ? 1 : 0);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+    erase_all();
+  }
+}
+
+namespace {
+
+class CoincidenceImageChainTest : public SymmetryPropagationPassTest {};
+
+}  // namespace
+
+// P on L. P and Q are mirrored about x = 0, as are L and M; Q and R about y = 0, as are M and N; R
+// lies on N. The image of "P on L" about x = 0 is "Q on M" (not stated), whose image about y = 0 is
+// "R on N": implied while the star of P and Q is whole. With that star reduced to its part on the
+// axis (its direction stated elsewhere), Q is no mirror image of P, "Q on M" does not follow, and so
+// neither does "R on N": the walk must not go on through that pair.
+TEST_F(CoincidenceImageChainTest, WalkStopsAtAPointStarThatNoLongerMapsPositions) {
+  for (bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "P-Q star reduced" : "P-Q star whole");
+    const Node x = line(0, 0, 1, 0), y = line(0, 0, 0, 1);
+    for (const Node& l : {x, y}) ZRV_fix(h, l.node);
+    const Node p = point(4, 3), q = point(-4, 3), r = point(-4, -3);
+    const Node l = line(4, 3, 1, 2), m = line(-4, 3, -1, 2), n = line(-4, -3, -1, -2);
+    ZRV2_d_node* const p_on_l = join(ZRV_COINCIDENT, p, l);
+    ZRV2_d_node* const r_on_n = join(ZRV_COINCIDENT, r, n);
+    ZRV2_d_node* const pq = mirror(p, q, y);
+    mirror(q, r, x);
+    mirror(l, m, y);
+    mirror(m, n, x);
+    ready();
+    ZRV2_star_node* const star = star_from(pq);
+    ASSERT_NE(star, nullptr);
+    if (reduced) {
+      ASSERT_EQ(star->reduce_once(), 1);
+    }
+    zrv2_prune_constraint_mirrors(p_on_l, nullptr);
+    EXPECT_EQ(r_on_n->status == PRUNED, !reduced);
+    EXPECT_NE(p_on_l->status, PRUNED);
     EXPECT_EQ(root()->context()->flag_pool, 0u);
     erase_all();
   }
