@@ -20,6 +20,7 @@
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_rule_helpers.h"
+#include "support/spline_records.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -399,6 +400,54 @@ TEST_F(CoincidenceImageChainTest, WalkStopsAtAPointStarThatNoLongerMapsPositions
     zrv2_prune_constraint_mirrors(p_on_l, nullptr);
     EXPECT_EQ(r_on_n->status == PRUNED, !reduced);
     EXPECT_NE(p_on_l->status, PRUNED);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+    erase_all();
+  }
+}
+
+namespace {
+
+class SplineMirrorContactTest : public MirrorHeapTest {
+ protected:
+  // A clamped cubic over four control points (x, y pairs).
+  Node spline(std::vector<double> xy) {
+    std::vector<double> knots{0, 0, 0, 0, 1, 1, 1, 1};
+    ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_RIGID, 3, 4, xy.data(), knots.data());
+    zrv_test::FakeGeometry* const g = app.add_point(0, 0, "spline");
+    g->type = ZRV_SPLINE;
+    int status = -1;
+    ZRV2_g_node* const n = ZRV_add_spline_g(h, g, &r, &status);
+    EXPECT_NE(n, nullptr);
+    return {g, n};
+  }
+};
+
+}  // namespace
+
+// Splines X and Y of one definition mirrored about the y axis. A point N on X whose mirror image M
+// lies on Y: "M on Y" is the image of "N on X" and is pruned. A point on the axis lying on both
+// curves is its own image but no symmetry maps it: its contact with Y is left alone.
+TEST_F(SplineMirrorContactTest, ContactOfTheImageSplineAtTheMirroredPointIsPruned) {
+  for (bool on_axis : {false, true}) {
+    SCOPED_TRACE(on_axis ? "a point on the axis" : "a mirrored pair of points");
+    const Node axis = line(0, 0, 0, 1);
+    ZRV_fix(h, axis.node);
+    const Node x = spline({1, 0, 2, 1, 3, 1, 4, 0}), y = spline({-1, 0, -2, 1, -3, 1, -4, 0});
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, x.owner, y.owner), x.node, y.node, axis.node);
+    const Node n = point(on_axis ? 0 : 2.5, 0.75);
+    join(ZRV_COINCIDENT, n, x);
+    ZRV2_d_node* image = nullptr;
+    if (on_axis) {
+      join(ZRV_COINCIDENT, n, axis);
+      image = join(ZRV_COINCIDENT, n, y);
+    } else {
+      const Node m = point(-2.5, 0.75);
+      ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, n.owner, m.owner), n.node, m.node, axis.node);
+      image = join(ZRV_COINCIDENT, m, y);
+    }
+    ready();
+    zrv2_prune_spline_mirror_contacts(x.node, y.node, axis.node);
+    EXPECT_EQ(image->status == PRUNED, !on_axis);
     EXPECT_EQ(root()->context()->flag_pool, 0u);
     erase_all();
   }
