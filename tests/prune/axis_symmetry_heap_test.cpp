@@ -10,6 +10,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "nodes/d_node.h"
 #include "nodes/d_heap.h"
 #include "nodes/p_node.h"
@@ -20,6 +21,7 @@
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_rule_helpers.h"
+#include "support/fake_curves.h"
 #include "support/spline_records.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -409,10 +411,10 @@ namespace {
 
 class SplineMirrorContactTest : public MirrorHeapTest {
  protected:
-  // A clamped cubic over four control points (x, y pairs).
-  Node spline(std::vector<double> xy) {
-    std::vector<double> knots{0, 0, 0, 0, 1, 1, 1, 1};
-    ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_RIGID, 3, 4, xy.data(), knots.data());
+  // A clamped cubic over its control points (x, y pairs), four by default.
+  Node spline(std::vector<double> xy, std::vector<double> knots = {0, 0, 0, 0, 1, 1, 1, 1}) {
+    const int poles = static_cast<int>(xy.size() / 2);
+    ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_RIGID, 3, poles, xy.data(), knots.data());
     zrv_test::FakeGeometry* const g = app.add_point(0, 0, "spline");
     g->type = ZRV_SPLINE;
     int status = -1;
@@ -448,6 +450,89 @@ TEST_F(SplineMirrorContactTest, ContactOfTheImageSplineAtTheMirroredPointIsPrune
     ready();
     zrv2_prune_spline_mirror_contacts(x.node, y.node, axis.node);
     EXPECT_EQ(image->status == PRUNED, !on_axis);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+    erase_all();
+  }
+}
+
+// Offsets X and Y of two splines of one definition mirrored about the y axis, with a point N on X
+// whose image M lies on Y. When Y's offset lies on the side that mirrors X's, "M on Y" is implied
+// and pruned; with both offsets on the same side of their bases (the curves are no mirror pair) it
+// is kept.
+TEST_F(SplineMirrorContactTest, ContactOfTheImageOffsetIsPrunedOnlyWhenTheOffsetSidesMirror) {
+  zrv_test::install_offset_callbacks(app, ZRV_OFFSET_LEFT);
+  app.register_with(h);
+  for (bool mirrored_sides : {true, false}) {
+    SCOPED_TRACE(mirrored_sides ? "offsets on mirrored sides" : "offsets on the same side");
+    const Node axis = line(0, 0, 0, 1);
+    ZRV_fix(h, axis.node);
+    const Node sx = spline({1, 0, 2, 1, 3, 1, 4, 0}), sy = spline({-1, 0, -2, 1, -3, 1, -4, 0});
+    // The bases start heading away from the axis, so the left of the one mirrors the right of the other.
+    zrv_test::FakeGeometry* const ox = zrv_test::add_offset_geometry(app, 0.5);
+    zrv_test::FakeGeometry* const oy = zrv_test::add_offset_geometry(app, mirrored_sides ? -0.5 : 0.5);
+    const Node x{ox, ZRV_add_offset_g(h, ox, sx.node)}, y{oy, ZRV_add_offset_g(h, oy, sy.node)};
+    ASSERT_NE(x.node, nullptr);
+    ASSERT_NE(y.node, nullptr);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, x.owner, y.owner), x.node, y.node, axis.node);
+    const Node n = point(2.5, 1.25), m = point(-2.5, 1.25);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, n.owner, m.owner), n.node, m.node, axis.node);
+    ZRV2_d_node* const source = join(ZRV_COINCIDENT, n, x);
+    ZRV2_d_node* const image = join(ZRV_COINCIDENT, m, y);
+    ready();
+    zrv2_prune_spline_mirror_contacts(x.node, y.node, axis.node);
+    EXPECT_EQ(image->status == PRUNED, mirrored_sides);
+    EXPECT_NE(source->status, PRUNED);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+    erase_all();
+  }
+}
+
+// W-shaped splines X and Y of one definition mirrored about the y axis, each touched at both of its
+// valleys by a horizontal line: N by X, its image M by Y. The contacts carry help points on the
+// curves and no parameter nodes, so the tangency points are located from them: "M touches Y" is the
+// image of "N touches X" only when its help point sits at the valley mirroring the one where N
+// touches X (the same parameter, as the definitions agree).
+TEST_F(SplineMirrorContactTest, TangencyOfTheImageIsPrunedOnlyAtTheMirroredTangencyPoint) {
+  // The valleys lie at the parameters 2/7 and 5/7 (x = 3 -+ 0.682), both at the height -38/49.
+  const double valley_y = -38.0 / 49.0;
+  const struct {
+    const char* name;
+    double image_help;
+    bool pruned;
+  } cases[] = {{"help point at the mirrored valley", 2.0 / 7.0, true},
+               {"help point at the other valley", 5.0 / 7.0, false}};
+  const std::vector<double> knots{0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+  app.enable_dimension_parameters();
+  app.register_with(h);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Node axis = line(0, 0, 0, 1);
+    ZRV_fix(h, axis.node);
+    const Node x = spline({1, 2, 2, -2, 3, 1, 4, -2, 5, 2}, knots);
+    const Node y = spline({-1, 2, -2, -2, -3, 1, -4, -2, -5, 2}, knots);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, x.owner, y.owner), x.node, y.node, axis.node);
+    const Node n = line(0, valley_y, 1, 0), m = line(0, valley_y, -1, 0);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, n.owner, m.owner), n.node, m.node, axis.node);
+    auto touching = [&](Node curve, Node l, double help) {
+      zrv_test::FakeDimension* const fd = app.add_dimension(ZRV_TANGENT, 0.0, curve.owner, l.owner);
+      fd->has_parameters = true;
+      fd->parameters[0] = help;
+      ZRV2_d_node* const d = ZRV_add_d(h, fd, curve.node, l.node);
+      EXPECT_NE(d, nullptr);
+      return d;
+    };
+    ZRV2_d_node* const source = touching(x, n, 2.0 / 7.0);
+    ZRV2_d_node* const image = touching(y, m, c.image_help);
+    ready();
+    for (ZRV2_d_node* d : {source, image}) {
+      ZRV2_g_node* const curve = d == source ? x.node : y.node;
+      ASSERT_NE(d->dimension_data(), nullptr);
+      ASSERT_NE(d->dimension_data()->help_point_on(curve->geometry_object()), nullptr);
+      ASSERT_EQ(zrv2_find_p_node(curve, d), nullptr);
+    }
+    zrv2_prune_spline_mirror_contacts(x.node, y.node, axis.node);
+    EXPECT_EQ(image->status == PRUNED, c.pruned);
+    EXPECT_NE(source->status, PRUNED);
     EXPECT_EQ(root()->context()->flag_pool, 0u);
     erase_all();
   }
