@@ -293,13 +293,6 @@ namespace {
 
 class SetPairRecordTest : public zrv_test::PatternModelTest {
  protected:
-  ZRV2_g_node* make_set() {
-    FakeGeometry* const g = app.add_point(0, 0);
-    g->type = ZRV_SET;
-    ZRV2_g_node* const n = ZRV_add_g(h, g);
-    EXPECT_NE(n, nullptr);
-    return n;
-  }
   Node point_in(ZRV2_g_node* set, double x, double y) {
     const Node p = point(x, y);
     EXPECT_EQ(ZRV_move_to_set(h, p.node, set), 1);
@@ -315,8 +308,8 @@ class SetPairRecordTest : public zrv_test::PatternModelTest {
 TEST_F(SetPairRecordTest, PairRepeatingTheFirstByClassesIsReleasedAndTheNextTakesItsPlace) {
   const Node axis = line(0, 0, 0, 1);
   ZRV_fix(h, axis.node);
-  ZRV2_g_node* const right = make_set();
-  ZRV2_g_node* const left = make_set();
+  ZRV2_g_node* const right = rigid_set();
+  ZRV2_g_node* const left = rigid_set();
   std::vector<Node> r, l;
   for (const auto& xy : kShape) {
     r.push_back(point_in(right, xy[0], xy[1]));
