@@ -54,7 +54,8 @@ void move_members(ZRV2_node_list* from, ZRV2_node_list* to) {
 int order_of(ZRV2_g_node* g) { return g != nullptr ? g->order_number : 0; }
 
 // The heap value of a constraint: the order number of its first end, replaced by that of its second
-// end when that one is nonzero and smaller.
+// end when that one is nonzero and smaller. An unnumbered first end (0) counts as the farthest, so a
+// numbered second end replaces it: the constraint is as near the valued ones as that end is.
 double heap_value(ZRV2_d_node* d) {
   const int a = order_of(d->first_end);
   const int b = order_of(d->second_end);
@@ -77,8 +78,10 @@ int kind_order(ZRV2_g_node* x, ZRV2_g_node* y) {
   return a->compare_order(b);
 }
 
-// 1 when a may stand below b (b comes out first).
-bool mirror_heap_order(ZRV2_heap_object* ea, ZRV2_heap_object* eb, ZRV2_heap_object* /*b_again*/, ZRV2_heap* /*h*/) {
+}  // namespace
+
+bool zrv2_mirror_heap_order(ZRV2_heap_object* ea, ZRV2_heap_object* eb, ZRV2_heap_object* /*b_again*/,
+                            ZRV2_heap* /*h*/) {
   ZRV2_d_node* const a = static_cast<ZRV2_d_heap_object*>(ea)->constraint();
   ZRV2_d_node* const b = static_cast<ZRV2_d_heap_object*>(eb)->constraint();
   const bool help_a = a->has_help_points();
@@ -102,6 +105,8 @@ bool mirror_heap_order(ZRV2_heap_object* ea, ZRV2_heap_object* eb, ZRV2_heap_obj
   if (ha == 0) return true;
   return hb != 0 && hb < ha;
 }
+
+namespace {
 
 // Runs the prune-mode propagation for one source under `mark`, then clears every mark it set.
 void prune_mirrors_of(ZRV2_d_node* d, ZRV2_flag& mark) {
@@ -198,7 +203,7 @@ void zrv2_prune_constraint_mirrors_by_heap(ZRV2_d_node_list* application, ZRV2_d
       if (g->support_mode() != 0 || (g->flags & kDrivenFlag) != 0) g->propagate_level(1, nullptr);
     });
 
-  ZRV2_d_heap heap(mirror_heap_order);
+  ZRV2_d_heap heap(zrv2_mirror_heap_order);
   for (ZRV2_d_node_list* list : {application, work})
     for_each_d(list, [&](ZRV2_d_node* d) {
       if (first_link_active(d) && zrv2_is_heap_mirror_candidate(d) != 0)

@@ -4,6 +4,8 @@
 
 class ZRV2_d_node;
 class ZRV2_d_node_list;
+class ZRV2_heap;
+class ZRV2_heap_object;
 class ZRV2_manager_globals;
 class ZRV2_model_statistics;
 class ZRV2_node_list;
@@ -31,6 +33,12 @@ int zrv2_is_heap_mirror_candidate(ZRV2_d_node* d);
 // 1 when the constraint's configuration is decided (configuration class 0, 1 or 4, or 2 or 3 with
 // solution choice 0), so that its images can be compared with it.
 int zrv2_configuration_settled(ZRV2_d_node* d);
+
+// The order of the mirror heap's entries (ZRV2_d_heap_object): true when a may stand below b, so that
+// b comes out first. Entries with help points first, then those whose choice code is 1 or 2, then the
+// smaller rounded value (0, unnumbered, last); among equal values the application's constraint
+// before an internal one, then the geometry order of the ends.
+bool zrv2_mirror_heap_order(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object* b_again, ZRV2_heap* heap);
 
 // Every settled COINCIDENT (not an identity), TANGENT or EQUAL_DISTANCE of the temporary list prunes
 // its mirror images.

@@ -81,6 +81,14 @@ struct Candidate {
   ZRV2_d_node* c2;
 };
 
+// Whether every symmetry spoke of the candidate belongs to a star that maps positions (a point star
+// must be whole for that).
+bool carries_images(const Candidate& c) {
+  for (ZRV2_d_node* spoke : {c.c1, c.c2})
+    if (is_symmetry_spoke(spoke) && !zrv2_star_carries_images(spoke)) return false;
+  return true;
+}
+
 void mark_on(ZRV2_flag& mark, ZRV2_stack<ZRV2_d_node>& results, ZRV2_d_node* d) {
   if (d == nullptr || mark.is_marked(d)) return;
   mark.mark(d);
@@ -248,13 +256,13 @@ int zrv2_propagate_constraint_mirrors(ZRV2_d_node* d, int kind, int group, ZRV2_
   for (const Candidate& c : candidates) {
     if (c.m1 == nullptr || c.m2 == nullptr || in_class(c.m1, c.m2)) continue;
     if (pair_visited(visited_firsts, visited_seconds, c.m1, c.m2)) continue;
+    // A coincidence is carried only through stars that map positions. Past one that does not, the
+    // pair met is no image of the source: nothing there or beyond it is implied, so the walk does
+    // not go on through it (pruning further on would rest on an image that does not hold).
+    if (prune_mode && kind == COINCIDENT && !carries_images(c)) continue;
     ZRV2_d_node* f = zrv2_find_constraint_of_kind_to(c.m1, c.m2, kind, group);
     if (prune_mode) {
       bool prune = f != nullptr && !mark.is_marked(f) && zrv2_mirror_configuration_matches(d, f, c.axis) != 0;
-      if (prune && f->kind == COINCIDENT) {
-        for (ZRV2_d_node* spoke : {c.c1, c.c2})
-          if (is_symmetry_spoke(spoke) && !zrv2_star_carries_images(spoke)) prune = false;
-      }
       if (prune && f->has_help_points())
         prune = zrv2_mirrored_help_parameters_match(d, f, is_symmetry_spoke(c.c1) ? c.c1 : nullptr,
                                                     is_symmetry_spoke(c.c2) ? c.c2 : nullptr) != 0;

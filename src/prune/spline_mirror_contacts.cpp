@@ -83,8 +83,10 @@ void zrv2_prune_spline_mirror_contacts(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_g_no
     ZRV2_g_node* const n = far_node(link);
     if (e == nullptr || (e->kind != TANGENT && e->kind != COINCIDENT)) continue;
     if (!contact_kind(n) || one_class(n, x) || one_class(n, y) || defining_child(x, n)) continue;
-    ZRV2_g_node* const m = zrv2_find_mirror_image(n, axis, 1, nullptr);
-    if (m == nullptr || one_class(m, x) || one_class(m, y)) continue;
+    // N must have an image through a symmetry: a geometry on the axis (its own image) is left.
+    ZRV2_d_node* image_spoke = nullptr;
+    ZRV2_g_node* const m = zrv2_find_mirror_image(n, axis, 1, &image_spoke);
+    if (m == nullptr || image_spoke == nullptr || one_class(m, x) || one_class(m, y)) continue;
     ZRV2_g_node* const gx = link->owner_node();
     ZRV2_p_node* const he = zrv2_find_p_node(gx, e);
     for (ZRV2_h_node* at_m : links_of(m, e->kind)) {

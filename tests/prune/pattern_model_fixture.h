@@ -77,6 +77,14 @@ class PatternModelTest : public ::testing::Test {
     d->multiplier = steps;
     EXPECT_NE(ZRV_add_d3(h, d, a.node, b.node, pattern), nullptr);
   }
+  // An empty rigid set (give its members with ZRV_move_to_set).
+  ZRV2_g_node* rigid_set() {
+    zrv_test::FakeGeometry* const g = app.add_point(0, 0);
+    g->type = ZRV_SET;
+    ZRV2_g_node* const n = ZRV_add_g(h, g);
+    EXPECT_NE(n, nullptr);
+    return n;
+  }
   // A pattern along a fixed line through the origin in direction (1, 0), or about a fixed point at
   // the origin when `circular`.
   ZRV2_g_node* pattern(bool circular = false) {

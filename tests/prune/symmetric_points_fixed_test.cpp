@@ -113,13 +113,6 @@ namespace {
 
 class SetLineMirrorsTest : public zrv_test::PatternModelTest {
  protected:
-  ZRV2_g_node* make_set() {
-    FakeGeometry* const g = app.add_point(0, 0);
-    g->type = ZRV_SET;
-    ZRV2_g_node* const s = ZRV_add_g(h, g);
-    EXPECT_NE(s, nullptr);
-    return s;
-  }
   Node member(Node n, ZRV2_g_node* set) {
     EXPECT_EQ(ZRV_move_to_set(h, n.node, set), 1);
     return n;
@@ -141,8 +134,8 @@ TEST_F(SetLineMirrorsTest, CrossingSetLinesReleaseThePointSymmetry) {
     SCOPED_TRACE(crossing ? "crossing lines" : "parallel lines");
     const Node x = line(0, 0, 0, 1);
     ZRV_fix(h, x.node);
-    ZRV2_g_node* const r1 = make_set();
-    ZRV2_g_node* const r2 = make_set();
+    ZRV2_g_node* const r1 = rigid_set();
+    ZRV2_g_node* const r2 = rigid_set();
     // The second line of each set runs steeply when the lines cross, else along the first one.
     const double dx = crossing ? 0.2 : 1.0, dy = crossing ? 1.0 : 0.5;
     const Node p = member(point(2, 1), r1), q = member(point(-2, 1), r2);

@@ -288,3 +288,64 @@ INSTANTIATE_TEST_SUITE_P(Shared, SetPairChainTest,
                          ::testing::Values(SetPairChain{1, 500, "OnePointDeep"}, SetPairChain{2, 8, "TwoPointsShort"},
                                            SetPairChain{2, 60, "TwoPointsLong"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+class SetPairRecordTest : public zrv_test::PatternModelTest {
+ protected:
+  Node point_in(ZRV2_g_node* set, double x, double y) {
+    const Node p = point(x, y);
+    EXPECT_EQ(ZRV_move_to_set(h, p.node, set), 1);
+    return p;
+  }
+};
+
+}  // namespace
+
+// Of the record's point symmetries, one whose points are identical with the first pair's (each lies
+// on the first pair's point of its body) repeats that pair: it is released at once, and the next
+// symmetry becomes the second pair in its place, so the fourth is still implied by the frame.
+TEST_F(SetPairRecordTest, PairRepeatingTheFirstByClassesIsReleasedAndTheNextTakesItsPlace) {
+  const Node axis = line(0, 0, 0, 1);
+  ZRV_fix(h, axis.node);
+  ZRV2_g_node* const right = rigid_set();
+  ZRV2_g_node* const left = rigid_set();
+  std::vector<Node> r, l;
+  for (const auto& xy : kShape) {
+    r.push_back(point_in(right, xy[0], xy[1]));
+    l.push_back(point_in(left, -xy[0], xy[1]));
+  }
+  // The twins of the first points.
+  r[3] = point_in(right, kShape[0][0], kShape[0][1]);
+  l[3] = point_in(left, -kShape[0][0], kShape[0][1]);
+  join(ZRV_COINCIDENT, r[0], r[3]);
+  join(ZRV_COINCIDENT, l[0], l[3]);
+  auto mirrored = [&](int i) {
+    ZRV2_d_node* const d =
+        ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, r[i].owner, l[i].owner), r[i].node, l[i].node, axis.node);
+    EXPECT_NE(d, nullptr);
+    return d;
+  };
+  ZRV2_d_node* const symmetrics[] = {mirrored(0), mirrored(3), mirrored(1), mirrored(2)};
+  ready();
+  ZRV2_star_node* const first = star_of_symmetric(symmetrics[0]);
+  ZRV2_star_node* const repeated = star_of_symmetric(symmetrics[1]);
+  ZRV2_star_node* const second = star_of_symmetric(symmetrics[2]);
+  ZRV2_star_node* const fourth = star_of_symmetric(symmetrics[3]);
+  for (ZRV2_star_node* star : {first, repeated, second, fourth}) {
+    ASSERT_NE(star, nullptr);
+    ASSERT_EQ(star->get_state(), 3);
+  }
+  ZRV2_set_pair_record record;
+  record.first_set = right;
+  record.second_set = left;
+  record.stars = {first, repeated, second, fourth};
+  zrv2_resolve_set_pair_record(record, &root()->internal_d_list);
+  EXPECT_EQ(first->get_state(), 3);
+  EXPECT_EQ(repeated->get_state(), 0);
+  EXPECT_EQ(second->get_state(), 0);
+  EXPECT_EQ(fourth->get_state(), 0);
+  EXPECT_EQ(record.p2, r[1].node);
+  EXPECT_EQ(record.q2, l[1].node);
+  EXPECT_NE(record.line_star, nullptr);
+}
