@@ -160,3 +160,113 @@ TEST_F(SixLineMarkTest, SixLinesJoinedByAnglesAndCornerDistancesAreMarked) {
     clear();
   }
 }
+
+// ---- figures on hand-made node graphs ----
+
+#include "nodes/d_node_geometry_fixture.h"
+#include "support/fake_curves.h"
+#include "support/fake_ellipses.h"
+
+namespace {
+
+class FigureMarkTest : public nodes_test::DNodeGeometryTest {
+ protected:
+  FigureMarkTest() {
+    zrv_test::install_ellipse_callbacks(app);
+    zrv_test::install_parabola_callbacks(app, -2.0, 2.0);
+    app.register_with(system);
+  }
+  ZRV2_g_node* ellipse(double cx, double cy) {
+    return add(zrv_test::add_ellipse(app, cx, cy, 1, 0, 3, 2), kGKindEllipse);
+  }
+  ZRV2_g_node* parabola(double x, double y) {
+    FakeGeometry* const fake = app.add_point(x, y);
+    fake->type = ZRV_PARAMETRIC;
+    return add(fake, kGKindParametric);
+  }
+  ZRV2_d_node* tie(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
+    ZRV2_d_node* const d = kit(a, b, kind);
+    d->reset_for_evaluation(0);
+    return d;
+  }
+  // Distinct positive identity classes, one per geometry.
+  void classes(std::initializer_list<ZRV2_g_node*> nodes) {
+    for (ZRV2_g_node* g : nodes) g->identity_class = ++next_class;
+  }
+  static bool marked(const ZRV2_g_node* g) { return (g->flags & kConfigurationMark) != 0; }
+  int next_class = 100;
+};
+
+}  // namespace
+
+// Two identical ellipses X, X2: X tangent to a line s through a point r of X, s tangent to a fixed
+// parametric through r; the other member X2 tangent to a circle and coincident with a point on it.
+// The figure needs the circle relations at X2 itself, and the model counts that gate it.
+TEST_F(FigureMarkTest, EllipseOnATangentLineNeedsTheCircleAtTheOtherMemberAndTheGates) {
+  struct Case {
+    const char* name;
+    bool circle_at_other;
+    int circles, tangents, ellipses;
+    bool marks;
+  };
+  // Earlier cases stay in the list unmarked: the ones that miss by their relations come first, while
+  // the gates are open, and the full figure last.
+  const Case cases[] = {
+      {"circle relations at X itself", false, 1, 3, 2, false},
+      {"no circle counted", true, 0, 3, 2, false},
+      {"two tangents", true, 1, 2, 2, false},
+      {"one ellipse", true, 1, 3, 1, false},
+      {"figure", true, 1, 3, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* x = ellipse(0, 0);
+    ZRV2_g_node* x2 = ellipse(0, 0);
+    ZRV2_g_node* r = point(3, 0);
+    ZRV2_g_node* s = line(3, 0, 0, 1);
+    ZRV2_g_node* p3 = parabola(3, 0);
+    ZRV2_g_node* p4 = circle(0, 5, 3);
+    ZRV2_g_node* q = point(0, 2);
+    classes({x, r, s, p3, p4, q});
+    x2->identity_class = x->identity_class;
+    tie(x, x2, COINCIDENT)->d_flags |= ZRV2_d_node::kIdentity;
+    p3->fixity = kFixityFixed;
+    tie(r, x, COINCIDENT);
+    tie(x, s, TANGENT);
+    tie(r, s, COINCIDENT);
+    tie(s, p3, TANGENT);
+    tie(r, p3, COINCIDENT);
+    ZRV2_g_node* at = c.circle_at_other ? x2 : x;
+    tie(at, p4, TANGENT);
+    tie(at, q, COINCIDENT);
+    tie(q, p4, COINCIDENT);
+    ZRV2_model_statistics& counts = dimension_system.counts;
+    counts.circles = c.circles;
+    counts.tangents = c.tangents;
+    counts.ellipses = c.ellipses;
+    counts.parametrics = 1;
+    EXPECT_EQ(zrv2_prune_per_geometry_passes(&list), c.marks ? 1 : 0);
+    EXPECT_EQ(marked(x), c.marks);
+    EXPECT_EQ(marked(x2), c.marks);
+    EXPECT_FALSE(marked(s));
+  }
+}
+
+// A circle coincident with a fixed point and tangent to a parametric curve is marked only when the
+// tangency's help parameter depends on the curve's.
+TEST_F(FigureMarkTest, CircleOnACurveNeedsAFixedCoincidenceAndADependentTangency) {
+  for (bool dependent : {false, true}) {
+    SCOPED_TRACE(dependent);
+    ZRV2_g_node* x = circle(0, 0, 1);
+    ZRV2_g_node* f = point(1, 0);
+    ZRV2_g_node* curve = parabola(0, -1);
+    classes({x, f, curve});
+    f->fixity = kFixityFixed;
+    tie(f, x, COINCIDENT);
+    ZRV2_d_node* touch = tie(x, curve, TANGENT);
+    if (dependent) touch->d_flags |= ZRV2_d_node::kParameterValueMember;
+    EXPECT_EQ(zrv2_prune_per_geometry_passes(&list), dependent ? 1 : 0);
+    EXPECT_EQ(marked(x), dependent);
+    EXPECT_FALSE(marked(f));
+  }
+}
