@@ -1,0 +1,85 @@
+// The ellipse sub-rule of the circle-tangent rule on hand-made node graphs: a line tangent to an
+// ellipse at a point of its major axis line is at a right angle to that axis line, unless a fixed
+// ellipse meets a tangent whose fixed direction is not at a right angle to the major direction.
+
+#include <gtest/gtest.h>
+
+#include "evaluate/model_statistics.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node_geometry_fixture.h"
+#include "nodes/end_link_walk.h"
+#include "prune/over_definition_rules.h"
+#include "support/fake_ellipses.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+class EllipseVertexTangentTest : public nodes_test::DNodeGeometryTest {
+ protected:
+  EllipseVertexTangentTest() {
+    zrv_test::install_ellipse_callbacks(app);
+    app.register_with(system);
+  }
+  ~EllipseVertexTangentTest() override {
+    while (dimension_system.internal_d_list.head != nullptr)
+      static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
+  }
+  ZRV2_d_node* tie(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
+    ZRV2_d_node* const d = kit(a, b, kind);
+    d->reset_for_evaluation(0);
+    return d;
+  }
+  bool perpendicular_between(ZRV2_g_node* a, ZRV2_g_node* b) {
+    bool found = false;
+    zrv2_walk::for_active_links(a->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d != nullptr && d->kind == PERPENDICULAR && zrv2_walk::far_node(link) == b) found = true;
+    });
+    return found;
+  }
+};
+
+// Ellipse centred at the origin, major axis along x (radii 3 and 2); P at the vertex (3, 0) on the
+// axis line A through the centre point; L2 through P tangent to the ellipse.
+TEST_F(EllipseVertexTangentTest, TangentAtAVertexIsAtARightAngleToTheAxisLine) {
+  struct Case {
+    const char* name;
+    bool fixed;         // the ellipse and the tangent are fixed
+    double dx, dy;      // the tangent's direction
+    bool perpendicular;
+  };
+  const Case cases[] = {
+      {"free", false, 0.2, 1.0, true},
+      {"fixed, tangent at a right angle to the major direction", true, 0.0, 1.0, true},
+      {"fixed, tangent oblique to the major direction", true, 0.2, 1.0, false},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    k += 10;
+    ZRV2_g_node* e = add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 3, 2), kGKindEllipse);
+    ZRV2_g_node* centre = point(0, 0);
+    ZRV2_g_node* p = point(3, 0);
+    ZRV2_g_node* axis = line(0, 0, 1, 0);
+    ZRV2_g_node* tangent = line(3, 0, c.dx, c.dy);
+    ZRV2_g_node* const nodes[] = {e, centre, p, axis, tangent};
+    for (int i = 0; i < 5; ++i) nodes[i]->identity_class = k + i;
+    e->direction_class = axis->direction_class = k + 7;
+    tangent->direction_class = k + 8;
+    if (c.fixed) e->fixity = tangent->fixity = kFixityFixed;
+    tie(centre, e, CONCENTRIC);
+    tie(p, e, COINCIDENT);
+    tie(p, axis, COINCIDENT);
+    tie(centre, axis, COINCIDENT);
+    tie(p, tangent, COINCIDENT);
+    tie(e, tangent, TANGENT);
+    ZRV2_model_statistics& counts = dimension_system.counts;
+    counts.ellipses = 1;
+    counts.tangents = 1;
+    EXPECT_EQ(zrv2_prune_circle_tangents(&list, &dims, &dimension_system.internal_d_list, ctx(), &counts),
+              c.perpendicular ? 1 : 0);
+    EXPECT_EQ(perpendicular_between(axis, tangent) || perpendicular_between(tangent, axis), c.perpendicular);
+  }
+}
+
+}  // namespace
