@@ -1,6 +1,7 @@
-// The ellipse sub-rule of the circle-tangent rule on hand-made node graphs: a line tangent to an
-// ellipse at a point of its major axis line is at a right angle to that axis line, unless a fixed
-// ellipse meets a tangent whose fixed direction is not at a right angle to the major direction.
+// Tangent lines of an ellipse on hand-made node graphs: a line tangent to an ellipse at a point of its
+// major axis line is at a right angle to that axis line, unless a fixed ellipse meets a tangent whose
+// fixed direction is not at a right angle to the major direction; two tangent lines meeting at a
+// point of the ellipse make a circle's tangency to the second implied by its tangency to the first.
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,34 @@ TEST_F(EllipseVertexTangentTest, TangentAtAVertexIsAtARightAngleToTheAxisLine) {
     EXPECT_EQ(zrv2_prune_circle_tangents(&list, &dims, &dimension_system.internal_d_list, ctx(), &counts),
               c.perpendicular ? 1 : 0);
     EXPECT_EQ(perpendicular_between(axis, tangent) || perpendicular_between(tangent, axis), c.perpendicular);
+  }
+}
+
+// Lines L1 and L2 tangent to the ellipse and meeting at its point P; a circle through P tangent to L1:
+// its TANGENT to L2 is implied and goes PRUNED. Without P on the circle it stays.
+TEST_F(EllipseVertexTangentTest, CircleTangencyAtASharedContactOfTwoTangentLinesGoes) {
+  for (bool through_p : {false, true}) {
+    SCOPED_TRACE(through_p);
+    const int k = through_p ? 40 : 20;
+    ZRV2_g_node* e = add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 3, 2), kGKindEllipse);
+    ZRV2_g_node* p = point(3, 0);
+    ZRV2_g_node* l1 = line(3, 0, 0, 1);
+    ZRV2_g_node* l2 = line(3, 0, 0.1, 1);
+    ZRV2_g_node* g = circle(4, 0, 1);
+    ZRV2_g_node* const nodes[] = {e, p, l1, l2, g};
+    for (int i = 0; i < 5; ++i) nodes[i]->identity_class = k + i;
+    tie(p, e, COINCIDENT);
+    tie(p, l1, COINCIDENT);
+    tie(p, l2, COINCIDENT);
+    if (through_p) tie(p, g, COINCIDENT);
+    tie(e, l1, TANGENT);
+    tie(e, l2, TANGENT);
+    ZRV2_d_node* first = tie(l1, g, TANGENT);
+    ZRV2_d_node* second = tie(l2, g, TANGENT);
+    dimension_system.counts.tangents = 4;
+    zrv2_prune_tangent_pairs(&list, &dimension_system.counts);
+    EXPECT_EQ(second->status == PRUNED, through_p);
+    EXPECT_NE(first->status, PRUNED);
   }
 }
 
