@@ -1,0 +1,89 @@
+// Circles and ellipses that the classes force onto one another, on hand-made node graphs: two circles
+// of one location and one radius class become one; two aligned ellipses about one centre point that
+// share a point on a line along the axis and one on a line across it become one.
+
+#include <gtest/gtest.h>
+
+#include "evaluate/model_statistics.h"
+#include "nodes/d_node_geometry_fixture.h"
+#include "prune/over_definition_rules.h"
+#include "support/fake_ellipses.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+class ConcentricMergeTest : public nodes_test::DNodeGeometryTest {
+ protected:
+  ConcentricMergeTest() {
+    dimension_system.class_counter = 1000;
+    zrv_test::install_ellipse_callbacks(app);
+    app.register_with(system);
+  }
+  ~ConcentricMergeTest() override {
+    while (dimension_system.internal_d_list.head != nullptr)
+      static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
+  }
+  ZRV2_d_node* tie(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
+    ZRV2_d_node* const d = kit(a, b, kind);
+    d->reset_for_evaluation(0);
+    return d;
+  }
+  ZRV2_g_node* ellipse(double major, double minor) {
+    return add(zrv_test::add_ellipse(app, 0, 0, 1, 0, major, minor), kGKindEllipse);
+  }
+};
+
+TEST_F(ConcentricMergeTest, ConcentricCirclesOfOneRadiusClassBecomeOne) {
+  for (bool one_radius : {false, true}) {
+    SCOPED_TRACE(one_radius);
+    const int k = one_radius ? 10 : 20;
+    ZRV2_g_node* n = circle(0, 0, 2);
+    ZRV2_g_node* p = circle(0, 0, 2);
+    n->identity_class = k + 1;
+    p->identity_class = k + 2;
+    n->location_class = p->location_class = k + 3;
+    n->radius_class = k + 4;
+    p->radius_class = one_radius ? k + 4 : k + 5;
+    tie(n, p, CONCENTRIC);
+    dimension_system.counts.circles = 2;
+    EXPECT_EQ(zrv2_prune_concentric_circles(&list, &dimension_system.internal_d_list, &dimension_system.counts),
+              one_radius ? 1 : 0);
+    EXPECT_EQ(n->identity_class == p->identity_class, one_radius);
+  }
+}
+
+// E and F about the centre point Z, one direction class; P1 on both and on the line L1 through Z
+// along the axis, P2 on both and on L2 through Z across it. Without P2 on F they stay two.
+TEST_F(ConcentricMergeTest, AlignedConcentricEllipsesThroughPointsOnBothAxisLinesBecomeOne) {
+  for (bool both_points : {false, true}) {
+    SCOPED_TRACE(both_points);
+    const int k = both_points ? 100 : 200;
+    ZRV2_g_node* e = ellipse(3, 2);
+    ZRV2_g_node* f = ellipse(3, 2);
+    ZRV2_g_node* z = point(0, 0);
+    ZRV2_g_node* p1 = point(3, 0);
+    ZRV2_g_node* p2 = point(0, 2);
+    ZRV2_g_node* l1 = line(0, 0, 1, 0);
+    ZRV2_g_node* l2 = line(0, 0, 0, 1);
+    ZRV2_g_node* const nodes[] = {e, f, z, p1, p2, l1, l2};
+    for (int i = 0; i < 7; ++i) nodes[i]->identity_class = k + i;
+    e->direction_class = f->direction_class = l1->direction_class = k + 10;
+    l2->direction_class = -(k + 10);
+    tie(z, e, CONCENTRIC);
+    tie(z, f, CONCENTRIC);
+    tie(z, l1, COINCIDENT);
+    tie(z, l2, COINCIDENT);
+    tie(p1, l1, COINCIDENT);
+    tie(p1, e, COINCIDENT);
+    tie(p1, f, COINCIDENT);
+    tie(p2, l2, COINCIDENT);
+    tie(p2, e, COINCIDENT);
+    if (both_points) tie(p2, f, COINCIDENT);
+    dimension_system.counts.ellipses = 2;
+    EXPECT_EQ(zrv2_prune_ellipses(&list, &dimension_system.internal_d_list, &dimension_system.counts),
+              both_points ? 1 : 0);
+    EXPECT_EQ(e->identity_class == f->identity_class, both_points);
+  }
+}
+
+}  // namespace
