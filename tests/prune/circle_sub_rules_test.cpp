@@ -3,23 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "nodes/d_node_geometry_fixture.h"
 #include "prune/circle_rule_set.h"
+#include "prune/node_graph_fixture.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
-class CircleSubRuleTest : public nodes_test::DNodeGeometryTest {
+class CircleSubRuleTest : public prune_test::NodeGraphTest {
  protected:
-  ~CircleSubRuleTest() override {
-    while (dimension_system.internal_d_list.head != nullptr)
-      static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
-  }
-  ZRV2_d_node* tie(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
-    ZRV2_d_node* const d = kit(a, b, kind);
-    d->reset_for_evaluation(0);
-    return d;
-  }
   ZRV2_d_node* on(ZRV2_g_node* a, ZRV2_g_node* b) { return tie(a, b, COINCIDENT); }
 };
 

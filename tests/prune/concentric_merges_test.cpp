@@ -5,33 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "evaluate/model_statistics.h"
-#include "nodes/d_node_geometry_fixture.h"
+#include "prune/node_graph_fixture.h"
 #include "prune/over_definition_rules.h"
-#include "support/fake_ellipses.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
-class ConcentricMergeTest : public nodes_test::DNodeGeometryTest {
- protected:
-  ConcentricMergeTest() {
-    dimension_system.class_counter = 1000;
-    zrv_test::install_ellipse_callbacks(app);
-    app.register_with(system);
-  }
-  ~ConcentricMergeTest() override {
-    while (dimension_system.internal_d_list.head != nullptr)
-      static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
-  }
-  ZRV2_d_node* tie(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
-    ZRV2_d_node* const d = kit(a, b, kind);
-    d->reset_for_evaluation(0);
-    return d;
-  }
-  ZRV2_g_node* ellipse(double major, double minor) {
-    return add(zrv_test::add_ellipse(app, 0, 0, 1, 0, major, minor), kGKindEllipse);
-  }
-};
+using ConcentricMergeTest = prune_test::NodeGraphTest;
 
 TEST_F(ConcentricMergeTest, ConcentricCirclesOfOneRadiusClassBecomeOne) {
   for (bool one_radius : {false, true}) {
@@ -58,8 +38,8 @@ TEST_F(ConcentricMergeTest, AlignedConcentricEllipsesThroughPointsOnBothAxisLine
   for (bool both_points : {false, true}) {
     SCOPED_TRACE(both_points);
     const int k = both_points ? 100 : 200;
-    ZRV2_g_node* e = ellipse(3, 2);
-    ZRV2_g_node* f = ellipse(3, 2);
+    ZRV2_g_node* e = ellipse(0, 0, 3, 2);
+    ZRV2_g_node* f = ellipse(0, 0, 3, 2);
     ZRV2_g_node* z = point(0, 0);
     ZRV2_g_node* p1 = point(3, 0);
     ZRV2_g_node* p2 = point(0, 2);

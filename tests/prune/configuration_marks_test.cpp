@@ -14,6 +14,7 @@
 #include "evaluate/over_definition_pass.h"
 #include "nodes/geometry_node.h"
 #include "prune/over_definition_rules.h"
+#include "prune/node_graph_fixture.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -163,32 +164,10 @@ TEST_F(SixLineMarkTest, SixLinesJoinedByAnglesAndCornerDistancesAreMarked) {
 
 // ---- figures on hand-made node graphs ----
 
-#include "nodes/d_node_geometry_fixture.h"
-#include "support/fake_curves.h"
-#include "support/fake_ellipses.h"
-
 namespace {
 
-class FigureMarkTest : public nodes_test::DNodeGeometryTest {
+class FigureMarkTest : public prune_test::NodeGraphTest {
  protected:
-  FigureMarkTest() {
-    zrv_test::install_ellipse_callbacks(app);
-    zrv_test::install_parabola_callbacks(app, -2.0, 2.0);
-    app.register_with(system);
-  }
-  ZRV2_g_node* ellipse(double cx, double cy) {
-    return add(zrv_test::add_ellipse(app, cx, cy, 1, 0, 3, 2), kGKindEllipse);
-  }
-  ZRV2_g_node* parabola(double x, double y) {
-    FakeGeometry* const fake = app.add_point(x, y);
-    fake->type = ZRV_PARAMETRIC;
-    return add(fake, kGKindParametric);
-  }
-  ZRV2_d_node* tie(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
-    ZRV2_d_node* const d = kit(a, b, kind);
-    d->reset_for_evaluation(0);
-    return d;
-  }
   // Distinct positive identity classes, one per geometry.
   void classes(std::initializer_list<ZRV2_g_node*> nodes) {
     for (ZRV2_g_node* g : nodes) g->identity_class = ++next_class;
@@ -220,8 +199,8 @@ TEST_F(FigureMarkTest, EllipseOnATangentLineNeedsTheCircleAtTheOtherMemberAndThe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ZRV2_g_node* x = ellipse(0, 0);
-    ZRV2_g_node* x2 = ellipse(0, 0);
+    ZRV2_g_node* x = ellipse(0, 0, 3, 2);
+    ZRV2_g_node* x2 = ellipse(0, 0, 3, 2);
     ZRV2_g_node* r = point(3, 0);
     ZRV2_g_node* s = line(3, 0, 0, 1);
     ZRV2_g_node* p3 = parabola(3, 0);

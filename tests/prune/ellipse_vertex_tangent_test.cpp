@@ -7,29 +7,15 @@
 
 #include "evaluate/model_statistics.h"
 #include "nodes/ap_node.h"
-#include "nodes/d_node_geometry_fixture.h"
 #include "nodes/end_link_walk.h"
+#include "prune/node_graph_fixture.h"
 #include "prune/over_definition_rules.h"
-#include "support/fake_ellipses.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
-class EllipseVertexTangentTest : public nodes_test::DNodeGeometryTest {
+class EllipseVertexTangentTest : public prune_test::NodeGraphTest {
  protected:
-  EllipseVertexTangentTest() {
-    zrv_test::install_ellipse_callbacks(app);
-    app.register_with(system);
-  }
-  ~EllipseVertexTangentTest() override {
-    while (dimension_system.internal_d_list.head != nullptr)
-      static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
-  }
-  ZRV2_d_node* tie(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
-    ZRV2_d_node* const d = kit(a, b, kind);
-    d->reset_for_evaluation(0);
-    return d;
-  }
   bool perpendicular_between(ZRV2_g_node* a, ZRV2_g_node* b) {
     bool found = false;
     zrv2_walk::for_active_links(a->end_links, [&](ZRV2_h_node* link) {
@@ -58,7 +44,7 @@ TEST_F(EllipseVertexTangentTest, TangentAtAVertexIsAtARightAngleToTheAxisLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     k += 10;
-    ZRV2_g_node* e = add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 3, 2), kGKindEllipse);
+    ZRV2_g_node* e = ellipse(0, 0, 3, 2);
     ZRV2_g_node* centre = point(0, 0);
     ZRV2_g_node* p = point(3, 0);
     ZRV2_g_node* axis = line(0, 0, 1, 0);
@@ -89,7 +75,7 @@ TEST_F(EllipseVertexTangentTest, CircleTangencyAtASharedContactOfTwoTangentLines
   for (bool through_p : {false, true}) {
     SCOPED_TRACE(through_p);
     const int k = through_p ? 40 : 20;
-    ZRV2_g_node* e = add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 3, 2), kGKindEllipse);
+    ZRV2_g_node* e = ellipse(0, 0, 3, 2);
     ZRV2_g_node* p = point(3, 0);
     ZRV2_g_node* l1 = line(3, 0, 0, 1);
     ZRV2_g_node* l2 = line(3, 0, 0.1, 1);

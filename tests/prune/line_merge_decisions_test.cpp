@@ -5,24 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "nodes/ap_node.h"
-#include "nodes/d_node_geometry_fixture.h"
+#include "prune/node_graph_fixture.h"
 #include "prune/over_definition_rules.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
-class LineMergeDecisionTest : public nodes_test::DNodeGeometryTest {
+class LineMergeDecisionTest : public prune_test::NodeGraphTest {
  protected:
-  LineMergeDecisionTest() { dimension_system.class_counter = 1000; }
-  ~LineMergeDecisionTest() override {
-    while (dimension_system.internal_d_list.head != nullptr)
-      static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
-  }
-  ZRV2_d_node* tie(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
-    ZRV2_d_node* const d = kit(a, b, kind);
-    d->reset_for_evaluation(0);
-    return d;
-  }
   static bool active(ZRV2_d_node* d) { return d->first_link()->is_active(); }
 };
 

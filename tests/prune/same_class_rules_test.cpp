@@ -5,32 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "nodes/ap_node.h"
-#include "nodes/d_node_geometry_fixture.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_node.h"
 #include "prune/duplicate_rules.h"
-#include "support/fake_curves.h"
+#include "prune/node_graph_fixture.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
-class SameClassRuleTest : public nodes_test::DNodeGeometryTest {
+class SameClassRuleTest : public prune_test::NodeGraphTest {
  protected:
-  SameClassRuleTest() {
-    dimension_system.class_counter = 1000;
-    zrv_test::install_parabola_callbacks(app, -2.0, 2.0);
-    app.register_with(system);
-  }
-  ~SameClassRuleTest() override {
-    while (dimension_system.internal_d_list.head != nullptr)
-      static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
-  }
-  ZRV2_d_node* tie(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
-    ZRV2_d_node* const d = kit(a, b, kind);
-    d->reset_for_evaluation(0);
-    return d;
-  }
   // The active internal COINCIDENTs between a and b.
   int coincidences(ZRV2_g_node* a, ZRV2_g_node* b) {
     int n = 0;
@@ -85,9 +70,7 @@ TEST_F(SameClassRuleTest, TangencyWithinOneClassGoes) {
 // Dependences of a parametric curve: the second to one geometry in link order goes PRUNED, the
 // first and the one to another geometry stay.
 TEST_F(SameClassRuleTest, RepeatedDependenceOfACurveGoes) {
-  zrv_test::FakeGeometry* const fake = app.add_point(0, 0);
-  fake->type = ZRV_PARAMETRIC;
-  ZRV2_g_node* curve = add(fake, kGKindParametric);
+  ZRV2_g_node* curve = parabola(0, 0);
   ZRV2_g_node* p = point(1, 1);
   ZRV2_g_node* q = point(2, 4);
   ZRV2_d_node* first = tie(curve, p, DEPENDENCE);
