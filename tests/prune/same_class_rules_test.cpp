@@ -1,6 +1,7 @@
 // The same-class rule on hand-made node graphs: a symmetry that maps a point onto itself goes and
-// leaves the point on the axis; repeated dependences of a parametric curve to one geometry go after
-// the first.
+// leaves the point on the axis; a circular pattern that turns a line into its own class counts its
+// instances or collapses; repeated dependences of a parametric curve to one geometry go after the
+// first.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@
 #include "nodes/geometry/star_node.h"
 #include "prune/duplicate_rules.h"
 #include "prune/node_graph_fixture.h"
+#include "sets/pattern_node.h"
+#include "nodes/constraints/pattern_star.h"
+#include "sets/patterned_d_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -64,6 +68,44 @@ TEST_F(SameClassRuleTest, TangencyWithinOneClassGoes) {
     ZRV2_d_node* touch = tie(a, b, TANGENT);
     EXPECT_EQ(zrv2_prune_same_class_constraint(touch, &dimension_system.internal_d_list), one_class ? 1 : 0);
     EXPECT_EQ(touch->status == REDUNDANT, one_class);
+  }
+}
+
+// A circular pattern relating a line to a line of its own class k steps on. Without a count, the
+// count becomes k and the relation goes; with 4 instances, k = 1 collapses the pattern (neither 1
+// nor 2 is 0 modulo 4) and k = 2 does not (4 is).
+TEST_F(SameClassRuleTest, CircularPatternOfALineWithItsOwnClass) {
+  struct Case {
+    int count, steps;
+    int answer, count_after;
+    bool released, collapsed;
+  };
+  const Case cases[] = {{0, 3, 1, 3, true, false}, {4, 1, 1, 4, false, true}, {4, 2, 0, 4, false, false}};
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.count << " instances, " << c.steps << " steps");
+    k += 10;
+    ZRV2_g_node* centre = point(0, 0);
+    auto* ring = static_cast<ZRV2_circular_pattern_node*>(zrv2_new_pattern_node(nullptr, centre, &list));
+    centre->add_attached_node(ring);
+    ring->set_instance_count(c.count);
+    ZRV2_g_node* a = line(1, 0, 0, 1);
+    ZRV2_g_node* b = line(1, 0, 0, 1);
+    a->identity_class = b->identity_class = k + 1;
+    ring->identity_class = k + 2;
+    centre->identity_class = k + 3;
+    ZRV2_d_node* made = nullptr;
+    zrv2_add_patterned_d_node(a, b, ring, c.steps, &dims, &made);
+    ASSERT_NE(made, nullptr);
+    auto* star = static_cast<ZRV2_patterned_d_node*>(made)->star;
+    ASSERT_NE(star, nullptr);
+    ZRV2_d_node* spoke = star->first_end() == a ? star->first_spoke : star->second_spoke;
+    ASSERT_EQ(spoke->kind, PATTERN);
+    const int folded = dimension_system.counts.folded_patterns;
+    EXPECT_EQ(zrv2_prune_same_class_constraint(spoke, &dimension_system.internal_d_list), c.answer);
+    EXPECT_EQ(ring->instance_count(), c.count_after);
+    EXPECT_EQ(spoke->status == REDUNDANT, c.released);
+    EXPECT_EQ(dimension_system.counts.folded_patterns > folded, c.collapsed);
   }
 }
 
