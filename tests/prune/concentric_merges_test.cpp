@@ -1,6 +1,7 @@
-// Circles and ellipses that the classes force onto one another, on hand-made node graphs: two circles
-// of one location and one radius class become one; two aligned ellipses about one centre point that
-// share a point on a line along the axis and one on a line across it become one.
+// Circles, ellipses and points that the classes force onto one another, on hand-made node graphs: two
+// circles of one location and one radius class become one; two aligned ellipses about one centre
+// point that share a point on a line along the axis and one on a line across it become one; two
+// points concentric with one circle become one unless fixed members of their group lie apart.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,32 @@ TEST_F(ConcentricMergeTest, AlignedConcentricEllipsesThroughPointsOnBothAxisLine
     EXPECT_EQ(zrv2_prune_ellipses(&list, &dimension_system.internal_d_list, &dimension_system.counts),
               both_points ? 1 : 0);
     EXPECT_EQ(e->identity_class == f->identity_class, both_points);
+  }
+}
+
+// A and B concentric with the circle C: they become one. With a second fixed circle concentric with A
+// drawn away from C, the group is spread over two places and nothing is merged.
+TEST_F(ConcentricMergeTest, PointsConcentricWithOneCircleBecomeOneUnlessTheGroupIsSpread) {
+  for (bool spread : {false, true}) {
+    SCOPED_TRACE(spread);
+    const int k = spread ? 100 : 200;
+    ZRV2_g_node* c = circle(0, 0, 1);
+    ZRV2_g_node* a = point(0.1, 0);
+    ZRV2_g_node* b = point(0, 0.1);
+    c->fixity = kFixityFixed;
+    c->identity_class = k + 1;
+    a->identity_class = k + 2;
+    b->identity_class = k + 3;
+    tie(a, c, CONCENTRIC);
+    tie(b, c, CONCENTRIC);
+    if (spread) {
+      ZRV2_g_node* far = circle(5, 0, 1);
+      far->fixity = kFixityFixed;
+      far->identity_class = k + 4;
+      tie(a, far, CONCENTRIC);
+    }
+    EXPECT_EQ(zrv2_prune_point_concentricity(&list, &dimension_system.internal_d_list), spread ? 0 : 1);
+    EXPECT_EQ(a->identity_class == b->identity_class, !spread);
   }
 }
 
