@@ -1,13 +1,15 @@
 // Tangent lines of an ellipse on hand-made node graphs: a line tangent to an ellipse at a point of its
 // major axis line is at a right angle to that axis line, unless a fixed ellipse meets a tangent whose
 // fixed direction is not at a right angle to the major direction; two tangent lines meeting at a
-// point of the ellipse make a circle's tangency to the second implied by its tangency to the first.
+// point of the ellipse make a circle's tangency to the second implied by its tangency to the first;
+// a second tangent of fixed direction square to the axis touches at a vertex on the axis line.
 
 #include <gtest/gtest.h>
 
 #include "evaluate/model_statistics.h"
 #include "nodes/ap_node.h"
 #include "nodes/end_link_walk.h"
+#include "prune/circle_rule_set.h"
 #include "prune/node_graph_fixture.h"
 #include "prune/over_definition_rules.h"
 #include "zrv/zrv_enums.h"
@@ -94,6 +96,43 @@ TEST_F(EllipseVertexTangentTest, CircleTangencyAtASharedContactOfTwoTangentLines
     zrv2_prune_tangent_pairs(&list, &dimension_system.counts);
     EXPECT_EQ(second->status == PRUNED, through_p);
     EXPECT_NE(first->status, PRUNED);
+  }
+}
+
+// Fixed vertical tangents at the vertices (3, 0) and (-3, 0), each contact on E and on the axis line
+// M through the centre: the first tangent only gives the major direction, the second one's contact
+// on M is then implied. With a single tangent nothing goes.
+TEST_F(EllipseVertexTangentTest, SecondFixedTangentSquareToTheAxisTouchesOnTheAxisLine) {
+  for (bool two : {false, true}) {
+    SCOPED_TRACE(two);
+    const int k = two ? 100 : 200;
+    ZRV2_g_node* e = ellipse(0, 0, 3, 2);
+    ZRV2_g_node* c0 = point(0, 0);
+    ZRV2_g_node* m = line(0, 0, 1, 0);
+    ZRV2_g_node* p1 = point(3, 0);
+    ZRV2_g_node* p2 = point(-3, 0);
+    ZRV2_g_node* l1 = line(3, 0, 0, 1);
+    ZRV2_g_node* l2 = line(-3, 0, 0, 1);
+    ZRV2_g_node* const nodes[] = {e, c0, m, p1, p2, l1, l2};
+    for (int i = 0; i < 7; ++i) nodes[i]->identity_class = k + i;
+    e->direction_class = m->direction_class = k + 10;
+    l1->direction_class = l2->direction_class = -(k + 10);
+    l1->fixity = l2->fixity = kFixityFixed;
+    tie(c0, e, CONCENTRIC);
+    tie(c0, m, COINCIDENT);
+    ZRV2_d_node* on_axis[2];
+    ZRV2_g_node* const contacts[2] = {p1, p2};
+    ZRV2_g_node* const tangents[2] = {l1, l2};
+    for (int i = 0; i < (two ? 2 : 1); ++i) {
+      tie(contacts[i], e, COINCIDENT);
+      tie(contacts[i], tangents[i], COINCIDENT);
+      on_axis[i] = tie(contacts[i], m, COINCIDENT);
+      tie(e, tangents[i], TANGENT);
+    }
+    zrv2_prune_ellipse_directed_tangents(e);
+    int pruned = on_axis[0]->status == PRUNED ? 1 : 0;
+    if (two) pruned += on_axis[1]->status == PRUNED ? 1 : 0;
+    EXPECT_EQ(pruned, two ? 1 : 0);
   }
 }
 
