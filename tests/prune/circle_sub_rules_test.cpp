@@ -1,10 +1,13 @@
-// Sub-rules of the circle rule set on hand-made node graphs: the right angle in a semicircle, and a
-// line square to the normal of a circle meeting a concentric circle.
+// Circle sub-rules on hand-made node graphs: the right angle in a semicircle, a line square to the
+// normal of a circle meeting a concentric circle, and two equal circles between parallels whose
+// common normal the model already states.
 
 #include <gtest/gtest.h>
 
 #include "prune/circle_rule_set.h"
 #include "prune/node_graph_fixture.h"
+#include "evaluate/model_statistics.h"
+#include "prune/over_definition_rules.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -79,6 +82,48 @@ TEST_F(CircleSubRuleTest, LineSquareToTheNormalAtAConcentricCircleTouchesIt) {
     EXPECT_EQ(implied->status == PRUNED, square);
     EXPECT_NE(touch->status, PRUNED);
   }
+}
+
+// Equal circles K and M between the parallels L and L2, M touching them at P and Q, the line Mq
+// through P, Q and M's centre, the line E through both centres, Mq already square to L2 and to E by
+// the model's direction classes: P's and Q's incidences with M are implied and go.
+TEST_F(CircleSubRuleTest, EqualCirclesBetweenParallelsWithAStatedNormalReleaseTheContactIncidences) {
+  ZRV2_g_node* k = circle(0, 0, 1);
+  ZRV2_g_node* m = circle(3, 0, 1);
+  ZRV2_g_node* ck = point(0, 0);
+  ZRV2_g_node* cm = point(3, 0);
+  ZRV2_g_node* l = line(0, -1, 1, 0);
+  ZRV2_g_node* l2 = line(0, 1, 1, 0);
+  ZRV2_g_node* p = point(3, -1);
+  ZRV2_g_node* q = point(3, 1);
+  ZRV2_g_node* mq = line(3, 0, 0, 1);
+  ZRV2_g_node* e = line(0, 0, 1, 0);
+  ZRV2_g_node* const nodes[] = {k, m, ck, cm, l, l2, p, q, mq, e};
+  for (int i = 0; i < 10; ++i) nodes[i]->identity_class = 10 + i;
+  k->radius_class = m->radius_class = 30;
+  k->location_class = ck->location_class = 31;
+  m->location_class = cm->location_class = 32;
+  l->direction_class = l2->direction_class = e->direction_class = 33;
+  mq->direction_class = -33;
+  tie(ck, k, CONCENTRIC);
+  tie(cm, m, CONCENTRIC);
+  tie(k, l, TANGENT);
+  tie(k, l2, TANGENT);
+  on(p, l);
+  on(q, l2);
+  ZRV2_d_node* p_on_m = on(p, m);
+  ZRV2_d_node* q_on_m = on(q, m);
+  on(p, mq);
+  on(q, mq);
+  on(cm, mq);
+  on(ck, e);
+  on(cm, e);
+  ZRV2_model_statistics& counts = dimension_system.counts;
+  counts.circles = 2;
+  counts.tangents = 2;
+  EXPECT_EQ(zrv2_prune_circle_tangents(&list, &dims, &dimension_system.internal_d_list, ctx(), &counts), 1);
+  EXPECT_EQ(p_on_m->status, PRUNED);
+  EXPECT_EQ(q_on_m->status, PRUNED);
 }
 
 }  // namespace
