@@ -249,3 +249,43 @@ TEST_F(FigureMarkTest, CircleOnACurveNeedsAFixedCoincidenceAndADependentTangency
     EXPECT_FALSE(marked(f));
   }
 }
+
+// Grid of lines: X, F and I along one direction, g and o along another through the points v, w and
+// E, H; c and m from a point L of X to H and v, and from a point N of X the lines to w and to E
+// parallel to m and c. The nine lines are one figure; without the line from N to E it is none.
+TEST_F(FigureMarkTest, GridOfLinesIsMarkedOnlyWhenTheLastDiagonalCloses) {
+  for (bool closed : {false, true}) {
+    SCOPED_TRACE(closed);
+    ZRV2_g_node* x = line(0, 0, 1, 0);
+    ZRV2_g_node* g = line(0, 0, 0, 1);
+    ZRV2_g_node* o = line(4, 0, 0, 1);
+    ZRV2_g_node* f = line(0, 1, 1, 0);
+    ZRV2_g_node* i = line(0, 2, 1, 0);
+    ZRV2_g_node* c = line(-2, 0, 3, 1);
+    ZRV2_g_node* m = line(-2, 0, 2, 1);
+    ZRV2_g_node* wn = line(0, 2, 1, -1);
+    ZRV2_g_node* en = line(4, 1, -1, -1);
+    ZRV2_g_node* v = point(0, 1);
+    ZRV2_g_node* w = point(0, 2);
+    ZRV2_g_node* e = point(4, 1);
+    ZRV2_g_node* h = point(4, 2);
+    ZRV2_g_node* l = point(-2, 0);
+    ZRV2_g_node* n = point(2, 0);
+    classes({x, g, o, f, i, c, m, wn, en, v, w, e, h, l, n});
+    const int d = next_class;
+    x->direction_class = f->direction_class = i->direction_class = d + 1;
+    g->direction_class = o->direction_class = d + 2;
+    c->direction_class = en->direction_class = d + 3;
+    m->direction_class = wn->direction_class = d + 4;
+    next_class += 10;
+    tie(x, g, ANGLE);
+    tie(x, o, ANGLE);
+    for (auto [p, on] : {std::pair{v, g}, {w, g}, {e, o}, {h, o}, {v, f}, {e, f}, {w, i}, {h, i}, {l, x}, {n, x},
+                         {l, c}, {h, c}, {l, m}, {v, m}, {w, wn}, {n, wn}})
+      tie(p, on, COINCIDENT);
+    tie(e, en, COINCIDENT);
+    if (closed) tie(n, en, COINCIDENT);
+    EXPECT_EQ(zrv2_prune_per_geometry_passes(&list), closed ? 1 : 0);
+    for (ZRV2_g_node* lne : {x, g, o, f, i, c, m, wn, en}) EXPECT_EQ(marked(lne), closed);
+  }
+}
