@@ -1,7 +1,8 @@
 // Circles, ellipses and points that the classes force onto one another, on hand-made node graphs: two
 // circles of one location and one radius class become one; two aligned ellipses about one centre
 // point that share a point on a line along the axis and one on a line across it become one; two
-// points concentric with one circle become one unless fixed members of their group lie apart.
+// points concentric with one circle become one unless fixed members of their group lie apart; two
+// tangent circles through two common points joined by a distance become one.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,31 @@ TEST_F(ConcentricMergeTest, PointsConcentricWithOneCircleBecomeOneUnlessTheGroup
     }
     EXPECT_EQ(zrv2_prune_point_concentricity(&list, &dimension_system.internal_d_list), spread ? 0 : 1);
     EXPECT_EQ(a->identity_class == b->identity_class, !spread);
+  }
+}
+
+// Circles N and M tangent to each other, both through Q and R, with a DISTANCE between Q and R: two
+// tangent circles through two points are one circle. Without the DISTANCE they stay two.
+TEST_F(ConcentricMergeTest, TangentCirclesThroughTwoCommonPointsBecomeOne) {
+  for (bool joined : {false, true}) {
+    SCOPED_TRACE(joined);
+    const int k = joined ? 100 : 200;
+    ZRV2_g_node* n = circle(0, 0, 1);
+    ZRV2_g_node* m = circle(0.1, 0, 1);
+    ZRV2_g_node* q = point(0, 1);
+    ZRV2_g_node* r = point(0, -1);
+    ZRV2_g_node* const nodes[] = {n, m, q, r};
+    for (int i = 0; i < 4; ++i) nodes[i]->identity_class = k + i;
+    tie(n, m, TANGENT);
+    for (ZRV2_g_node* at : {q, r}) {
+      tie(at, n, COINCIDENT);
+      tie(at, m, COINCIDENT);
+    }
+    if (joined) tie(q, r, DISTANCE);
+    dimension_system.counts.circles = 2;
+    EXPECT_EQ(zrv2_prune_concentric_circles(&list, &dimension_system.internal_d_list, &dimension_system.counts),
+              joined ? 1 : 0);
+    EXPECT_EQ(n->identity_class == m->identity_class, joined);
   }
 }
 
