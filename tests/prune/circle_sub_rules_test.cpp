@@ -1,9 +1,11 @@
 // Circle sub-rules on hand-made node graphs: the right angle in a semicircle, a line square to the
-// normal of a circle meeting a concentric circle, and two equal circles between parallels whose
-// common normal the model already states.
+// normal of a circle meeting a concentric circle, two equal circles between parallels whose common
+// normal the model already states, and equal circles tangent to a circle with centres on one
+// concentric circle.
 
 #include <gtest/gtest.h>
 
+#include "manager/auto_flag.h"
 #include "prune/circle_rule_set.h"
 #include "prune/node_graph_fixture.h"
 #include "evaluate/model_statistics.h"
@@ -124,6 +126,39 @@ TEST_F(CircleSubRuleTest, EqualCirclesBetweenParallelsWithAStatedNormalReleaseTh
   EXPECT_EQ(zrv2_prune_circle_tangents(&list, &dims, &dimension_system.internal_d_list, ctx(), &counts), 1);
   EXPECT_EQ(p_on_m->status, PRUNED);
   EXPECT_EQ(q_on_m->status, PRUNED);
+}
+
+// Equal circles D and E tangent to C0 with their centres on K, concentric with C0: both outside C0,
+// one centre's incidence with K is implied by the other's; one outside and one inside, nothing goes.
+TEST_F(CircleSubRuleTest, EqualCirclesAroundACircleOnOneSideShareTheirCentreTrack) {
+  for (bool same_side : {false, true}) {
+    SCOPED_TRACE(same_side);
+    const int k = same_side ? 100 : 200;
+    ZRV2_g_node* c0 = circle(0, 0, 2);
+    ZRV2_g_node* ring = circle(0, 0, 3);
+    ZRV2_g_node* dc = circle(3, 0, 1);
+    ZRV2_g_node* ec = circle(0, same_side ? 3 : 1, 1);
+    ZRV2_g_node* d = point(3, 0);
+    ZRV2_g_node* e = point(0, same_side ? 3 : 1);
+    ZRV2_g_node* const nodes[] = {c0, ring, dc, ec, d, e};
+    for (int i = 0; i < 6; ++i) nodes[i]->identity_class = k + i;
+    c0->location_class = ring->location_class = k + 10;
+    dc->location_class = d->location_class = k + 11;
+    ec->location_class = e->location_class = k + 12;
+    dc->radius_class = ec->radius_class = k + 13;
+    tie(d, dc, CONCENTRIC);
+    tie(e, ec, CONCENTRIC);
+    tie(c0, dc, TANGENT);
+    tie(c0, ec, TANGENT);
+    ZRV2_d_node* d_on = on(d, ring);
+    ZRV2_d_node* e_on = on(e, ring);
+    {
+      ZRV2_auto_flag release_mark(&ctx()->flag_pool);
+      zrv2_prune_equal_circles_around_circle(c0, release_mark);
+    }
+    const int pruned = (d_on->status == PRUNED ? 1 : 0) + (e_on->status == PRUNED ? 1 : 0);
+    EXPECT_EQ(pruned, same_side ? 1 : 0);
+  }
 }
 
 }  // namespace
