@@ -1,7 +1,7 @@
 // Circle sub-rules on hand-made node graphs: the right angle in a semicircle, a line square to the
 // normal of a circle meeting a concentric circle, two equal circles between parallels whose common
-// normal the model already states, and equal circles tangent to a circle with centres on one
-// concentric circle.
+// normal the model already states, equal circles tangent to a circle with centres on one concentric
+// circle, and a tangent at the contact with a circle that also touches a concentric one.
 
 #include <gtest/gtest.h>
 
@@ -158,6 +158,49 @@ TEST_F(CircleSubRuleTest, EqualCirclesAroundACircleOnOneSideShareTheirCentreTrac
     }
     const int pruned = (d_on->status == PRUNED ? 1 : 0) + (e_on->status == PRUNED ? 1 : 0);
     EXPECT_EQ(pruned, same_side ? 1 : 0);
+  }
+}
+
+// C0 and E concentric, D touching C0 at h and E at k, L through h tangent to C0, the line through the
+// centre and k square to L: L is C0's tangent at h, so that tangency is implied. The sub-rule reads
+// its own gate from the counts record: at least 3 circles and 3 tangencies.
+TEST_F(CircleSubRuleTest, TangentAtTheContactWithACircleTouchingAConcentricOneNeedsItsOwnGate) {
+  struct Case {
+    int circles, tangents;
+    bool pruned;
+  };
+  int base = 0;
+  for (const Case& c : {Case{3, 3, true}, Case{3, 2, false}, Case{2, 3, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.circles << " circles, " << c.tangents << " tangents");
+    base += 100;
+    ZRV2_g_node* c0 = circle(0, 0, 1);
+    ZRV2_g_node* outer = circle(0, 0, 3);
+    ZRV2_g_node* d = circle(2, 0, 1);
+    ZRV2_g_node* centre = point(0, 0);
+    ZRV2_g_node* h = point(1, 0);
+    ZRV2_g_node* k = point(3, 0);
+    ZRV2_g_node* l = line(1, 0, 0, 1);
+    ZRV2_g_node* axis = line(0, 0, 1, 0);
+    ZRV2_g_node* const nodes[] = {c0, outer, d, centre, h, k, l, axis};
+    for (int i = 0; i < 8; ++i) nodes[i]->identity_class = base + i;
+    c0->location_class = outer->location_class = centre->location_class = base + 10;
+    l->direction_class = base + 11;
+    axis->direction_class = -(base + 11);
+    tie(centre, c0, CONCENTRIC);
+    tie(c0, d, TANGENT);
+    tie(d, outer, TANGENT);
+    ZRV2_d_node* touch = tie(c0, l, TANGENT);
+    on(h, d);
+    on(k, d);
+    on(h, l);
+    on(h, c0);
+    on(k, outer);
+    on(centre, axis);
+    on(k, axis);
+    dimension_system.counts.circles = c.circles;
+    dimension_system.counts.tangents = c.tangents;
+    zrv2_prune_tangent_at_concentric_contact(c0);
+    EXPECT_EQ(touch->status == PRUNED, c.pruned);
   }
 }
 
