@@ -1,7 +1,8 @@
 // Circle sub-rules on hand-made node graphs: the right angle in a semicircle, a line square to the
 // normal of a circle meeting a concentric circle, two equal circles between parallels whose common
 // normal the model already states, equal circles tangent to a circle with centres on one concentric
-// circle, and a tangent at the contact with a circle that also touches a concentric one.
+// circle, a tangent at the contact with a circle that also touches a concentric one, and a second
+// circle on a common tangent whose other tangents at the contacts are parallel.
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,39 @@ TEST_F(CircleSubRuleTest, TangentAtTheContactWithACircleTouchingAConcentricOneNe
     dimension_system.counts.tangents = c.tangents;
     zrv2_prune_tangent_at_concentric_contact(c0);
     EXPECT_EQ(touch->status == PRUNED, c.pruned);
+  }
+}
+
+// C0 and D both tangent to L, at P1 and P2; at P1 a second line N1 tangent to C0, at P2 a line N2
+// tangent to D. With N1 and N2 parallel, D's tangency with L is implied.
+TEST_F(CircleSubRuleTest, SecondCircleOnACommonTangentWithParallelTangentsAtTheContacts) {
+  for (bool parallel : {false, true}) {
+    SCOPED_TRACE(parallel);
+    const int k = parallel ? 100 : 200;
+    ZRV2_g_node* c0 = circle(0, 1, 1);
+    ZRV2_g_node* d = circle(4, 1, 1);
+    ZRV2_g_node* l = line(0, 0, 1, 0);
+    ZRV2_g_node* p1 = point(0, 0);
+    ZRV2_g_node* p2 = point(4, 0);
+    ZRV2_g_node* n1 = line(0, 0, 1, 1);
+    ZRV2_g_node* n2 = line(4, 0, 1, 1);
+    ZRV2_g_node* const nodes[] = {c0, d, l, p1, p2, n1, n2};
+    for (int i = 0; i < 7; ++i) nodes[i]->identity_class = k + i;
+    l->direction_class = k + 10;
+    n1->direction_class = k + 11;
+    n2->direction_class = parallel ? k + 11 : k + 12;
+    tie(c0, l, TANGENT);
+    ZRV2_d_node* implied = tie(d, l, TANGENT);
+    tie(c0, n1, TANGENT);
+    tie(d, n2, TANGENT);
+    on(p1, l);
+    on(p1, c0);
+    on(p1, n1);
+    on(p2, l);
+    on(p2, d);
+    on(p2, n2);
+    zrv2_prune_common_tangent_line(c0);
+    EXPECT_EQ(implied->status == PRUNED, parallel);
   }
 }
 
