@@ -2,7 +2,8 @@
 // normal of a circle meeting a concentric circle, two equal circles between parallels whose common
 // normal the model already states, equal circles tangent to a circle with centres on one concentric
 // circle, a tangent at the contact with a circle that also touches a concentric one, and a second
-// circle on a common tangent whose other tangents at the contacts are parallel.
+// circle on a common tangent whose other tangents at the contacts are parallel, and a circle centred
+// on a circle that touches C0.
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,53 @@ TEST_F(CircleSubRuleTest, SecondCircleOnACommonTangentWithParallelTangentsAtTheC
     on(p2, n2);
     zrv2_prune_common_tangent_line(c0);
     EXPECT_EQ(implied->status == PRUNED, parallel);
+  }
+}
+
+// D touches C0 at P (its centre on the diameter line L1 through P); K2 is centred at k on D and on
+// K1, concentric with C0; the line B through k and the centre is square to L1 and passes through a
+// common point m of C0 and K2: k's incidence with D is implied.
+TEST_F(CircleSubRuleTest, CircleCentredOnACircleTouchingC0LosesItsCentreIncidence) {
+  for (bool square : {false, true}) {
+    SCOPED_TRACE(square);
+    const int base = square ? 100 : 200;
+    ZRV2_g_node* c0 = circle(0, 0, 2);
+    ZRV2_g_node* k1 = circle(0, 0, 3);
+    ZRV2_g_node* d = circle(3, 0, 1);
+    ZRV2_g_node* k2 = circle(0, 3, 1);
+    ZRV2_g_node* centre = point(0, 0);
+    ZRV2_g_node* dc = point(3, 0);
+    ZRV2_g_node* k = point(0, 3);
+    ZRV2_g_node* p = point(2, 0);
+    ZRV2_g_node* m = point(0, 2);
+    ZRV2_g_node* l1 = line(0, 0, 1, 0);
+    ZRV2_g_node* b = line(0, 0, 0, 1);
+    ZRV2_g_node* const nodes[] = {c0, k1, d, k2, centre, dc, k, p, m, l1, b};
+    for (int i = 0; i < 11; ++i) nodes[i]->identity_class = base + i;
+    c0->location_class = k1->location_class = centre->location_class = base + 20;
+    d->location_class = dc->location_class = base + 21;
+    k2->location_class = k->location_class = base + 22;
+    l1->direction_class = base + 23;
+    b->direction_class = square ? -(base + 23) : base + 24;
+    tie(centre, c0, CONCENTRIC);
+    tie(dc, d, CONCENTRIC);
+    tie(k, k2, CONCENTRIC);
+    on(p, c0);
+    on(p, l1);
+    on(p, d);
+    on(centre, l1);
+    on(dc, l1);
+    on(dc, k1);
+    on(dc, k2);
+    on(k, k1);
+    ZRV2_d_node* k_on_d = on(k, d);
+    on(k, b);
+    on(centre, b);
+    on(m, c0);
+    on(m, k2);
+    on(m, b);
+    zrv2_prune_circle_centred_on_tangent_circle(c0);
+    EXPECT_EQ(k_on_d->status == PRUNED, square);
   }
 }
 
