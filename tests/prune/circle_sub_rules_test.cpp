@@ -3,11 +3,13 @@
 // normal the model already states, equal circles tangent to a circle with centres on one concentric
 // circle, a tangent at the contact with a circle that also touches a concentric one, and a second
 // circle on a common tangent whose other tangents at the contacts are parallel, and a circle centred
-// on a circle that touches C0.
+// on a circle that touches C0, and a line through the centre tangent to a circle through it.
 
 #include <gtest/gtest.h>
 
 #include "manager/auto_flag.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "nodes/constraints/equal_size.h"
 #include "prune/circle_rule_set.h"
 #include "prune/node_graph_fixture.h"
 #include "evaluate/model_statistics.h"
@@ -283,6 +285,46 @@ TEST_F(CircleSubRuleTest, CircleCentredOnACircleTouchingC0LosesItsCentreIncidenc
     on(m, b);
     zrv2_prune_circle_centred_on_tangent_circle(c0);
     EXPECT_EQ(k_on_d->status == PRUNED, square);
+  }
+}
+
+// C0's radius is a member of an equal-distance group; D passes through C0's centre, L through that
+// centre touches D, N through D's centre is square to L and lies at the group's distance from a line
+// E tangent to C0: L touches D at the centre point, so that tangency is implied. With N's distance
+// in another group nothing goes.
+TEST_F(CircleSubRuleTest, TangentAtTheCentrePointOfACircleThroughIt) {
+  for (bool one_group : {false, true}) {
+    SCOPED_TRACE(one_group);
+    const int base = one_group ? 100 : 200;
+    ZRV2_g_node* c0 = circle(0, 0, 1);
+    ZRV2_g_node* centre = point(0, 0);
+    ZRV2_g_node* d = circle(0, 1, 1);
+    ZRV2_g_node* dc = point(0, 1);
+    ZRV2_g_node* l = line(0, 0, 1, 0);
+    ZRV2_g_node* n = line(0, 1, 0, 1);
+    ZRV2_g_node* e = line(1, 0, 0, 1);
+    ZRV2_g_node* const nodes[] = {c0, centre, d, dc, l, n, e};
+    for (int i = 0; i < 7; ++i) nodes[i]->identity_class = base + i;
+    c0->location_class = centre->location_class = base + 10;
+    d->location_class = dc->location_class = base + 11;
+    l->direction_class = base + 12;
+    n->direction_class = e->direction_class = -(base + 12);
+    tie(centre, c0, CONCENTRIC);
+    tie(dc, d, CONCENTRIC);
+    on(centre, d);
+    on(centre, l);
+    on(dc, n);
+    ZRV2_d_node* touch = tie(d, l, TANGENT);
+    ZRV2_d_node* other = tie(c0, e, TANGENT);
+    auto* radius_group = new ZRV2_equal_dist(&dimension_system.unknown_list, base + 1, &dimension_system.counts, ctx());
+    auto* gap_group = one_group ? radius_group
+                                : new ZRV2_equal_dist(&dimension_system.unknown_list, base + 2,
+                                                      &dimension_system.counts, ctx());
+    zrv2_new_equal_dist_member(c0, centre, radius_group, &dimension_system.internal_d_list, nullptr);
+    zrv2_new_equal_dist_member(n, e, gap_group, &dimension_system.internal_d_list, nullptr);
+    zrv2_prune_tangent_at_centre_point(c0);
+    EXPECT_EQ(touch->status == PRUNED, one_group);
+    EXPECT_NE(other->status, PRUNED);
   }
 }
 
