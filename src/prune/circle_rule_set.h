@@ -53,6 +53,9 @@ void zrv2_prune_circle_centred_on_tangent_circle(ZRV2_g_node* c0);
 // ---- Ellipse rules (per ellipse cluster E without end extensions; each needs E's centre point) ----
 // An ellipse whose geometry carries an end extension at either end; the ellipse rules skip it.
 bool zrv2_ellipse_has_end_extension(ZRV2_g_node* e);
+// Whether a curve parameter of an ellipse lies nearest a major-axis vertex (0, pi) rather than a
+// minor-axis one (pi/2, 3pi/2); exactly pi/4 counts towards the minor vertex.
+bool zrv2_nearest_major_vertex(double theta);
 // Q on E, on a line through the centre and a point P of E (Q is P's antipode), and on an ellipse F
 // concentric with E that P lies on: Q's incidence with F is implied.
 void zrv2_prune_ellipse_antipode_on_concentric(ZRV2_g_node* e);

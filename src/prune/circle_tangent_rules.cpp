@@ -396,13 +396,10 @@ int zrv2_equal_circles_between_parallels(ZRV2_g_node* k, ZRV2_d_node_list* inter
         ZRV2_g_node* const mq = line_through(p, q);
         if (mq == nullptr || !coincident_with(cm, mq)) continue;
         if (in_class_of(l2, mq) || in_class_of(e, mq)) continue;
-        const bool normal_known = directions_related(l2, mq) && directions_related(mq, e);
-        if (normal_known) continue;
-        int here = 0;
-        if (!directions_related(l2, mq) && add_perpendicular(l2, mq, internal) != nullptr) ++here;
-        if (!directions_related(mq, e) && add_perpendicular(mq, e, internal) != nullptr) ++here;
-        if (here == 0) continue;
-        added += here;
+        if (!directions_related(l2, mq) && add_perpendicular(l2, mq, internal) != nullptr) ++added;
+        if (!directions_related(mq, e) && add_perpendicular(mq, e, internal) != nullptr) ++added;
+        // The right angles hold now, whether added here or given: the contacts' incidences with M are
+        // implied (a release already made answers nothing and counts nothing).
         ZRV2_d_node* p_on_m = nullptr;
         ZRV2_d_node* q_on_m = nullptr;
         p->find_coincident_constraint(m, &p_on_m, nullptr);

@@ -13,7 +13,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "debug/warning.h"
 #include "evaluate/dimension_system.h"
 #include "evaluate/recursion_budget.h"
 #include "foundation/containers/flag.h"
@@ -344,15 +343,13 @@ int cycle_search::zrv2_close_tangent_cycle(ZRV2_g_node* f, ZRV2_g_node* t, ZRV2_
 }
 
 // Releases the chosen tangency of the cycle just closed, with its images. A cycle whose ends are
-// never circles leaves no candidate: nothing is released, and the warning stream says so.
+// never circles leaves no candidate: nothing is released, which keeps the model sound. Rules
+// write no messages, so that case passes silently.
 void cycle_search::release_candidate() {
   ZRV2_d_node* const w = candidate_;
   candidate_ = nullptr;
   bound_ = kCandidateBound;
-  if (w == nullptr) {
-    zrv2_print_warning("tangency cycle through shared positions has no circle end; nothing released");
-    return;
-  }
+  if (w == nullptr) return;
   if (w->test_flag(ZRV2_d_node::kHeld)) {
     w->set_status(PRUNED, 0);
     w->deactivate_ends();

@@ -79,6 +79,18 @@ std::size_t count_of(ZRV2_g_node* g, int kind) {
   return count;
 }
 
+// The active constraints of `kind` at g itself (not at the rest of its cluster), with their far ends.
+ZRV2_short_list<link_to> own_links_of(ZRV2_g_node* g, int kind) {
+  ZRV2_short_list<link_to> out;
+  if (g == nullptr) return out;
+  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const far = far_node(link);
+    if (d != nullptr && far != nullptr && d->kind == kind) out.push_back({d, far});
+  });
+  return out;
+}
+
 // The points (or lines) coincident with g.
 ZRV2_short_list<ZRV2_g_node*> coincident_of_kind(ZRV2_g_node* g, int kind) {
   ZRV2_short_list<ZRV2_g_node*> out;
@@ -244,9 +256,10 @@ int ellipse_on_tangent_line(ZRV2_g_node* x) {
         if (r->find_best_coincident_constraint(p3, nullptr, nullptr) == 0) continue;
         for (ZRV2_g_node* other : members) {
           if (other == x) continue;
-          for (const link_to& t4 : links_of(other, TANGENT)) {
+          // The other member's own constraints: a collection over the cluster would bring back x's.
+          for (const link_to& t4 : own_links_of(other, TANGENT)) {
             if (!is_circle(t4.far)) continue;
-            for (const link_to& c4 : links_of(other, COINCIDENT)) {
+            for (const link_to& c4 : own_links_of(other, COINCIDENT)) {
               if (!is_point(c4.far) || c4.far->find_coincident_constraint(t4.far, nullptr, nullptr) == 0) continue;
               for (ZRV2_g_node* m : members) m->flags |= kConfigurationMark;
               return 1;

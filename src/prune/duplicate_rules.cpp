@@ -686,7 +686,8 @@ int zrv2_prune_duplicate_dependences(ZRV2_g_node_list* unknown) {
     ZRV2_stack<ZRV2_h_node> links;
     for_active_links(curve->end_links, [&](ZRV2_h_node* link) { links.push(link); });
     ZRV2_stack<ZRV2_g_node> seen;
-    for (std::size_t i = 0; i < links.count(); ++i) {
+    // In link order: the oldest entry of the stack first, so the first to each geometry stays.
+    for (std::size_t i = links.count(); i-- > 0;) {
       ZRV2_h_node* const link = links.at(i);
       ZRV2_d_node* const d = constraint_of(link);
       if (d == nullptr || !link->is_active() || (d->kind != DEPENDENCE && d->kind != SIMPLE_DEPENDENCE)) continue;

@@ -88,15 +88,6 @@ void mirror_prune(ZRV2_d_node* d, ZRV2_manager_globals* context) {
   zrv2_mirror_prune_equal_distances_at(d, context, nullptr);
 }
 
-// Whether a curve parameter of an ellipse lies nearest a major-axis vertex (0, pi) rather than a
-// minor-axis one (pi/2, 3pi/2); exactly pi/4 counts towards the minor vertex.
-bool nearest_major_vertex(double theta) {
-  constexpr double kQuarterPi = zrv2_numeric::kPi / 4.0;
-  constexpr double kHalfPi = zrv2_numeric::kHalfPi;
-  const double q = std::floor((theta + kQuarterPi) / kHalfPi);
-  return std::fmod(std::fabs(q), 2.0) == 0.0;
-}
-
 // The parameter on ellipse e where the constraint d meets the geometry `other`; false when none.
 bool parameter_on(ZRV2_g_node* e, ZRV2_d_node* d, ZRV2_g_node* other, double& theta) {
   ZRV2_geometry* const curve = e->geometry_object();
@@ -114,6 +105,13 @@ ZRV2_g_node* axis_of(ZRV2_h_node* symmetry) {
 }
 
 }  // namespace
+
+bool zrv2_nearest_major_vertex(double theta) {
+  constexpr double kQuarterPi = zrv2_numeric::kPi / 4.0;
+  constexpr double kHalfPi = zrv2_numeric::kHalfPi;
+  const double q = std::floor((theta + kQuarterPi) / kHalfPi);
+  return std::fmod(std::fabs(q), 2.0) == 0.0;
+}
 
 bool zrv2_ellipse_has_end_extension(ZRV2_g_node* e) {
   ZRV2_geometry* const geometry = e != nullptr ? e->geometry_object() : nullptr;
@@ -147,8 +145,8 @@ void zrv2_prune_ellipse_vertex_circle(ZRV2_g_node* e) {
           if (!parameter_on(e, constraint_of(coincidences.at(is)), p, theta_p) ||
               !parameter_on(e, constraint_of(tangents.at(ib)), k, theta_t))
             continue;
-          const bool major_p = nearest_major_vertex(theta_p);
-          const bool major_t = nearest_major_vertex(theta_t);
+          const bool major_p = zrv2_nearest_major_vertex(theta_p);
+          const bool major_t = zrv2_nearest_major_vertex(theta_t);
           const bool along = parallel(l, e);
           if ((along && major_p && major_t) || (!along && !major_p && !major_t)) matched = true;
         }

@@ -269,6 +269,9 @@ bool choose_determining(ZRV2_g_node* line, zrv2_fixed_representative_cache& dire
 // Step 4: a TANGENT to a circle made at another member of the line's cluster is used reversed when
 // the identity path from that member to the line flips the sense an odd number of times. The parity
 // runs over both chosen constraints.
+// An angle-type constraint made at another member is reversed by its own path as well: that member
+// is laid onto the copy, and laid the same way while it runs the other way, the constraint's stored
+// alignment turns the copy half a turn and a tangency of the line itself lands on the far side.
 void orient(ZRV2_g_node* line, const ZRV2_h_node* const (&chosen)[2], int (&orientation)[2]) {
   int parity = 0;
   for (int i = 0; i < 2; ++i) {
@@ -276,14 +279,22 @@ void orient(ZRV2_g_node* line, const ZRV2_h_node* const (&chosen)[2], int (&orie
     const ZRV2_h_node* const link = chosen[i];
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const h = link != nullptr ? link->owner_node() : nullptr;
-    if (d == nullptr || d->kind != TANGENT || h == nullptr || h == line || !is_circle(far_node(link))) continue;
+    if (d == nullptr || h == nullptr || h == line) continue;
+    const bool tangent = d->kind == TANGENT && is_circle(far_node(link));
+    if (!tangent && d->is_angular() == 0) continue;
     ZRV2_auto_reset_flag mark(pool_of(h));
     if (mark.bit() == 0) continue;
     ZRV2_stack<ZRV2_d_node> path;
     if (h->find_relation_path(line, kIdentityRelation, path, mark, nullptr, 0, 0) == 0) continue;
+    int flips = 0;
     for (std::size_t j = 0; j < path.count(); ++j)
-      if ((zrv2_d_node_sense(path.at(j), 2) & 1) == 0) parity ^= 1;
-    if (parity != 0) orientation[i] = 2;
+      if ((zrv2_d_node_sense(path.at(j), 2) & 1) == 0) flips ^= 1;
+    if (tangent) {
+      parity ^= flips;
+      if (parity != 0) orientation[i] = 2;
+    } else if (flips != 0) {
+      orientation[i] = 2;
+    }
   }
 }
 

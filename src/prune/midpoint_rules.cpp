@@ -400,8 +400,8 @@ int zrv2_prune_midpoint_coincidences(ZRV2_g_node_list* unknown, ZRV2_d_node_list
   });
   if (lines.empty()) return 0;
   int acted = 0;
-  // Both stacks are read last pushed first.
-  for (std::size_t i = midpoints.count(); i-- > 0;) {
+  // Both stacks are read last pushed first (index 0 is the newest entry).
+  for (std::size_t i = 0; i < midpoints.count(); ++i) {
     ZRV2_midpoint_d_node* const constraint = zrv2_as_midpoint(midpoints.at(i));
     if (constraint == nullptr || constraint->star == nullptr) continue;
     const Ends s = ends_of(constraint->star);
@@ -418,7 +418,7 @@ int zrv2_prune_midpoint_coincidences(ZRV2_g_node_list* unknown, ZRV2_d_node_list
     const V d(p1.x - p2.x, p1.y - p2.y);
     if (std::hypot(d.x, d.y) < lin) continue;
     const V u = unit(d);
-    for (std::size_t j = lines.count(); j-- > 0;) {
+    for (std::size_t j = 0; j < lines.count(); ++j) {
       ZRV2_g_node* const k = lines.at(j);
       if (s.m->find_coincident_constraint(k, nullptr, nullptr) != 0) continue;
       if (s.m->all_fixed_or_any_movable(k) == 0) continue;

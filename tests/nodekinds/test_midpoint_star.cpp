@@ -7,6 +7,8 @@
 
 #include "evaluate/model_statistics.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/d_node_geometry_fixture.h"
 #include "prune/midpoint_star.h"
@@ -56,6 +58,20 @@ class MidpointStarTest : public nodes_test::DNodeGeometryTest {
       node = node->next;
     } while (node != head);
     return n;
+  }
+  // The internal constraint of `kind` between a and b, either way round, or null.
+  ZRV2_d_node* internal_between(ZRV2_g_node* a, ZRV2_g_node* b, int kind) const {
+    const ZRV2_node* head = dimension_system.internal_d_list.head;
+    if (head == nullptr) return nullptr;
+    const ZRV2_node* node = head;
+    do {
+      ZRV2_d_node* const d = const_cast<ZRV2_node*>(node)->as_d_node();
+      const bool ends = (d->first_end_node() == a && d->second_end_node() == b) ||
+                        (d->first_end_node() == b && d->second_end_node() == a);
+      if (d->kind == kind && ends) return d;
+      node = node->next;
+    } while (node != head);
+    return nullptr;
   }
   ZRV2_model_statistics& counts() { return dimension_system.counts; }
   static bool inactive(ZRV2_d_node* d) { return !d->first_link()->is_active() && !d->second_link()->is_active(); }
@@ -234,6 +250,80 @@ TEST_F(MidpointStarTest, L07MakesTheEndsIdenticalWhenAPointMidpointLiesOnAnEndOf
   EXPECT_TRUE(e1->identity_class > 0 && e1->identity_class == e2->identity_class);
 }
 
+// A LINE midpoint of identical ends goes with its star but is tied to the first end: by an identity
+// when the ends are lines, by a plain coincidence when they are points.
+TEST_F(MidpointStarTest, L07TiesALineMidpointOfIdenticalEndsToTheFirstEnd) {
+  for (bool line_ends : {true, false}) {
+    SCOPED_TRACE(line_ends);
+    const int k = line_ends ? 10 : 20;
+    ZRV2_g_node* e1 = line_ends ? line(0, 1, 1, 0) : point(0, 1);
+    ZRV2_g_node* e2 = line_ends ? line(0, 1, 1, 0) : point(0, 1);
+    ZRV2_g_node* m = line(0, 1, 1, 0);
+    same_class({e1, e2}, k + 1);
+    same_class({m}, k + 2);
+    ZRV2_midpoint_d_node* d = starred(e1, e2, m)->midpoint_constraint();
+    EXPECT_EQ(zrv2_prune_midpoint_stars(&dims, &dimension_system.internal_d_list, &counts()), 1);
+    EXPECT_EQ(d->star, nullptr);
+    ZRV2_d_node* tie = internal_between(m, e1, COINCIDENT);
+    ASSERT_NE(tie, nullptr);
+    EXPECT_EQ(tie->test_flag(ZRV2_d_node::kIdentity), line_ends);
+    EXPECT_EQ(m->identity_class == e1->identity_class, line_ends);
+  }
+}
+
+// A line midpoint coincident with a line identical to one end is coincident with the other end.
+TEST_F(MidpointStarTest, L07PutsALineMidpointOnTheEndOppositeTheOneItCoincidesWith) {
+  for (int on : {0, 1}) {
+    SCOPED_TRACE(on);
+    const int k = 10 * (on + 1);
+    ZRV2_g_node* e1 = line(0, 0, 1, 0);
+    ZRV2_g_node* e2 = line(0, 4, 1, 0);
+    ZRV2_g_node* m = line(0, 2, 1, 0);
+    ZRV2_g_node* copy = line(0, on == 0 ? 0 : 4, 1, 0);
+    same_class({e1}, k + 1);
+    same_class({e2}, k + 2);
+    same_class({m}, k + 3);
+    same_class({copy}, on == 0 ? k + 1 : k + 2);
+    coincident(m, copy);
+    ZRV2_midpoint_d_node* d = starred(e1, e2, m)->midpoint_constraint();
+    EXPECT_EQ(zrv2_prune_midpoint_stars(&dims, &dimension_system.internal_d_list, &counts()), 1);
+    EXPECT_EQ(d->star, nullptr);
+    ZRV2_g_node* partner = on == 0 ? e2 : e1;
+    ZRV2_g_node* named = on == 0 ? e1 : e2;
+    EXPECT_NE(internal_between(m, partner, COINCIDENT), nullptr);
+    EXPECT_EQ(internal_between(m, named, COINCIDENT), nullptr);
+  }
+}
+
+// The contradictory point midpoint: the identity to the other end is added NOT_RESOLVABLE, and of M's
+// coincidences with fixed lines only the one parallel to the bisector of the fixed ends, off it,
+// becomes NOT_RESOLVABLE.
+TEST_F(MidpointStarTest, L07MarksTheCoincidenceWithAFixedLineParallelToTheBisectorNotResolvable) {
+  ZRV2_g_node* e1 = fixed(point(0, 0));
+  ZRV2_g_node* e2 = fixed(point(4, 0));
+  ZRV2_g_node* m = point(0, 0);
+  ZRV2_g_node* off_bisector = fixed(line(5, 0, 0, 1));
+  ZRV2_g_node* on_bisector = fixed(line(2, 0, 0, 1));
+  ZRV2_g_node* across = fixed(line(0, 0, 1, 0));
+  same_class({e1, m}, 1);
+  same_class({e2}, 2);
+  same_class({off_bisector}, 3);
+  same_class({on_bisector}, 4);
+  same_class({across}, 5);
+  ZRV2_d_node* c_off = coincident(m, off_bisector);
+  ZRV2_d_node* c_on = coincident(m, on_bisector);
+  ZRV2_d_node* c_across = coincident(m, across);
+  starred(e1, e2, m);
+  EXPECT_EQ(zrv2_prune_midpoint_stars(&dims, &dimension_system.internal_d_list, &counts()), 1);
+  EXPECT_EQ(c_off->status, NOT_RESOLVABLE);
+  EXPECT_NE(c_on->status, NOT_RESOLVABLE);
+  EXPECT_NE(c_across->status, NOT_RESOLVABLE);
+  ZRV2_d_node* to_e2 = internal_between(m, e2, COINCIDENT);
+  ASSERT_NE(to_e2, nullptr);
+  EXPECT_EQ(to_e2->status, NOT_RESOLVABLE);
+  EXPECT_TRUE(to_e2->test_flag(ZRV2_d_node::kIdentity));
+}
+
 // ---- L27 ----
 
 TEST_F(MidpointStarTest, L27PutsTheMidpointOfTwoFixedPointsOnAFixedPerpendicularLineThroughIt) {
@@ -308,6 +398,51 @@ TEST_F(MidpointStarTest, L45ReplacesAStarThatCannotHelpResolutionByASymmetryAbou
   EXPECT_EQ(d->combined_public_status(D_SOLVED), D_OVER_DEFINED);
 }
 
+// A line through M perpendicular to the ends' common line is the axis when the ends lie on its two
+// sides; on one side a new axis is made, held perpendicular to the common line.
+TEST_F(MidpointStarTest, L45TakesAPerpendicularLineThroughTheCentreAsAxisOnlyBetweenTheEnds) {
+  for (double at : {2.0, 5.0}) {
+    SCOPED_TRACE(at);
+    const int k = at < 3.0 ? 10 : 20;
+    ZRV2_g_node* e1 = point(0, 0);
+    ZRV2_g_node* e2 = point(4, 0);
+    ZRV2_g_node* m = point(at, 0);
+    ZRV2_g_node* base = line(0, 0, 1, 0);
+    ZRV2_g_node* across = line(at, 0, 0, 1);
+    same_class({e1}, k + 1);
+    same_class({e2}, k + 2);
+    same_class({m}, k + 3);
+    same_class({base}, k + 4);
+    same_class({across}, k + 5);
+    base->direction_class = k + 6;
+    across->direction_class = -(k + 6);
+    coincident(e1, base);
+    coincident(e2, base);
+    ZRV2_d_node* tie = coincident(m, across);
+    ZRV2_midpoint_d_node* d = starred(e1, e2, m)->midpoint_constraint();
+    m->status = NOT_RESOLVABLE;  // no resolution method for M
+    ASSERT_EQ(zrv2_prune_midpoint_star_spokes(&dims, &dimension_system.internal_d_list), 1);
+    ASSERT_NE(d->replacing_symmetry, nullptr);
+    ASSERT_NE(d->axis_coincidence, nullptr);
+    ZRV2_g_node* axis = d->replacing_symmetry->star_end_forward();
+    if (at < 3.0) {
+      EXPECT_EQ(d->axis_coincidence, tie);
+    } else {
+      EXPECT_NE(d->axis_coincidence, tie);
+      ZRV2_g_node* made = d->axis_coincidence->first_end_node() == m ? d->axis_coincidence->second_end_node()
+                                                                     : d->axis_coincidence->first_end_node();
+      ASSERT_NE(made, across);
+      EXPECT_TRUE(made->is_internal());
+      // The ends are free: the new axis is held perpendicular to their common line.
+      EXPECT_NE(made->opposite_direction_class(base), 0);
+      EXPECT_EQ(axis, made);
+    }
+    if (at < 3.0) {
+      EXPECT_EQ(axis, across);
+    }
+  }
+}
+
 // ---- T76 ----
 
 TEST_F(MidpointStarTest, T76ReleasesAMidpointStarWhoseEndsAreMirroredAboutAPerpendicularAxisThroughIt) {
@@ -338,6 +473,33 @@ TEST_F(MidpointStarTest, T76ReleasesAMidpointStarWhoseEndsAreMirroredAboutAPerpe
       EXPECT_EQ(spoke->status == PRUNED, perpendicular);
     // Released stars are not released again.
     EXPECT_EQ(zrv2_prune_midpoint_distances(&list, ctx(), &counts()), 0);
+  }
+}
+
+// Two DISTANCEs from the ends to the centre in one equal-distance group: the one from E2 goes.
+TEST_F(MidpointStarTest, T76PrunesTheHalfDistanceFromTheSecondEndOfOneGroup) {
+  counts().equal_distances = 1;
+  for (bool one_group : {true, false}) {
+    SCOPED_TRACE(one_group);
+    const int k = one_group ? 10 : 20;
+    ZRV2_g_node* e1 = point(0, 0);
+    ZRV2_g_node* e2 = point(4, 0);
+    ZRV2_g_node* m = point(2, 0);
+    same_class({e1}, k + 1);
+    same_class({e2}, k + 2);
+    same_class({m}, k + 3);
+    auto* g1 = new ZRV2_equal_dist(&dimension_system.unknown_list, k + 1, &counts(), ctx());
+    auto* g2 = one_group ? g1 : new ZRV2_equal_dist(&dimension_system.unknown_list, k + 2, &counts(), ctx());
+    ZRV2_d_node* from1 = zrv2_new_equal_dist_member(e1, m, g1, &dimension_system.internal_d_list, nullptr);
+    ZRV2_d_node* from2 = zrv2_new_equal_dist_member(e2, m, g2, &dimension_system.internal_d_list, nullptr);
+    // Third members keep the groups open when one member goes.
+    zrv2_new_equal_dist_member(point(0, 9), point(2, 9), g1, &dimension_system.internal_d_list, nullptr);
+    if (!one_group) zrv2_new_equal_dist_member(point(0, 8), point(2, 8), g2, &dimension_system.internal_d_list, nullptr);
+    ZRV2_midpt_star* s = starred(e1, e2, m);
+    EXPECT_EQ(zrv2_prune_midpoint_distances(&list, ctx(), &counts()), one_group ? 1 : 0);
+    EXPECT_EQ(from2->status == PRUNED, one_group);
+    EXPECT_TRUE(from1->first_link()->is_active());
+    zrv2_dissolve_midpoint_star(s);
   }
 }
 

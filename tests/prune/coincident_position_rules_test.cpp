@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "evaluate/over_definition_pass.h"
+#include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "prune/coincident_position_rules.h"
 #include "prune/prune_fixture.h"
@@ -159,4 +161,66 @@ TEST_F(CoincidentPositionTest, ChainSearchStopsWhenTheBudgetIsSpent) {
   EXPECT_EQ(spent.budget_after, -1);
   EXPECT_EQ(spent.overflow_after, 1);
   EXPECT_EQ(spent.released_by_then, 0);
+}
+
+namespace {
+
+// Notes, at the coincident-position rule (T24), its answer and the status of each watched
+// constraint as the rule left it.
+class TailRuleObserver : public zrv_test::PassObserver {
+ public:
+  int rule_ran(int position, int answer) override {
+    const int out = zrv_test::PassObserver::rule_ran(position, answer);
+    if (position == zrv2_tail_position(23) && !ran)
+      for (ZRV2_d_node* d : protect) d->d_flags |= ZRV2_d_node::kHeld;
+    if (position == zrv2_tail_position(24) && !ran) {
+      ran = true;
+      answer_at_rule = answer;
+      for (const auto& entry : statuses) after_rule[entry.first] = entry.first->status;
+      for (ZRV2_d_node* d : protect)
+        ends_active_after_rule = ends_active_after_rule && d->first_link()->is_active() && d->second_link()->is_active();
+    }
+    return out;
+  }
+  bool ran = false;
+  int answer_at_rule = -1;
+  std::map<ZRV2_d_node*, int> after_rule;
+  std::vector<ZRV2_d_node*> protect;  // made protected just before the rule
+  bool ends_active_after_rule = true;  // of every protected constraint
+};
+
+}  // namespace
+
+// The tangency the rule picks in the square of rings (the first inner one) goes PRUNED; made
+// protected just before the rule, it is only set aside while the rule runs: the rule still counts
+// it, and it leaves the rule UNRESOLVED with both ends active again, with no other tangency taken
+// in its place. (A protected constraint that merely refused the release would count nothing.)
+TEST_F(CoincidentPositionTest, ProtectedChoiceIsSetAsideAndRestored) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "protected" : "free");
+    build({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {10, 10, 10, 10}, {5, 15, 5, 15});
+    TailRuleObserver tail;
+    h->manager->root_system->prune_observer = &tail;
+    std::vector<ZRV2_d_node*> all = outer_tangents;
+    all.insert(all.end(), inner_tangents.begin(), inner_tangents.end());
+    for (ZRV2_d_node* d : all) tail.watch(d);
+    ZRV2_d_node* const chosen = inner_tangents.front();
+    if (held) tail.protect = {chosen};
+    evaluate();
+    h->manager->root_system->prune_observer = nullptr;
+    ASSERT_TRUE(tail.ran);
+    EXPECT_EQ(tail.answer_at_rule, 1);
+    for (ZRV2_d_node* d : all)
+      if (d != chosen) EXPECT_EQ(tail.after_rule[d], UNRESOLVED);
+    EXPECT_EQ(tail.after_rule[chosen], held ? UNRESOLVED : PRUNED);
+    EXPECT_TRUE(tail.ends_active_after_rule);
+    clear();
+    xs.clear();
+    ys.clear();
+    nxs.clear();
+    nys.clear();
+    concentric.clear();
+    outer_tangents.clear();
+    inner_tangents.clear();
+  }
 }

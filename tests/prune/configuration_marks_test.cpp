@@ -14,6 +14,7 @@
 #include "evaluate/over_definition_pass.h"
 #include "nodes/geometry_node.h"
 #include "prune/over_definition_rules.h"
+#include "prune/node_graph_fixture.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -158,5 +159,133 @@ TEST_F(SixLineMarkTest, SixLinesJoinedByAnglesAndCornerDistancesAreMarked) {
     for (std::size_t i = 0; i < marks.watched.size(); ++i)
       EXPECT_EQ(marks.marks[marks.watched[i]], with_tz) << "line " << i;
     clear();
+  }
+}
+
+// ---- figures on hand-made node graphs ----
+
+namespace {
+
+class FigureMarkTest : public prune_test::NodeGraphTest {
+ protected:
+  // Distinct positive identity classes, one per geometry.
+  void classes(std::initializer_list<ZRV2_g_node*> nodes) {
+    for (ZRV2_g_node* g : nodes) g->identity_class = ++next_class;
+  }
+  static bool marked(const ZRV2_g_node* g) { return (g->flags & kConfigurationMark) != 0; }
+  int next_class = 100;
+};
+
+}  // namespace
+
+// Two identical ellipses X, X2: X tangent to a line s through a point r of X, s tangent to a fixed
+// parametric through r; the other member X2 tangent to a circle and coincident with a point on it.
+// The figure needs the circle relations at X2 itself, and the model counts that gate it.
+TEST_F(FigureMarkTest, EllipseOnATangentLineNeedsTheCircleAtTheOtherMemberAndTheGates) {
+  struct Case {
+    const char* name;
+    bool circle_at_other;
+    int circles, tangents, ellipses;
+    bool marks;
+  };
+  // Earlier cases stay in the list unmarked: the ones that miss by their relations come first, while
+  // the gates are open, and the full figure last.
+  const Case cases[] = {
+      {"circle relations at X itself", false, 1, 3, 2, false},
+      {"no circle counted", true, 0, 3, 2, false},
+      {"two tangents", true, 1, 2, 2, false},
+      {"one ellipse", true, 1, 3, 1, false},
+      {"figure", true, 1, 3, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* x = ellipse(0, 0, 3, 2);
+    ZRV2_g_node* x2 = ellipse(0, 0, 3, 2);
+    ZRV2_g_node* r = point(3, 0);
+    ZRV2_g_node* s = line(3, 0, 0, 1);
+    ZRV2_g_node* p3 = parabola(3, 0);
+    ZRV2_g_node* p4 = circle(0, 5, 3);
+    ZRV2_g_node* q = point(0, 2);
+    classes({x, r, s, p3, p4, q});
+    x2->identity_class = x->identity_class;
+    tie(x, x2, COINCIDENT)->d_flags |= ZRV2_d_node::kIdentity;
+    p3->fixity = kFixityFixed;
+    tie(r, x, COINCIDENT);
+    tie(x, s, TANGENT);
+    tie(r, s, COINCIDENT);
+    tie(s, p3, TANGENT);
+    tie(r, p3, COINCIDENT);
+    ZRV2_g_node* at = c.circle_at_other ? x2 : x;
+    tie(at, p4, TANGENT);
+    tie(at, q, COINCIDENT);
+    tie(q, p4, COINCIDENT);
+    ZRV2_model_statistics& counts = dimension_system.counts;
+    counts.circles = c.circles;
+    counts.tangents = c.tangents;
+    counts.ellipses = c.ellipses;
+    counts.parametrics = 1;
+    EXPECT_EQ(zrv2_prune_per_geometry_passes(&list), c.marks ? 1 : 0);
+    EXPECT_EQ(marked(x), c.marks);
+    EXPECT_EQ(marked(x2), c.marks);
+    EXPECT_FALSE(marked(s));
+  }
+}
+
+// A circle coincident with a fixed point and tangent to a parametric curve is marked only when the
+// tangency's help parameter depends on the curve's.
+TEST_F(FigureMarkTest, CircleOnACurveNeedsAFixedCoincidenceAndADependentTangency) {
+  for (bool dependent : {false, true}) {
+    SCOPED_TRACE(dependent);
+    ZRV2_g_node* x = circle(0, 0, 1);
+    ZRV2_g_node* f = point(1, 0);
+    ZRV2_g_node* curve = parabola(0, -1);
+    classes({x, f, curve});
+    f->fixity = kFixityFixed;
+    tie(f, x, COINCIDENT);
+    ZRV2_d_node* touch = tie(x, curve, TANGENT);
+    if (dependent) touch->d_flags |= ZRV2_d_node::kParameterValueMember;
+    EXPECT_EQ(zrv2_prune_per_geometry_passes(&list), dependent ? 1 : 0);
+    EXPECT_EQ(marked(x), dependent);
+    EXPECT_FALSE(marked(f));
+  }
+}
+
+// Grid of lines: X, F and I along one direction, g and o along another through the points v, w and
+// E, H; c and m from a point L of X to H and v, and from a point N of X the lines to w and to E
+// parallel to m and c. The nine lines are one figure; without the line from N to E it is none.
+TEST_F(FigureMarkTest, GridOfLinesIsMarkedOnlyWhenTheLastDiagonalCloses) {
+  for (bool closed : {false, true}) {
+    SCOPED_TRACE(closed);
+    ZRV2_g_node* x = line(0, 0, 1, 0);
+    ZRV2_g_node* g = line(0, 0, 0, 1);
+    ZRV2_g_node* o = line(4, 0, 0, 1);
+    ZRV2_g_node* f = line(0, 1, 1, 0);
+    ZRV2_g_node* i = line(0, 2, 1, 0);
+    ZRV2_g_node* c = line(-2, 0, 3, 1);
+    ZRV2_g_node* m = line(-2, 0, 2, 1);
+    ZRV2_g_node* wn = line(0, 2, 1, -1);
+    ZRV2_g_node* en = line(4, 1, -1, -1);
+    ZRV2_g_node* v = point(0, 1);
+    ZRV2_g_node* w = point(0, 2);
+    ZRV2_g_node* e = point(4, 1);
+    ZRV2_g_node* h = point(4, 2);
+    ZRV2_g_node* l = point(-2, 0);
+    ZRV2_g_node* n = point(2, 0);
+    classes({x, g, o, f, i, c, m, wn, en, v, w, e, h, l, n});
+    const int d = next_class;
+    x->direction_class = f->direction_class = i->direction_class = d + 1;
+    g->direction_class = o->direction_class = d + 2;
+    c->direction_class = en->direction_class = d + 3;
+    m->direction_class = wn->direction_class = d + 4;
+    next_class += 10;
+    tie(x, g, ANGLE);
+    tie(x, o, ANGLE);
+    for (auto [p, on] : {std::pair{v, g}, {w, g}, {e, o}, {h, o}, {v, f}, {e, f}, {w, i}, {h, i}, {l, x}, {n, x},
+                         {l, c}, {h, c}, {l, m}, {v, m}, {w, wn}, {n, wn}})
+      tie(p, on, COINCIDENT);
+    tie(e, en, COINCIDENT);
+    if (closed) tie(n, en, COINCIDENT);
+    EXPECT_EQ(zrv2_prune_per_geometry_passes(&list), closed ? 1 : 0);
+    for (ZRV2_g_node* lne : {x, g, o, f, i, c, m, wn, en}) EXPECT_EQ(marked(lne), closed);
   }
 }

@@ -170,6 +170,32 @@ TEST_F(ConicEndTangentTest, TailReleasesTheApexCoincidenceOrTheTangency) {
     clear();
   }
 }
+// Lines tangent at both ends, both through the apex already: a point on both lines is made one with
+// the apex (the identity option joins their classes). With the second tangency settled mid-arc the
+// second line is no end tangent and the point stays apart.
+TEST_F(ConicEndTangentTest, PointOnBothEndTangentsBecomesTheApex) {
+  for (double end_t : {1.0, 0.5}) {
+    SCOPED_TRACE(end_t);
+    build(0.0);
+    help->placement_mode = 0;
+    ZRV2_g_node* const end_line = add(app.add_line(4, 0, -2 / std::sqrt(13.0), 3 / std::sqrt(13.0)));
+    ZRV2_d_node* const end_tangent = relate(ZRV_TANGENT, conic, end_line);
+    ZRV2_p_node* const end_help = ZRV_parameter_node(h, nullptr, conic, end_tangent);
+    ASSERT_NE(end_help, nullptr);
+    end_tangent->dimension_data()->set_help_parameter_on(conic->geometry_object(), end_t);
+    end_help->placement_mode = 0;
+    relate(ZRV_COINCIDENT, k, line);
+    relate(ZRV_COINCIDENT, k, end_line);
+    ZRV2_g_node* const d = point(2.1, 2.9);
+    relate(ZRV_COINCIDENT, d, line);
+    relate(ZRV_COINCIDENT, d, end_line);
+    number();
+    EXPECT_EQ(main_loop(), end_t == 1.0 ? 1 : 0);
+    EXPECT_EQ(d->identity_class == k->identity_class, end_t == 1.0);
+    clear();
+  }
+}
+
 // Solved through the interface: a line through the fixed start of a fixed Bezier arc, tangent to the
 // arc there (the application's help point at the start), drawn elsewhere. The main loop reads the
 // tangency at the start from the help point the application gave, before the solve places it, and

@@ -9,7 +9,9 @@
 #include <map>
 #include <utility>
 
+#include "foundation/values/numeric_constants.h"
 #include "nodes/d_node.h"
+#include "prune/circle_rule_set.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
 #include "support/fake_ellipses.h"
@@ -346,4 +348,26 @@ TEST_F(EllipseRulesTest, AntipodeOfAPointOfAConcentricEllipseLiesOnIt) {
     }
     clear();
   }
+}
+
+// The vertex a curve parameter is nearest, as the vertex-circle rule reads its two parameters: the
+// quarter turn between two vertices splits at pi/4 (the double nearest it), which goes to the minor
+// vertex. The sum with pi/4 rounds the double just below it up to the half turn as well, so the first
+// parameter that goes to the major vertex lies two steps below.
+TEST(EllipseVertexSideTest, QuarterTurnSplitsAtPiOverFourTowardsTheMinorVertex) {
+  constexpr double kQuarter = zrv2_numeric::kPi / 4.0;
+  const struct {
+    double theta;
+    bool major;
+  } cases[] = {
+      {0.0, true},
+      {std::nextafter(std::nextafter(kQuarter, 0.0), 0.0), true},
+      {std::nextafter(kQuarter, 0.0), false},
+      {kQuarter, false},
+      {zrv2_numeric::kHalfPi, false},
+      {zrv2_numeric::kPi, true},
+      {-kQuarter, true},
+      {3.0 * zrv2_numeric::kHalfPi, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zrv2_nearest_major_vertex(c.theta), c.major) << c.theta;
 }

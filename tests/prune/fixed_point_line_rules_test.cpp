@@ -223,3 +223,56 @@ TEST_F(FixedPointLineRulesTest, CopyPlacementPutsTwiceMovedNearEndBack) {
   EXPECT_EQ(after.c, before.c);
   EXPECT_EQ(after.s, before.s);
 }
+
+// L is identified with H, H is tangent to a fixed circle of radius 5 and L parallel to a fixed line,
+// so the pair is settled on y = 5, the side both are drawn on; fixed points at (3, 5) and (3, -5)
+// are tied in by free points at a distance. The rule visits H and lays L onto H's copy: when H runs
+// the other way, L must be laid reversed, or the PARALLEL's alignment turns the copy half a turn and
+// the incidence goes to (3, -5). The solve itself lands on y = 5 either way.
+TEST_F(FixedPointLineRulesTest, ReversedIdentityTangentKeepsTheDrawnSide) {
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "drawn the other way" : "drawn the same way");
+    FakeGeometry* const axis = app.add_line(0, 0, 1, 0);
+    FakeGeometry* const c = app.add_circle(0, 0, 5);
+    FakeGeometry* const top = app.add_point(3, 5);
+    FakeGeometry* const bottom = app.add_point(3, -5);
+    FakeGeometry* const line = app.add_line(1, 4.6, 1, 0.07);
+    FakeGeometry* const other = reversed ? app.add_line(2, 4.8, -1, -0.05) : app.add_line(2, 4.8, 1, 0.05);
+    FakeGeometry* const r1 = app.add_point(4.9, 4.3);
+    FakeGeometry* const r2 = app.add_point(1.2, -4.4);
+    ZRV2_g_node* const naxis = add(axis, true);
+    ZRV2_g_node* const nc = add(c, true);
+    ZRV2_g_node* const ntop = add(top, true);
+    ZRV2_g_node* const nbottom = add(bottom, true);
+    ZRV2_g_node* const nline = add(line);
+    ZRV2_g_node* const nother = add(other);
+    ZRV2_g_node* const nr1 = add(r1);
+    ZRV2_g_node* const nr2 = add(r2);
+    constrain(ZRV_COINCIDENT, 0.0, line, nline, other, nother);
+    constrain(ZRV_TANGENT, 0.0, other, nother, c, nc);
+    constrain(ZRV_PARALLEL, 0.0, line, nline, axis, naxis);
+    constrain(ZRV_DISTANCE, 2.0, r1, nr1, top, ntop);
+    constrain(ZRV_COINCIDENT, 0.0, r1, nr1, line, nline);
+    constrain(ZRV_DISTANCE, 2.0, r2, nr2, bottom, nbottom);
+    evaluate();
+    // Kit-made incidences of each fixed point with either line of the identity.
+    const auto incidences = [&](ZRV2_g_node* point) {
+      int n = 0;
+      zrv2_walk::for_all_links(point->end_links, [&](ZRV2_h_node* link) {
+        ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+        ZRV2_g_node* const far = zrv2_walk::far_node(link);
+        if (d != nullptr && d->kind == COINCIDENT && (far == nline || far == nother) &&
+            d->dimension_data() != nullptr && !d->dimension_data()->is_owned())
+          ++n;
+      });
+      return n;
+    };
+    EXPECT_EQ(incidences(ntop), 1);
+    EXPECT_EQ(incidences(nbottom), 0);
+    EXPECT_NEAR(off_line(top->x, top->y, line), 0.0, 1e-9);
+    EXPECT_NEAR(off_line(top->x, top->y, other), 0.0, 1e-9);
+    EXPECT_NEAR(off_line(0, 0, other), 5.0, 1e-9);
+    EXPECT_NEAR(sine_between(line, axis), 0.0, 1e-9);
+    clear();
+  }
+}
