@@ -9,6 +9,8 @@
 
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
+#include "nodes/geometry/star_node.h"
+#include "prune/pattern_class_map.h"
 #include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_image_rules.h"
 #include "prune/pattern_model_fixture.h"
@@ -376,6 +378,154 @@ TEST_F(PatternImageRuleTest, TangentFootImages) {
     zrv2_prune_pattern_images(&root()->unknown_list, 0);
     EXPECT_EQ(implied->status == PRUNED, v_steps == 1);
     EXPECT_EQ(pruned(kept), 0);
+    erase_all();
+  }
+}
+
+
+// ---- mirror images about axes through the centre ----
+
+class AxisImageRuleTest : public PatternImageRuleTest {
+ protected:
+  void mirror(Node a, Node b, Node axis) {
+    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
+              nullptr);
+  }
+  // The symmetry star of a and b, taken before the rules run (a released star's links are not found).
+  static ZRV2_star_node* star_between(ZRV2_g_node* a, ZRV2_g_node* b) {
+    for (const auto& sp : zrv2_pattern_rules::partners_of_kind(a, SYMMETRY))
+      if (sp.node == b) return zrv2_pattern_rules::star_of(sp.constraint);
+    return nullptr;
+  }
+  static bool pruned(const ZRV2_star_node* star) {
+    if (star == nullptr) return false;
+    for (const ZRV2_d_node* spoke : {star->first_spoke, star->second_spoke, star->third_spoke})
+      if (spoke != nullptr && spoke->status == PRUNED) return true;
+    return false;
+  }
+  // A circular pattern about the fixed origin with the x axis through its centre.
+  std::pair<ZRV2_g_node*, Node> pattern_with_axis() {
+    ZRV2_g_node* const pat = pattern(true);
+    const Node axis = line(0, 0, 1, 0);
+    ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, axis.owner, nullptr), axis.node, circular(pat)->reference_node());
+    return {pat, axis};
+  }
+};
+
+// Points p, q mirrored about an axis through the centre, a line l through p across that axis, and two
+// copies of l mirrored about the axis: e is l one step on and l is f `back` steps on. With the same
+// steps the pattern already mirrors e and f (the early stage releases their symmetry); with other steps,
+// or without a line across the axis, nothing is released.
+TEST_F(AxisImageRuleTest, CopiesOfALineAcrossTheAxisAreMirrored) {
+  struct Case {
+    const char* name;
+    int back;
+    bool across;
+    bool released;
+  };
+  const Case cases[] = {{"same steps", 1, true, true},
+                        {"other steps", 2, true, false},
+                        {"line not across the axis", 1, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [pat, axis] = pattern_with_axis();
+    const Node p = point(1, 1), q = point(1, -1);
+    const Node l = line(1, 0, 0.01, 1), e = line(0, 1, 1, 0.01), f = line(0, -1, 1, -0.01);
+    coincident(p, l);
+    if (c.across) relate(ZRV_PERPENDICULAR, l, axis);
+    instance(q, p, pat, 1);
+    instance(l, e, pat, 1);
+    instance(f, l, pat, c.back);
+    mirror(p, q, axis);
+    mirror(e, f, axis);
+    ready();
+    circular(pat)->set_instance_count(4);
+    ZRV2_star_node* const points = star_between(p.node, q.node);
+    ZRV2_star_node* const lines = star_between(e.node, f.node);
+    ASSERT_NE(points, nullptr);
+    ASSERT_NE(lines, nullptr);
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_FALSE(pruned(lines)) << "the late stage leaves line images alone";
+    zrv2_prune_pattern_images(&root()->unknown_list, 1);
+    EXPECT_EQ(pruned(lines), c.released);
+    EXPECT_FALSE(pruned(points));
+    erase_all();
+  }
+}
+
+// Points p, q mirrored about an axis through the centre, and a second pair c, d about it: c is p two
+// steps on and q is d `d_to_q` steps on. With equal steps one of the two symmetries is implied by the
+// other and the pattern; with other steps, or with the axis off the centre, neither goes.
+TEST_F(AxisImageRuleTest, CopiesOfAMirroredPairAboutTheAxisAreMirrored) {
+  struct Case {
+    const char* name;
+    int d_to_q;
+    bool swapped;  // the second pair stated as (d, c)
+    bool through_centre;
+    int released;
+  };
+  const Case cases[] = {{"same steps", 2, false, true, 1},
+                        {"same steps, pair stated the other way", 2, true, true, 1},
+                        {"other steps", 1, false, true, 0},
+                        {"axis off the centre", 2, false, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const pat = pattern(true);
+    const Node axis = line(0, 0, 1, 0);
+    if (c.through_centre)
+      ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, axis.owner, nullptr), axis.node,
+                circular(pat)->reference_node());
+    const Node p = point(2, 1), q = point(2, -1), cc = point(-2, -1), d = point(-2, 1);
+    instance(p, cc, pat, 2);
+    instance(d, q, pat, c.d_to_q);
+    mirror(p, q, axis);
+    if (c.swapped) mirror(d, cc, axis);
+    else mirror(cc, d, axis);
+    ready();
+    circular(pat)->set_instance_count(4);
+    ZRV2_star_node* const first = star_between(p.node, q.node);
+    ZRV2_star_node* const second = c.swapped ? star_between(d.node, cc.node) : star_between(cc.node, d.node);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_EQ((pruned(first) ? 1 : 0) + (pruned(second) ? 1 : 0), c.released);
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_EQ((pruned(first) ? 1 : 0) + (pruned(second) ? 1 : 0), c.released) << "a second pass releases no more";
+    erase_all();
+  }
+}
+
+// A line u and its half-turn copy m mirrored about an axis through the centre, a pair p, q about the
+// axis with q on u, and the pair's half-turn copies g, l about the axis too: with four instances the
+// second pair's symmetry is implied. With eight instances (two steps are a quarter turn) or an unknown
+// count, nothing goes.
+TEST_F(AxisImageRuleTest, HalfTurnCopiesOfAPairAboutTheAxisAreMirrored) {
+  for (const int count : {4, 8, 0}) {
+    SCOPED_TRACE(count);
+    auto [pat, axis] = pattern_with_axis();
+    const Node u = line(0, 1, 1, 0.01), m = line(0, -1, 1, -0.01);
+    const Node q = point(1, 1), p = point(1, -1), l = point(-1, -1), g = point(-1, 1);
+    coincident(q, u);
+    instance(u, m, pat, 2);
+    instance(q, l, pat, 2);
+    instance(p, g, pat, 2);
+    mirror(u, m, axis);
+    mirror(p, q, axis);
+    mirror(g, l, axis);
+    ready();
+    circular(pat)->set_instance_count(count);
+    ZRV2_star_node* const lines = star_between(u.node, m.node);
+    ZRV2_star_node* const first = star_between(p.node, q.node);
+    ZRV2_star_node* const copy = star_between(g.node, l.node);
+    ASSERT_NE(copy, nullptr);
+    {
+      // This rule alone: the mirrored-pair rule would find the same symmetry through the axis.
+      zrv2_pattern_class_map map(pat, &root()->context()->flag_pool);
+      zrv2_prune_half_turn_axis_pairs(pat, map);
+    }
+    EXPECT_EQ(pruned(copy), count == 4);
+    EXPECT_FALSE(pruned(first));
+    EXPECT_FALSE(pruned(lines));
     erase_all();
   }
 }
