@@ -530,4 +530,69 @@ TEST_F(AxisImageRuleTest, HalfTurnCopiesOfAPairAboutTheAxisAreMirrored) {
   }
 }
 
+
+// A ring circle g about the centre of a pattern of four; lines c and t through its point f, t being c
+// one step on, and their copies w (c two steps on) and F2 (w `step` steps on) through D. With the
+// same step the copy's crossing D lies on the ring by the pattern: one of the two crossings' ring
+// coincidences goes. Another step, or an unknown count, releases nothing.
+TEST_F(PatternImageRuleTest, CopiedLineCrossingsOnARingCircle) {
+  struct Case {
+    int count;
+    int step;
+    int released;
+  };
+  for (const Case c : {Case{4, 1, 1}, Case{4, 2, 0}, Case{0, 1, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.count << " instances, step " << c.step);
+    ZRV2_g_node* const pat = pattern(true);
+    const Node ring = circle(0, 0, 5);
+    ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, ring.owner, nullptr), ring.node,
+              circular(pat)->reference_node());
+    const Node f = point(5, 0), d = point(-5, 0);
+    const Node cl = line(5, 0, 1, 1), t = line(5, 0, -1, 1), w = line(-5, 0, 1, 1), f2 = line(-5, 0, -1, 1);
+    instance(cl, t, pat, 1);
+    instance(cl, w, pat, 2);
+    instance(w, f2, pat, c.step);
+    coincident(f, cl);
+    coincident(f, t);
+    coincident(d, w);
+    coincident(d, f2);
+    const std::vector<ZRV2_d_node*> on_ring = {coincident(f, ring), coincident(d, ring)};
+    ready();
+    circular(pat)->set_instance_count(c.count);
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_EQ(pruned(on_ring), c.released);
+    EXPECT_EQ(h->manager->context->flag_pool, 0u);
+    erase_all();
+  }
+}
+
+// A circle C about p touched by two equal circles about b1 and b2, and C's copy about m one step on
+// touched by equal circles about b1's and b2's copies: the copy's second tangency follows from the
+// first and the pattern (one of the two configurations loses one tangency). With the second circle
+// about a copy of b2 two steps on nothing is released.
+TEST_F(PatternImageRuleTest, CopiedPairOfEqualTangentCircles) {
+  for (const int b2_steps : {1, 2}) {
+    SCOPED_TRACE(b2_steps);
+    ZRV2_g_node* const pat = pattern(true);
+    const auto [cc, p] = circle_with_centre(5, 0, 1);
+    const auto [b1c, b1] = circle_with_centre(5, 2, 1);
+    const auto [b2c, b2] = circle_with_centre(5, -2, 1);
+    const auto [c2, m] = circle_with_centre(0, 5, 1);
+    const auto [wc, w] = circle_with_centre(-2, 5, 1);
+    const auto [vc, v] = circle_with_centre(2, 5, 1);
+    relate(ZRV_EQUAL_RADIUS, b1c, b2c);
+    relate(ZRV_EQUAL_RADIUS, wc, vc);
+    instance(p, m, pat, 1);
+    instance(b1, w, pat, 1);
+    instance(b2, v, pat, b2_steps);
+    const std::vector<ZRV2_d_node*> tangencies = {relate(ZRV_TANGENT, cc, b1c), relate(ZRV_TANGENT, cc, b2c),
+                                                  relate(ZRV_TANGENT, c2, wc), relate(ZRV_TANGENT, c2, vc)};
+    ready();
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_EQ(pruned(tangencies), b2_steps == 1 ? 1 : 0);
+    EXPECT_EQ(h->manager->context->flag_pool, 0u);
+    erase_all();
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "interface/manager_globals.h"
 #include "prune/over_definition_rules.h"
@@ -65,5 +66,66 @@ TEST_F(PatternPropagationTest, AngleMatchesRotationWithinAQuarter) {
   EXPECT_EQ(zrv2_angle_matches_rotation(l1.node, l4.node, x.node, q.node, z.node), 0);  // a half turn
   EXPECT_EQ(zrv2_angle_matches_rotation(l1.node, l2.node, at_centre.node, q.node, z.node), 0);
 }
+
+
+// Points X, X' mirrored about S, and their copies Q, T one step round a circular pattern mirrored
+// about S2: the pattern carries the axis too, so S2 becomes S's copy one step on. With T two steps
+// from X', or with S and S2 already related, nothing is added. One system per case (see above).
+class MirrorAxisCopyTest : public PatternPropagationTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MirrorAxisCopyTest, AxisOfACopiedMirrorPairIsTheCopiedAxis) {
+  enum { kCopied, kOtherStep, kKnown };
+  const int c = GetParam();
+  ZRV2_g_node* const p = pattern(true);
+  const Node x = point(2, 1), x2 = point(2, -1), q = point(-1, 2), t = point(1, 2);
+  const Node s = line(0, 0, 1, 0), s2 = line(0, 0, 0, 1);
+  instance(x, q, p, 1);
+  instance(x2, t, p, c == kOtherStep ? 2 : 1);
+  if (c == kKnown) instance(s, s2, p, 1);
+  for (auto [a, b, axis] : {std::tuple{x, x2, s}, {q, t, s2}})
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
+              nullptr);
+  ready();
+  EXPECT_EQ(zrv2_prune_pattern_symmetry(&root()->unknown_list, &root()->internal_d_list, 1), c == kCopied ? 1 : 0);
+  zrv2_pattern_class_map map(p, &root()->context()->flag_pool);
+  std::int32_t k = 0;
+  EXPECT_EQ(map.relative_offset(s.node, s2.node, &k), c == kOtherStep ? 0 : 1);
+  if (c != kOtherStep) {
+    EXPECT_EQ(k, 1);
+  }
+  EXPECT_EQ(zrv2_prune_pattern_symmetry(&root()->unknown_list, &root()->internal_d_list, 0), 0)
+      << "no PATTERNED constraint: nothing is looked at";
+}
+INSTANTIATE_TEST_SUITE_P(Cases, MirrorAxisCopyTest, ::testing::Values(0, 1, 2));
+
+// Points X and V on a circle C1, their copies M and W one step along a linear pattern on an equal
+// circle C2 whose centre lies on the same side of the chord MW as C1's of XV: C2 is C1's copy. With W
+// two steps from V, or with C2 the other circle through M and W, nothing is added.
+class CopiedChordCircleTest : public PatternPropagationTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CopiedChordCircleTest, CircleThroughCopiedPointsIsTheCopiedCircle) {
+  enum { kCopied, kOtherStep, kOtherSide };
+  const int c = GetParam();
+  ZRV2_g_node* const p = pattern(false);
+  const Node c1 = circle(0, 0, 1), c2 = c == kOtherSide ? circle(4, 1, 1) : circle(3, 0, 1);
+  ZRV_add_d(h, app.add_dimension(ZRV_EQUAL_RADIUS, 0.0, c1.owner, c2.owner), c1.node, c2.node);
+  const Node x = point(1, 0), v = point(0, 1), m = point(4, 0), w = point(3, 1);
+  instance(x, m, p, 1);
+  instance(v, w, p, c == kOtherStep ? 2 : 1);
+  coincide(x, c1);
+  coincide(v, c1);
+  coincide(m, c2);
+  coincide(w, c2);
+  ready();
+  EXPECT_EQ(zrv2_prune_pattern_offsets(&root()->unknown_list), c == kCopied ? 1 : 0);
+  EXPECT_EQ(root()->context()->flag_pool, 0u);
+  zrv2_pattern_class_map map(p, &root()->context()->flag_pool);
+  std::int32_t k = 0;
+  EXPECT_EQ(map.relative_offset(c1.node, c2.node, &k), c == kCopied ? 1 : 0);
+  if (c == kCopied) {
+    EXPECT_EQ(k, 1);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, CopiedChordCircleTest, ::testing::Values(0, 1, 2));
 
 }  // namespace
