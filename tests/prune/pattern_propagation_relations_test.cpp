@@ -4,14 +4,19 @@
 
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 #include "interface/manager_globals.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_class_map.h"
 #include "prune/pattern_model_fixture.h"
+#include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_rules.h"
+#include "sets/pattern_node.h"
 
 namespace {
+
+constexpr double kPiOver2 = 1.5707963267948966;
 
 class PatternPropagationTest : public zrv_test::PatternModelTest {
  protected:
@@ -127,5 +132,81 @@ TEST_P(CopiedChordCircleTest, CircleThroughCopiedPointsIsTheCopiedCircle) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Cases, CopiedChordCircleTest, ::testing::Values(0, 1, 2));
+
+
+// An angle between lines L1 and L2 through the centre of a circular pattern, with X on L1 and Q on
+// L2 two steps round the pattern (through V): the angle becomes pattern relations, Q X's copy and L2
+// L1's copy two steps on. The conversion starts from whichever of X and Q the list shows first (say
+// X): X's coincidence with L1, the centre's with L1 and the first star of the chain (X to V) go, and
+// the equal radius from X's circle to V's moves onto Q's circle. With the lines at an angle the
+// points do not turn by, nothing changes.
+class AngleToPatternTest : public PatternPropagationTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AngleToPatternTest, AngleThroughTheCentreBecomesPatternRelations) {
+  const bool matching = GetParam();
+  ZRV2_g_node* const p = pattern(true);
+  const Node z{nullptr, static_cast<ZRV2_pattern_node*>(p->as_pattern_node())->reference_node()};
+  const double r = std::sqrt(2.0);
+  const Node x = point(2, 0), v = point(r, r), q = point(0, 2);
+  const Node l1 = line(0, 0, 1, 0), l2 = matching ? line(0, 0, 0, 1) : line(0, 0, -1, 0.1);
+  instance(x, v, p, 1);
+  instance(v, q, p, 1);
+  ZRV_add_d(h, app.add_dimension(ZRV_ANGLE, kPiOver2, l1.owner, l2.owner), l1.node, l2.node);
+  coincide(x, l1);
+  coincide(q, l2);
+  for (const Node& l : {l1, l2}) ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, l.owner, nullptr), l.node, z.node);
+  const Node xc = circle(2, 0, 0.5), vc = circle(r, r, 0.5), qc = circle(0, 2, 0.5);
+  for (auto [c, m] : {std::pair{xc, x}, {vc, v}, {qc, q}})
+    ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, c.owner, m.owner), c.node, m.node);
+  ZRV_add_d(h, app.add_dimension(ZRV_EQUAL_RADIUS, 0.0, xc.owner, vc.owner), xc.node, vc.node);
+  ZRV_add_d(h, app.add_dimension(ZRV_EQUAL_RADIUS, 0.0, vc.owner, qc.owner), vc.node, qc.node);
+  ready();
+  // What the conversion from one end (point, its line, its circle) releases.
+  struct End {
+    ZRV2_d_node* on_line;
+    ZRV2_d_node* centre_on_line;
+    ZRV2_star_node* star;
+    ZRV2_d_node* equal_radius;
+  };
+  auto end = [&](const Node& pt, const Node& l, const Node& c) {
+    End e{pt.node->find_constraint(COINCIDENT, l.node, 1), l.node->find_constraint(COINCIDENT, z.node, 1), nullptr,
+          c.node->find_constraint(EQUAL_RADIUS, vc.node, 1)};
+    for (const auto& sp : zrv2_pattern_rules::partners_of_kind(v.node, PATTERN))
+      if (sp.node == pt.node) e.star = zrv2_pattern_rules::star_of(sp.constraint);
+    return e;
+  };
+  const End ends[] = {end(x, l1, xc), end(q, l2, qc)};
+  for (const End& e : ends) {
+    ASSERT_NE(e.on_line, nullptr);
+    ASSERT_NE(e.centre_on_line, nullptr);
+    ASSERT_NE(e.star, nullptr);
+    ASSERT_NE(e.equal_radius, nullptr);
+  }
+  EXPECT_EQ(zrv2_prune_pattern_circles(&root()->unknown_list, &root()->internal_d_list, 1), matching ? 1 : 0);
+  auto converted = [](const End& e) {
+    return e.on_line->status == PRUNED && e.centre_on_line->status == PRUNED && e.star->get_state() == 0 &&
+           e.equal_radius->status == PRUNED;
+  };
+  auto untouched = [](const End& e) {
+    return e.on_line->status != PRUNED && e.centre_on_line->status != PRUNED && e.star->get_state() != 0 &&
+           e.equal_radius->status != PRUNED;
+  };
+  if (matching) {
+    EXPECT_TRUE((converted(ends[0]) && untouched(ends[1])) || (converted(ends[1]) && untouched(ends[0])));
+  } else {
+    EXPECT_TRUE(untouched(ends[0]) && untouched(ends[1]));
+  }
+  EXPECT_EQ(xc.node->find_constraint(EQUAL_RADIUS, qc.node, 1) != nullptr ||
+                qc.node->find_constraint(EQUAL_RADIUS, xc.node, 1) != nullptr,
+            matching);
+  ready();
+  zrv2_pattern_class_map map(p, &root()->context()->flag_pool);
+  std::int32_t k = 0;
+  EXPECT_EQ(map.relative_offset(l1.node, l2.node, &k), matching ? 1 : 0);
+  if (matching) {
+    EXPECT_EQ(k, 2);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, AngleToPatternTest, ::testing::Bool());
 
 }  // namespace
