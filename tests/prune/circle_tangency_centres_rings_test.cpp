@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "nodes/ap_node.h"
 #include "prune/circle_tangency_centres_rings.h"
 #include "prune/circle_tangency_subrules.h"
 #include "prune/equal_distance_fixture.h"
@@ -52,6 +54,106 @@ TEST_P(ParallelogramCentresTest, PointOnTheSecondCircleIsImpliedByTheParallelogr
 }
 
 INSTANTIATE_TEST_SUITE_P(FourthSide, ParallelogramCentresTest, ::testing::Bool());
+
+// A and its mirror image A2 (centres mirrored about the vertical axis S, equal radii), a line M
+// across S through A's centre, and B centred on M and S. A and B touch the line L; A2 touches F. With
+// F held parallel to L, B touching F follows (B sits on the axis at the height of the centres, a radius
+// from each line) and goes; with F free nothing follows.
+class MirroredTangentLinesTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MirroredTangentLinesTest, CircleOnTheAxisTouchingTheMirroredLineIsImplied) {
+  const bool parallel_lines = GetParam();
+  const Node axis = line(0, 0, 0, 1, true);
+  const Node a = circle(-3, 1, 1), ca = point(-3, 1);
+  const Node a2 = circle(3, 1.02, 1.01), q = point(3, 1.02);
+  const Node b = circle(0.02, 1, 1.03), cb = point(0.02, 1);
+  const Node m = line(-3, 1, 1, 0.01);
+  const Node l = line(0, 2, 1, 0), f = line(0, 0.01, 1, 0.01);
+  join(ZRV_CONCENTRIC, ca, a);
+  join(ZRV_CONCENTRIC, q, a2);
+  join(ZRV_CONCENTRIC, cb, b);
+  join(ZRV_EQUAL_RADIUS, a, a2);
+  symmetric(ca, q, axis);
+  join(ZRV_COINCIDENT, ca, m);
+  join(ZRV_PERPENDICULAR, m, axis);
+  join(ZRV_COINCIDENT, cb, m);
+  join(ZRV_COINCIDENT, cb, axis);
+  join(ZRV_TANGENT, a, l);
+  join(ZRV_TANGENT, b, l);
+  join(ZRV_TANGENT, a2, f);
+  if (parallel_lines) join(ZRV_PARALLEL, f, l);
+  ZRV2_d_node* const b_on_f = join(ZRV_TANGENT, b, f);
+  set_up_stars_and_probe([&] {
+    ASSERT_FALSE(released(b_on_f));
+    EXPECT_EQ(zrv2_prune_mirrored_tangent_lines(a.node), parallel_lines ? 1 : 0);
+    EXPECT_EQ(released(b_on_f), parallel_lines);
+    EXPECT_EQ(zrv2_prune_mirrored_tangent_lines(a.node), 0) << "a second run finds the tangency gone";
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, MirroredTangentLinesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "parallel" : "free"; });
+
+// Four equal circles in the corners of a rectangle of lines (L1 bottom, L2 left, L3 top, L4 right):
+// A touches L1 and L2, D L2 and L3, E L3 and L4, J L4 and L1. The distance between A's and J's contact
+// points on L1 equals that between D's and E's on L3 by the rectangle, so in a group of equal distances
+// holding both (and a third pair elsewhere) the later, D's and E's, goes and the other two stay. With
+// L4 not held parallel to L2, or with the group away from A's contact points and centre, nothing is
+// released. With J of its own radius the ring still closes when the four pairs round it (A-J, A-D, D-E,
+// E-J on the lines they share) are in one group: the last, E's and J's on L4, goes (and the sub-rule
+// still answers 0: that release is not counted).
+class TangentCircleRingTest : public EqualDistanceSketch, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TangentCircleRingTest, RepeatedEqualDistanceOfARingOfFourEqualCirclesGoes) {
+  enum { kRing, kOpenRing, kAwayFromA, kOwnRadius };
+  const int c = GetParam();
+  const Node l1 = line(0, 0, 1, 0, true), l2 = line(0, 0, 0, 1, true);
+  const Node l3 = line(0, 4, 1, 0.01), l4 = line(6, 0, c == kOpenRing ? 0.1 : 0.01, 1);
+  join(ZRV_PARALLEL, l3, l1);
+  if (c != kOpenRing) join(ZRV_PARALLEL, l4, l2);
+  const Node a = circle(1, 1, 1), d = circle(1, 3, 1), e = circle(5, 3, 1), j = circle(5, 1, 1);
+  for (const Node& k : {d, e}) join(ZRV_EQUAL_RADIUS, a, k);
+  if (c != kOwnRadius) join(ZRV_EQUAL_RADIUS, a, j);
+  // Each circle touches its two lines at a contact point held on both.
+  auto touch = [&](const Node& k, const Node& ln, double x, double y) {
+    join(ZRV_TANGENT, k, ln);
+    const Node pt = point(x, y);
+    join(ZRV_COINCIDENT, pt, k);
+    join(ZRV_COINCIDENT, pt, ln);
+    return pt;
+  };
+  const Node p1 = touch(a, l1, 1, 0), p2 = touch(a, l2, 0, 1), p3 = touch(d, l2, 0, 3);
+  const Node p4 = touch(d, l3, 1, 4), p5 = touch(e, l3, 5, 4), p6 = touch(e, l4, 6, 3);
+  const Node pn = touch(j, l4, 6, 1), pm = touch(j, l1, 5, 0);
+  const Node u1 = point(10, 0), u2 = point(14, 0.1);
+  const Node first = c == kAwayFromA ? p6 : p1, second = c == kAwayFromA ? pn : pm;
+  equal(first, second, p4, p5);
+  if (c == kOwnRadius) {
+    equal(first, second, p2, p3);
+    equal(first, second, p6, pn);
+  } else {
+    equal(first, second, u1, u2);
+  }
+  std::vector<ZRV2_d_node*> members;
+  set_up_and_probe([&] {
+    root()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+      ZRV2_d_node* const dn = v->as_d_node();
+      if (dn != nullptr && dn->kind == DISTANCE && dn->equal_dist_group_node() != nullptr && !released(dn))
+        members.push_back(dn);
+    });
+    // The repeated first pair is one member once the earlier rules are through.
+    ASSERT_EQ(members.size(), c == kOwnRadius ? 4u : 3u);
+    EXPECT_EQ(zrv2_prune_tangent_circle_ring(a.node), c == kRing ? 1 : 0);
+    auto between = [&](ZRV2_d_node* dn, const Node& x, const Node& y) {
+      return (same(dn->first_end_node(), x.node) && same(dn->second_end_node(), y.node)) ||
+             (same(dn->first_end_node(), y.node) && same(dn->second_end_node(), x.node));
+    };
+    for (ZRV2_d_node* dn : members)
+      EXPECT_EQ(released(dn), (c == kRing && between(dn, p4, p5)) || (c == kOwnRadius && between(dn, p6, pn)));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ring, TangentCircleRingTest, ::testing::Values(0, 1, 2, 3));
 
 TEST(CircleTangencyLookupsTest, EqualityLookupsTakeTheFirstPairThatHasOne) {
   EXPECT_EQ(zrv2_equal_constraint_between_either(nullptr, nullptr, nullptr, nullptr), nullptr);
