@@ -9,6 +9,7 @@
 #include "nodes/ap_node.h"
 #include "prune/circle_tangency_centres_rings.h"
 #include "prune/circle_tangency_subrules.h"
+#include "prune/tangent_chain_rules.h"
 #include "prune/equal_distance_fixture.h"
 
 namespace {
@@ -154,6 +155,62 @@ TEST_P(TangentCircleRingTest, RepeatedEqualDistanceOfARingOfFourEqualCirclesGoes
 }
 
 INSTANTIATE_TEST_SUITE_P(Ring, TangentCircleRingTest, ::testing::Values(0, 1, 2, 3));
+
+// Four points P1..P4 of a circle A about cA mirrored round a ring (P1 to P2 about the vertical L1, P2
+// to P3 about the horizontal L2, P3 to P4 about the vertical L3, P4 to P1 about the horizontal L4),
+// equal circles E1 through P1, P2 and E2 through P3, P4 whose centre line K is perpendicular to the
+// line M through the points where L2 and L4 meet A, and the points where E1 meets L1 and E2 meets L3
+// mirrored about M through M's crossing with K: A's centre lies on M, and the ring adds that. With K
+// not held perpendicular to M nothing is added.
+class SymmetricRingTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SymmetricRingTest, CentreOfACircleWithAMirroredRingOfPointsLiesOnTheLineThroughTheAxes) {
+  const bool perpendicular = GetParam();
+  const Node a = circle(0, 0, 5), ca = point(0, 0.01);
+  join(ZRV_CONCENTRIC, ca, a);
+  const Node p1 = point(3, 4), p2 = point(-3, 4), p3 = point(-3, -4), p4 = point(3, -4);
+  const Node l1 = line(0, 0, 0.01, 1), l2 = line(0, 0, 1, 0.01), l3 = line(0.02, 0, 0, 1), l4 = line(0, 0.02, 1, 0);
+  for (const Node& pt : {p1, p2, p3, p4}) join(ZRV_COINCIDENT, pt, a);
+  symmetric(p1, p2, l1);
+  symmetric(p2, p3, l2);
+  symmetric(p3, p4, l3);
+  symmetric(p4, p1, l4);
+  const Node i1 = point(5, 0), i2 = point(-5, 0), m = line(0, 0.03, 1, 0.02);
+  for (const auto& [pt, l] : {std::pair{i1, l2}, {i2, l4}}) {
+    join(ZRV_COINCIDENT, pt, l);
+    join(ZRV_COINCIDENT, pt, a);
+    join(ZRV_COINCIDENT, pt, m);
+  }
+  const double r = std::sqrt(13.0);
+  const Node e1 = circle(0, 6, r), e2 = circle(0, -6, r), c1 = point(0, 6), c2 = point(0, -6);
+  join(ZRV_CONCENTRIC, c1, e1);
+  join(ZRV_CONCENTRIC, c2, e2);
+  join(ZRV_EQUAL_RADIUS, e1, e2);
+  for (const auto& [pt, e] : {std::pair{p1, e1}, {p2, e1}, {p3, e2}, {p4, e2}}) join(ZRV_COINCIDENT, pt, e);
+  const Node k = line(0.01, 0, 0, 1), v = point(0, 0);
+  join(ZRV_COINCIDENT, c1, k);
+  join(ZRV_COINCIDENT, c2, k);
+  if (perpendicular) join(ZRV_PERPENDICULAR, k, m);
+  join(ZRV_COINCIDENT, v, m);
+  join(ZRV_COINCIDENT, v, k);
+  const Node w = point(0, 6 - r), x = point(0, r - 6);
+  join(ZRV_COINCIDENT, w, e1);
+  join(ZRV_COINCIDENT, w, l1);
+  join(ZRV_COINCIDENT, x, e2);
+  join(ZRV_COINCIDENT, x, l3);
+  symmetric(w, x, m);
+  set_up_stars_and_probe([&] {
+    ASSERT_EQ(added_between(COINCIDENT, m, ca), 0);
+    EXPECT_EQ(zrv2_prune_tangent_chains_symmetric_ring(a.node, &root()->internal_d_list), perpendicular ? 1 : 0);
+    EXPECT_EQ(added_between(COINCIDENT, m, ca), perpendicular ? 1 : 0);
+    EXPECT_EQ(zrv2_prune_tangent_chains_symmetric_ring(a.node, nullptr), 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(CentreLine, SymmetricRingTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "perpendicular" : "free";
+                         });
 
 TEST(CircleTangencyLookupsTest, EqualityLookupsTakeTheFirstPairThatHasOne) {
   EXPECT_EQ(zrv2_equal_constraint_between_either(nullptr, nullptr, nullptr, nullptr), nullptr);
