@@ -336,4 +336,57 @@ TEST_F(ZeroDiamondLineTest, DistanceToTheLineThroughAMirroredPoint) {
   }
 }
 
+
+// L1 through G is mirrored to V about the vertical X; L2 runs along X a distance from E, a line
+// through a point of V; M through G runs along X a distance from E too. The two distances from lines
+// along the axis to E pin where V, and so L1, stands against L2: L2 crosses L1. Without M's distance
+// it need not.
+TEST_F(ZeroDiamondLineTest, MirroredLineAtDistancesFromLinesAlongTheAxisCrosses) {
+  for (const bool second_distance : {true, false}) {
+    SCOPED_TRACE(second_distance ? "both distances" : "one distance");
+    const Node x = line_at(0, 0, 90), l2 = line_at(4, 0, 90), e = line_at(-2, 0, 90), m = line_at(1, 0, 90);
+    const Node l1 = line_at(1, 0, 45), v = line_at(-1, 0, 135);
+    const Node a = point(2, 1), b = point(3, 2), g = point(1, 0), s = point(-2, 1);
+    for (const Node& pt : {a, b, g}) join(ZRV_COINCIDENT, pt, l1);
+    join(ZRV_COINCIDENT, g, m);
+    join(ZRV_COINCIDENT, s, e);
+    join(ZRV_COINCIDENT, s, v);
+    join(ZRV_PARALLEL, l2, x);
+    join(ZRV_PARALLEL, m, x);
+    symmetric(l1, v, x);
+    join(ZRV_DISTANCE, l2, e, 6.0);
+    if (second_distance) join(ZRV_DISTANCE, m, e, 3.0);
+    EXPECT_EQ(answer([&] { return zrv2_line_crosses_by_mirror_distances(l1.node, l2.node, a.node, b.node); }, true),
+              second_distance ? 1 : 0);
+    restart();
+  }
+}
+
+
+// The corner A on L1 (along the vertical axis X) is mirrored to A' a distance from L1; L2 runs from A
+// through Q on G, another line along X whose mirror image G' is a distance from it. The two distances
+// across X place L1 and G apart, so L2, joining A on L1 to Q on G, crosses L1. Without the distance
+// between G and G' it need not.
+TEST_F(ZeroDiamondLineTest, LineToAMirroredPairAtAnotherDistanceCrosses) {
+  for (const bool mirrored_distance : {true, false}) {
+    SCOPED_TRACE(mirrored_distance ? "distance across the axis" : "no distance");
+    const Node x = line_at(0, 0, 90), l1 = line_at(2, 0, 90), l2 = line_at(2, 0, 45);
+    const Node g = line_at(4, 0, 90), g2 = line_at(-4, 0, 90);
+    const Node a = point(2, 0), a2 = point(-2, 0), b = point(3, 1), q = point(4, 2);
+    join(ZRV_COINCIDENT, a, l1);
+    for (const Node& pt : {a, b, q}) join(ZRV_COINCIDENT, pt, l2);
+    join(ZRV_COINCIDENT, q, g);
+    join(ZRV_PARALLEL, l1, x);
+    join(ZRV_PARALLEL, g, x);
+    symmetric(a, a2, x);
+    symmetric(g, g2, x);
+    join(ZRV_DISTANCE, l1, a2, 4.0);
+    if (mirrored_distance) join(ZRV_DISTANCE, g, g2, 8.0);
+    EXPECT_EQ(
+        answer([&] { return zrv2_line_crosses_by_symmetric_distance(l1.node, l2.node, a.node, b.node); }, true),
+        mirrored_distance ? 1 : 0);
+    restart();
+  }
+}
+
 }  // namespace
