@@ -389,4 +389,56 @@ TEST_F(ZeroDiamondLineTest, LineToAMirroredPairAtAnotherDistanceCrosses) {
   }
 }
 
+
+// E1 and E2 are mirrored about O, the axis running along L1; with E2 along O too, E1 is, and L2 along
+// E1 runs along L1: the lines coincide (2). With E2 free the axis proves nothing of the kind. (The
+// mirror spoke at E2, in L1's direction group too, gives the same verdict as the axis spoke.)
+TEST_F(ZeroDiamondLineTest, LinesAlongTheMirrorOfALineAlongTheAxisCoincide) {
+  for (const bool e2_along : {true, false}) {
+    SCOPED_TRACE(e2_along ? "E2 along the axis" : "E2 free");
+    const Node l1 = line_at(0, 0, 0), l2 = line_at(0, 3, 2), o = line_at(0, 1, 1);
+    const Node e1 = line_at(0, 2, 3), e2 = line_at(0, -1, -3);
+    join(ZRV_PARALLEL, o, l1);
+    symmetric(e1, e2, o);
+    if (e2_along) join(ZRV_PARALLEL, e2, o);
+    join(ZRV_PARALLEL, l2, e1);
+    int valued = 0;
+    ZRV2_stack<ZRV2_h_node> chain;
+    const int got =
+        answer([&] { return zrv2_line_angle_through_symmetry(l1.node, l2.node, chain, &valued); }, true);
+    if (e2_along) {
+      EXPECT_EQ(got, 2);
+    } else {
+      EXPECT_NE(got, 2);
+    }
+    restart();
+  }
+}
+
+// L1 mirrored to P about X, L2 along P, and an angle between L1 and X: the mirror turns L1 by twice
+// that angle onto L2's direction, so an implied angle joins the lines (1) through the symmetry and the
+// angle, and the chain holds the way. Without the angle nothing is implied and the chain is left empty.
+TEST_F(ZeroDiamondLineTest, AngleToTheAxisJoinsALineToItsMirrorImage) {
+  for (const bool angle : {true, false}) {
+    SCOPED_TRACE(angle ? "angle to the axis" : "no angle");
+    const Node l1 = line_at(0, 0, 0), x = line_at(0, 0, 30), p = line_at(0, 0, 60), l2 = line_at(0, 3, 61);
+    symmetric(l1, p, x);
+    join(ZRV_PARALLEL, l2, p);
+    if (angle) join(ZRV_ANGLE, l1, x, 30.0 * kPi / 180.0);
+    int valued = 0;
+    std::size_t chained = 0;
+    ZRV2_stack<ZRV2_h_node> chain;
+    const int got = answer(
+        [&] {
+          const int t = zrv2_line_angle_through_symmetry(l1.node, l2.node, chain, &valued);
+          chained = chain.count();
+          return t;
+        },
+        true);
+    EXPECT_EQ(got, angle ? 1 : 0);
+    EXPECT_EQ(chained > 0, angle);
+    restart();
+  }
+}
+
 }  // namespace
