@@ -103,4 +103,40 @@ TEST_F(CircularPatternSymmetryGateTest, OneInstanceCountOrOnePatternedConstraint
   }
 }
 
+
+// Two half-turn patterns about centres mirrored across the y axis, both carrying the line g onto h,
+// lines across the axis: a line across the axis turned half round either centre lands on the same
+// line, so the centres' mirror gives up one equation (its star is reduced once). With g and h along
+// no common direction across the axis nothing follows.
+class MirroredCentresLinesTest : public CircularPatternSymmetryTest {};
+
+TEST_P(MirroredCentresLinesTest, LinesAcrossTheAxisCarriedByBothPatternsReduceTheCentresMirror) {
+  const bool across = GetParam();
+  const Node c1 = point(-3, 0), c2 = point(3, 0), axis = line(0, 0, 0, 1);
+  ZRV_fix(h, axis.node);
+  ZRV2_g_node* const p1 = ZRV_add_pattern(h, nullptr, c1.node);
+  ZRV2_g_node* const p2 = ZRV_add_pattern(h, nullptr, c2.node);
+  const Node g = line(0, 1, 1, across ? 0.01 : 0.5), hl = line(0, -1, 1, across ? -0.01 : -0.3);
+  instance(g, hl, p1, 1);
+  instance(g, hl, p2, 1);
+  if (across) {
+    ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, g.owner, axis.owner), g.node, axis.node);
+    ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, hl.owner, g.owner), hl.node, g.node);
+  }
+  mirror(c1, c2, axis);
+  prepare();
+  number_classes();
+  const Pair m{p1, p2, {}, {}, {}, {}, axis};
+  set_counts(m, 2, 2);
+  ZRV2_star_node* const centres = star_between(c1, c2);
+  ASSERT_NE(centres, nullptr);
+  ASSERT_EQ(centres->get_state(), 3);
+  EXPECT_EQ(zrv2_reduce_mirrored_centres(zrv2_pattern_rules::as_pattern(p1), zrv2_pattern_rules::as_pattern(p2),
+                                         axis.node),
+            across ? 1 : 0);
+  EXPECT_EQ(centres->get_state(), across ? 1 : 3);
+  EXPECT_EQ(h->manager->context->flag_pool, 0u);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, MirroredCentresLinesTest, ::testing::Bool());
+
 }  // namespace
