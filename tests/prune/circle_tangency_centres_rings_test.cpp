@@ -212,6 +212,83 @@ INSTANTIATE_TEST_SUITE_P(CentreLine, SymmetricRingTest, ::testing::Bool(),
                            return info.param ? "perpendicular" : "free";
                          });
 
+// Two rows of the same figure along the line L: A (radius 1) touching L and B (radius 2) above it,
+// and the swapped figure beside them (a radius-2 circle about A's centre touching a radius-1 circle Z
+// whose radius-2 partner touches a radius-1 circle about B's centre), whose swapped centre is Z's; the
+// second row A2, B2, Z2 the same ten units on, with B's and B2's centres on a line M along L. The two
+// swapped centres then lie on a line along L: with none through them a new line is made through both
+// and held parallel to L; with one through them it is made parallel to L; when it is already, nothing
+// is added, and the sub-rule's prune mode releases B's centre on M (the swapped centres' line is the
+// nearer to L).
+class TangentRowsTest : public EqualDistanceSketch, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TangentRowsTest, SwappedCentresOfTwoRowsLieOnALineAlongTheRows) {
+  enum { kNoLine, kFreeLine, kParallelLine };
+  const int c = GetParam();
+  const Node l = line(0, -1, 1, 0, true), m = line(0, 3, 1, 0.01);
+  join(ZRV_PARALLEL, m, l);
+  const double zx = std::sqrt(9.0 - 2.25);
+  // One row: the radius-1 circles A, Z, W and the radius-2 circles B, A' (about A) and Z' (about Z).
+  struct Row {
+    Node a, z, w, b, a_wide, z_wide, cz;
+    ZRV2_d_node* centre_on_m;
+  };
+  auto row = [&](double x) {
+    Row r{circle(x, 0, 1), circle(x + zx, 1.5, 1), circle(x, 3, 1),    circle(x, 3, 2),
+          circle(x, 0, 2), circle(x + zx, 1.5, 2), point(x + zx, 1.5), nullptr};
+    const Node ca = point(x, 0), cb = point(x, 3);
+    join(ZRV_CONCENTRIC, ca, r.a);
+    join(ZRV_CONCENTRIC, cb, r.b);
+    join(ZRV_CONCENTRIC, r.cz, r.z);
+    join(ZRV_CONCENTRIC, r.a_wide, r.a);
+    join(ZRV_CONCENTRIC, r.z_wide, r.z);
+    join(ZRV_CONCENTRIC, r.w, r.b);
+    join(ZRV_TANGENT, r.a, r.b);
+    join(ZRV_TANGENT, r.a, l);
+    join(ZRV_TANGENT, r.a_wide, r.z);
+    join(ZRV_TANGENT, r.z_wide, r.w);
+    r.centre_on_m = join(ZRV_COINCIDENT, cb, m);
+    return r;
+  };
+  const Row r1 = row(0), r2 = row(10);
+  // Ten equal radii (the rows sub-rule looks at nothing with fewer).
+  for (const Node& k : {r1.z, r1.w, r2.a, r2.z, r2.w}) join(ZRV_EQUAL_RADIUS, r1.a, k);
+  for (const Node& k : {r1.a_wide, r1.z_wide, r2.b, r2.a_wide, r2.z_wide}) join(ZRV_EQUAL_RADIUS, r1.b, k);
+  const Node n = line(0, 1.5, 1, c == kFreeLine ? 0.02 : 0.0);
+  if (c != kNoLine) {
+    join(ZRV_COINCIDENT, r1.cz, n);
+    join(ZRV_COINCIDENT, r2.cz, n);
+  }
+  if (c == kParallelLine) join(ZRV_PARALLEL, n, l);
+  set_up_and_probe([&] {
+    const auto lines = [&] {
+      int count = 0;
+      root()->unknown_list.for_each_flat([&](ZRV2_g_node* g) { count += g->kind() == kGKindLine ? 1 : 0; });
+      return count;
+    };
+    const int lines_before = lines();
+    ASSERT_EQ(added_between(PARALLEL, n, l), 0);
+    const int answer = zrv2_prune_tangent_chains_rows(r1.a.node, &root()->unknown_list, &root()->internal_d_list);
+    EXPECT_EQ(answer, c == kParallelLine ? 0 : 1);
+    EXPECT_EQ(lines() - lines_before, c == kNoLine ? 1 : 0);
+    ZRV2_g_node* const through = zrv2_common_coincident_line(r1.cz.node, r2.cz.node, nullptr, nullptr);
+    ASSERT_NE(through, nullptr);
+    if (c == kNoLine) {
+      EXPECT_NE(through, n.node);
+      EXPECT_EQ(added_between(PARALLEL, Node{nullptr, through}, l), 1);
+    } else {
+      EXPECT_EQ(added_between(PARALLEL, n, l), c == kFreeLine ? 1 : 0);
+    }
+    if (c == kParallelLine) {
+      ASSERT_FALSE(released(r1.centre_on_m));
+      EXPECT_EQ(zrv2_prune_tangent_chains_rows(r1.a.node, nullptr, nullptr), 1);
+      EXPECT_TRUE(released(r1.centre_on_m));
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TangentRowsTest, ::testing::Values(0, 1, 2));
+
 TEST(CircleTangencyLookupsTest, EqualityLookupsTakeTheFirstPairThatHasOne) {
   EXPECT_EQ(zrv2_equal_constraint_between_either(nullptr, nullptr, nullptr, nullptr), nullptr);
   ZRV2_d_node* const none[4] = {nullptr, nullptr, nullptr, nullptr};
