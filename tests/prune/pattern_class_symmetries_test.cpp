@@ -152,12 +152,6 @@ TEST_F(MirroredSplinePairsTest, PointSymmetriesOfTheFourthMirroredSplineArePrune
 
 class PatternClassOffsetsTest : public zrv_test::PatternModelTest {
  protected:
-  // The symmetry star between two points (its spoke at the first), or null.
-  static ZRV2_star_node* star_between(ZRV2_g_node* a, ZRV2_g_node* b) {
-    for (const auto& sp : zrv2_pattern_rules::partners_of_kind(a, SYMMETRY))
-      if (sp.node == b) return zrv2_pattern_rules::star_of(sp.constraint);
-    return nullptr;
-  }
   void mirror(const Node& a, const Node& b, const Node& axis) {
     ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
               nullptr);
@@ -184,7 +178,7 @@ TEST_F(PatternClassOffsetsTest, LaterMirrorsOfARowAlongALinearPatternAreReleased
   ready();
   std::vector<ZRV2_star_node*> stars;
   for (int i = 0; i < 4; ++i) {
-    stars.push_back(star_between(row[i].node, image[i].node));
+    stars.push_back(symmetry_star(row[i].node, image[i].node));
     ASSERT_NE(stars.back(), nullptr);
     ASSERT_EQ(stars.back()->get_state(), 3);
   }
@@ -216,7 +210,7 @@ TEST_F(PatternClassOffsetsTest, MirrorAboutALineThroughTheCentreIsReducedOnce) {
     instance(a, b, p, 1);
     mirror(a, b, axis);
     ready();
-    ZRV2_star_node* const star = star_between(a.node, b.node);
+    ZRV2_star_node* const star = symmetry_star(a.node, b.node);
     ASSERT_NE(star, nullptr);
     ASSERT_EQ(star->get_state(), 3);
     {
@@ -234,21 +228,10 @@ namespace {
 
 class PatternClassRulesTest : public zrv_test::PatternModelTest {
  protected:
-  static ZRV2_star_node* star_between(ZRV2_g_node* a, ZRV2_g_node* b) {
-    for (const auto& sp : zrv2_pattern_rules::partners_of_kind(a, SYMMETRY))
-      if (sp.node == b) return zrv2_pattern_rules::star_of(sp.constraint);
-    return nullptr;
-  }
   ZRV2_d_node* join3(int type, const Node& a, const Node& b, ZRV2_g_node* third) {
     ZRV2_d_node* const d = ZRV_add_d3(h, app.add_dimension(type, 0.0, a.owner, b.owner), a.node, b.node, third);
     EXPECT_NE(d, nullptr);
     return d;
-  }
-  // A circle with a centre point held concentric with it.
-  std::pair<Node, Node> circle_with_centre(double cx, double cy, double r) {
-    const Node c = circle(cx, cy, r), m = point(cx, cy);
-    join(ZRV_CONCENTRIC, m, c);
-    return {c, m};
   }
 };
 
@@ -283,7 +266,7 @@ TEST_F(PatternClassRulesTest, MirrorAcrossStackedLinearPatternsIsReducedOnce) {
     join(c.axis_across ? ZRV_PERPENDICULAR : ZRV_PARALLEL, axis, along);
     join3(ZRV_SYMMETRIC, a2, s, axis.node);
     ready();
-    ZRV2_star_node* const star = star_between(a2.node, s.node);
+    ZRV2_star_node* const star = symmetry_star(a2.node, s.node);
     ASSERT_NE(star, nullptr);
     ASSERT_EQ(star->get_state(), 3);
     {
@@ -331,8 +314,8 @@ TEST_F(PatternClassRulesTest, MirroredPointsOnACopiedPatternCircleArePruned) {
     join3(ZRV_SYMMETRIC, pp, q, x.node);
     join3(ZRV_SYMMETRIC, g, e, x2.node);
     ready();
-    ZRV2_star_node* const first = star_between(pp.node, q.node);
-    ZRV2_star_node* const copy = star_between(g.node, e.node);
+    ZRV2_star_node* const first = symmetry_star(pp.node, q.node);
+    ZRV2_star_node* const copy = symmetry_star(g.node, e.node);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(copy->get_state(), 3);

@@ -391,12 +391,6 @@ class AxisImageRuleTest : public PatternImageRuleTest {
     EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
               nullptr);
   }
-  // The symmetry star of a and b, taken before the rules run (a released star's links are not found).
-  static ZRV2_star_node* star_between(ZRV2_g_node* a, ZRV2_g_node* b) {
-    for (const auto& sp : zrv2_pattern_rules::partners_of_kind(a, SYMMETRY))
-      if (sp.node == b) return zrv2_pattern_rules::star_of(sp.constraint);
-    return nullptr;
-  }
   static bool pruned(const ZRV2_star_node* star) {
     if (star == nullptr) return false;
     for (const ZRV2_d_node* spoke : {star->first_spoke, star->second_spoke, star->third_spoke})
@@ -440,8 +434,8 @@ TEST_F(AxisImageRuleTest, CopiesOfALineAcrossTheAxisAreMirrored) {
     mirror(e, f, axis);
     ready();
     circular(pat)->set_instance_count(4);
-    ZRV2_star_node* const points = star_between(p.node, q.node);
-    ZRV2_star_node* const lines = star_between(e.node, f.node);
+    ZRV2_star_node* const points = symmetry_star(p.node, q.node);
+    ZRV2_star_node* const lines = symmetry_star(e.node, f.node);
     ASSERT_NE(points, nullptr);
     ASSERT_NE(lines, nullptr);
     zrv2_prune_pattern_images(&root()->unknown_list, 0);
@@ -483,8 +477,8 @@ TEST_F(AxisImageRuleTest, CopiesOfAMirroredPairAboutTheAxisAreMirrored) {
     else mirror(cc, d, axis);
     ready();
     circular(pat)->set_instance_count(4);
-    ZRV2_star_node* const first = star_between(p.node, q.node);
-    ZRV2_star_node* const second = c.swapped ? star_between(d.node, cc.node) : star_between(cc.node, d.node);
+    ZRV2_star_node* const first = symmetry_star(p.node, q.node);
+    ZRV2_star_node* const second = c.swapped ? symmetry_star(d.node, cc.node) : symmetry_star(cc.node, d.node);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     zrv2_prune_pattern_images(&root()->unknown_list, 0);
@@ -514,9 +508,9 @@ TEST_F(AxisImageRuleTest, HalfTurnCopiesOfAPairAboutTheAxisAreMirrored) {
     mirror(g, l, axis);
     ready();
     circular(pat)->set_instance_count(count);
-    ZRV2_star_node* const lines = star_between(u.node, m.node);
-    ZRV2_star_node* const first = star_between(p.node, q.node);
-    ZRV2_star_node* const copy = star_between(g.node, l.node);
+    ZRV2_star_node* const lines = symmetry_star(u.node, m.node);
+    ZRV2_star_node* const first = symmetry_star(p.node, q.node);
+    ZRV2_star_node* const copy = symmetry_star(g.node, l.node);
     ASSERT_NE(copy, nullptr);
     {
       // This rule alone: the mirrored-pair rule would find the same symmetry through the axis.
