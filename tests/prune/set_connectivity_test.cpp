@@ -163,4 +163,38 @@ TEST_F(SetAnchorTest, AParallelInsideAFixedSetThatHoldsIsImpliedAndNothingMoves)
   EXPECT_EQ(root()->context()->flag_pool, 0u);
 }
 
+
+// A set anchored by two fixed points b1 and b2 mirrored about a free axis A: the axis is turned onto
+// the pair's bisector (vertical), so A's PERPENDICULAR to a fixed horizontal line then holds and is
+// PRUNED. Against a fixed line that is not horizontal it does not hold after the turn and stays. The
+// axis is turned back afterwards.
+TEST_F(SetAnchorTest, MirroredPairOfAPlacedSetTurnsItsAxis) {
+  for (const bool holds : {true, false}) {
+    SCOPED_TRACE(holds ? "horizontal line" : "slanted line");
+    erase_all();
+    ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
+    const Node f = line(0, 5, 1, holds ? 0 : 0.4);
+    ZRV_fix(h, f.node);
+    const Node axis = line(1, 0, 0.3, 1);
+    ZRV2_g_node* const set = new_set();
+    const Node b1 = point(0, 0), b2 = point(2, 0);
+    for (const Node& m : {b1, b2}) {
+      ASSERT_EQ(ZRV_move_to_set(h, m.node, set), 1);
+      ZRV_fix(h, m.node);
+    }
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, b1.owner, b2.owner), b1.node, b2.node, axis.node),
+              nullptr);
+    ZRV2_d_node* const perpendicular =
+        ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, axis.owner, f.owner), axis.node, f.node);
+    prepare();
+    root()->count_fixed_set_members(&root()->unknown_list);
+    number_classes();
+    ASSERT_EQ(perpendicular->check_satisfied(root()->context(), 0), 0);
+    EXPECT_EQ(zrv2_prune_set_connectivity(&root()->unknown_list, root()->context()), holds ? 1 : 0);
+    EXPECT_EQ(perpendicular->status == PRUNED, holds);
+    EXPECT_EQ(perpendicular->check_satisfied(root()->context(), 0), 0);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+  }
+}
+
 }  // namespace
