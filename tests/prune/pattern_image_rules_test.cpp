@@ -589,4 +589,44 @@ TEST_F(PatternImageRuleTest, CopiedPairOfEqualTangentCircles) {
   }
 }
 
+
+// The chain of a pattern of three round w: the line T (copied onto G) touches O (centred on the line N
+// through w), H and L; O touches G and Y; L touches H, N, R and x's copy x2; R touches H, N, G and x;
+// Y touches G, x and one more line. x, x2 and x3 are copies under a second pattern of three centred on
+// N. With x touching H too the chain closes through the copies and L touching R is implied; without
+// it nothing is released.
+TEST_F(PatternImageRuleTest, ThreefoldTangentChainReleasesTheClosingTangency) {
+  for (const bool x_on_h : {true, false}) {
+    SCOPED_TRACE(x_on_h ? "x touches H" : "x free of H");
+    ZRV2_g_node* const pat = pattern(true);
+    ZRV2_g_node* const lines_pattern = pattern(true);
+    const Node w{nullptr, circular(pat)->reference_node()};
+    const Node t = line(0, -4, 1, 0), g = line(3.46, 2, -0.5, 0.87), n = line(0, 0, 0, 1);
+    const auto [o, og] = circle_with_centre(0, -3, 1);
+    const Node hc = circle(-2, -3.5, 0.5), l = circle(-1, -3, 1), r = circle(-1, -1, 1), y = circle(1.5, -2, 0.8);
+    const Node x = line(-3, 0, 0, 1), x2 = line(3, 0, 0, 1), x3 = line(0, 3, 1, 0), extra = line(2, -3, 1, 1);
+    instance(t, g, pat, 1);
+    instance(x, x2, lines_pattern, 1);
+    instance(x2, x3, lines_pattern, 1);
+    for (const Node& pt : {og, w}) ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, pt.owner, n.owner), pt.node, n.node);
+    ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, nullptr, n.owner), circular(lines_pattern)->reference_node(),
+              n.node);
+    for (const auto& [a, b] : {std::pair{t, o}, {t, hc}, {t, l}, {o, g}, {o, y}, {l, hc}, {l, n}, {l, x2}, {r, hc},
+                               {r, n}, {r, g}, {r, x}, {y, g}, {y, x}, {y, extra}})
+      relate(ZRV_TANGENT, a, b);
+    if (x_on_h) relate(ZRV_TANGENT, x, hc);
+    ZRV2_d_node* const closing = relate(ZRV_TANGENT, l, r);
+    ready();
+    circular(pat)->set_instance_count(3);
+    circular(lines_pattern)->set_instance_count(3);
+    {
+      zrv2_pattern_class_map map(pat, &root()->context()->flag_pool);
+      zrv2_prune_threefold_tangent_chain(pat, map);
+    }
+    EXPECT_EQ(closing->status == PRUNED, x_on_h);
+    EXPECT_EQ(h->manager->context->flag_pool, 0u);
+    erase_all();
+  }
+}
+
 }  // namespace
