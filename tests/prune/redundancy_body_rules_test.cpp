@@ -78,6 +78,32 @@ TEST_P(CentreRadiusTest, RadiusMemberRepeatingTheTangentDistanceGoes) {
 }
 INSTANTIATE_TEST_SUITE_P(Tangency, CentreRadiusTest, ::testing::Bool());
 
+// The radius member in the group of the distance from a tangent L of K to a line B through K's
+// centre: the radius member goes. With B not held through the centre it stays.
+class CentreLineRadiusTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CentreLineRadiusTest, RadiusMemberRepeatingTheDistanceToALineThroughTheCentreGoes) {
+  const bool through = GetParam();
+  const Node k = circle(0, 0, 5);
+  const Node o = point(0.1, -0.1);
+  const Node l = line(0, 5.2, 1, 0.01);
+  const Node b = line(0, 0.2, 1, -0.01);
+  join(ZRV_CONCENTRIC, o, k);
+  join(ZRV_TANGENT, k, l);
+  if (through) join(ZRV_COINCIDENT, o, b);
+  equal(o, k, l, b);
+  ZRV2_d_node* radius = nullptr;
+  int count = -1;
+  set_up_and_probe([&] {
+    radius = zrv2_find_equal_d_node_between(o.node, k.node);
+    count = zrv2_prune_centre_radius_member(k.node);
+  });
+  ASSERT_NE(radius, nullptr);
+  EXPECT_EQ(count, through ? 1 : 0);
+  EXPECT_EQ(released(radius), through);
+}
+INSTANTIATE_TEST_SUITE_P(Through, CentreLineRadiusTest, ::testing::Bool());
+
 // An equilateral triangle A, B, E inscribed in K: with AB square to the line from the centre through
 // E, A's incidence with AB follows. With B-E in a group of its own nothing goes.
 class InscribedTriangleTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {};
