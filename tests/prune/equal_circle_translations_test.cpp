@@ -114,11 +114,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, EqualCirclesNearMissTest,
                          ::testing::Values(NearMiss{true, 5.0, true, true}, NearMiss{false, 4.0, false, true},
                                            NearMiss{false, 5.0, true, false}));
 
-// Records of one circle: a second TANGENT to the same line gives no second record; in the tail a
-// centre without members gives none at all; a lone record matches nothing and is freed.
-TEST_F(EqualCirclesOnTangentTest, OneRecordPerCircleAndLine) {
+// Records of one circle: in the loop K1 gives one for its tangent; in the tail it gives none while
+// its centre has no members, though the touching point has. A lone record matches nothing and is freed.
+TEST_F(EqualCirclesOnTangentTest, TailRecordsNeedMembersAtTheCentre) {
   build();
-  join(ZRV_TANGENT, k1, l);
+  const Node r = point(0, -30);
+  const Node u = point(21, -31);
+  equal(t1, t2, r, u);
   std::size_t linking = 0, pruning = 9;
   int matched = -1;
   set_up_and_probe([&] {
