@@ -89,6 +89,10 @@ TEST_P(CentreRadiusTest, RadiusMemberRepeatingATangentDistanceGoes) {
   ASSERT_NE(radius, nullptr);
   EXPECT_EQ(count, c.goes ? 1 : 0);
   EXPECT_EQ(released(radius), c.goes);
+  // A released radius member is not added again by a later rule (the strip from L to B holds the
+  // centre and touches K), so the loop settles instead of running to its cap.
+  if (c.goes) EXPECT_EQ(added_between(DISTANCE, o, k), 0);
+  EXPECT_LE(root()->prune_pass_count, 2);
 }
 INSTANTIATE_TEST_SUITE_P(Tangency, CentreRadiusTest,
                          ::testing::Values(CentreRadiusCase{"ToTheTangent", true, false, false, true},
@@ -96,29 +100,6 @@ INSTANTIATE_TEST_SUITE_P(Tangency, CentreRadiusTest,
                                            CentreRadiusCase{"ToALineThroughTheCentre", true, true, true, true},
                                            CentreRadiusCase{"ToALineOffTheCentre", true, true, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Once the radius member repeating the distance from the tangent L to the line B through the centre
-// has gone, the rule adding a radius member for the strip between L and B finds the released one
-// and adds nothing: the loop settles instead of adding and releasing it on every pass to its cap.
-TEST_F(RedundancyBodiesTest, ReleasedRadiusMemberIsNotAddedAgain) {
-  const Node k = circle(0, 0, 5);
-  const Node o = point(0.1, -0.1);
-  const Node l = line(0, 5.2, 1, 0.01);
-  const Node b = line(0, 0.2, 1, -0.01);
-  join(ZRV_CONCENTRIC, o, k);
-  join(ZRV_TANGENT, k, l);
-  join(ZRV_COINCIDENT, o, b);
-  equal(o, k, l, b);
-  ZRV2_d_node* radius = nullptr;
-  set_up_and_probe([&] {
-    radius = zrv2_find_equal_d_node_between(o.node, k.node);
-    zrv2_prune_centre_radius_member(k.node);
-  });
-  ASSERT_NE(radius, nullptr);
-  EXPECT_TRUE(released(radius));
-  EXPECT_EQ(added_between(DISTANCE, o, k), 0);
-  EXPECT_LE(root()->prune_pass_count, 2);
-}
 
 // An equilateral triangle A, B, E inscribed in K: with AB square to the line from the centre through
 // E, A's incidence with AB follows. With B-E in a group of its own nothing goes.
