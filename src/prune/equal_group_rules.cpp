@@ -43,6 +43,16 @@ bool ends_of(ZRV2_d_node* m, ZRV2_g_node*& a, ZRV2_g_node*& b) {
   return a != nullptr && b != nullptr;
 }
 
+// True when a member of the group, a released one included, joins the classes of a and b.
+bool group_holds_pair(ZRV2_g_node* group_node, ZRV2_g_node* a, ZRV2_g_node* b) {
+  for (ZRV2_d_node* m : members_of(as_group(group_node))) {
+    ZRV2_g_node *x, *y;
+    if (!ends_of(m, x, y)) continue;
+    if ((one_class(x, a) && one_class(y, b)) || (one_class(x, b) && one_class(y, a))) return true;
+  }
+  return false;
+}
+
 // Merges `source` into `target` unless they are one group; true when members moved.
 bool merge_into(ZRV2_g_node* target, ZRV2_g_node* source) {
   ZRV2_equal_size* const into = as_group(target);
@@ -410,6 +420,9 @@ int zrv2_add_tangent_radius_member(ZRV2_g_node* m, ZRV2_g_node* n, ZRV2_g_node* 
       if (!is_point(p) || !concentric(p, c)) continue;
       // The centre lies on N and the circle touches M: its radius is the strip width.
       if (zrv2_same_equal_group(p, c, m, n)) continue;
+      // A radius member this group already had and released stood for the same length: adding it
+      // again changes nothing, and each pass would add it and see it go again.
+      if (group_holds_pair(group, p, c)) continue;
       if (zrv2_new_equal_distance_member(p, c, group, internal) != nullptr) return 1;
     }
   }

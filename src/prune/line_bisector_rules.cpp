@@ -50,6 +50,7 @@ int zrv2_prune_bisector_members(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& link
           const int v = number_of(u);
           for (const Link& kd : links_of(o, DISTANCE)) {
             if (!is_point(kd.far) || !one_class(kd.far, q2) || number_of(kd.d) != v) continue;
+            // A member that a mirror image of an earlier release already took is not counted again.
             if (kd.d->first_link() == nullptr || !kd.d->first_link()->is_active()) continue;
             zrv2_prune_tangent_point_members(kd.d);
             zrv2_prune_with_mirror_images(kd.d);
@@ -148,6 +149,7 @@ int zrv2_prune_equal_tangent_lengths(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>&
       ZRV2_d_node* const m = zrv2_find_equal_tangent_lengths(line, x2, m1, m2, &w2, nullptr, nullptr);
       if (m == nullptr) continue;
       if (one_class(w2, x) && one_class(x2, w)) continue;
+      // Only a release that changed the member counts: a member already released elsewhere is no new change.
       if (m->release_with_status(PRUNED) != 0) ++count;
     }
   }

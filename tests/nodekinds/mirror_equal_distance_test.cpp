@@ -10,6 +10,7 @@
 
 #include "nodekinds/equality_fixture.h"
 #include "nodes/constraints/mirror_pruning.h"
+#include "prune/redundancy_shared_queries.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -30,7 +31,7 @@ class MirrorEqualDistanceTest : public EqualityTest {
       rows[1].back()->identity_class = 2 * i + 2;
       rung.push_back(kit(rows[0].back(), rows[1].back(), PARALLEL));
       if (i > 0)
-        for (auto& row : rows) member(group_node, row[i - 1], row[i]);
+        for (auto& row : rows) members.push_back(member(group_node, row[i - 1], row[i]));
     }
   }
   static bool pruned(ZRV2_d_node* d) { return d->status == PRUNED && !d->first_link()->is_active(); }
@@ -38,6 +39,7 @@ class MirrorEqualDistanceTest : public EqualityTest {
   ZRV2_equal_dist* group_node = nullptr;
   std::vector<ZRV2_g_node*> rows[2];
   std::vector<ZRV2_d_node*> rung;
+  std::vector<ZRV2_d_node*> members;
 };
 
 TEST_F(MirrorEqualDistanceTest, ImagesAlongTheRowsArePrunedAndAStartNodeIsLeftAlone) {
@@ -56,6 +58,19 @@ TEST_F(MirrorEqualDistanceTest, HandledImageStopsTheWalkThere) {
   EXPECT_TRUE(pruned(rung[1]));
   EXPECT_FALSE(pruned(rung[2]));
   EXPECT_FALSE(pruned(rung[3]));
+}
+
+// The shared release of the redundancy rules: a rung's PARALLEL goes with its images down the rows;
+// an equality member goes alone, its images are never walked.
+TEST_F(MirrorEqualDistanceTest, ReleaseWithImagesWalksOnlyForConstraintsThatAreNoEquality) {
+  build(3);
+  zrv2_prune_with_mirror_images(rung[0], nullptr);
+  for (ZRV2_d_node* d : rung) EXPECT_TRUE(pruned(d));
+  for (ZRV2_d_node* d : members) EXPECT_FALSE(pruned(d));
+
+  zrv2_prune_with_mirror_images(members.front(), nullptr);
+  EXPECT_TRUE(pruned(members.front()));
+  for (std::size_t i = 1; i < members.size(); ++i) EXPECT_FALSE(pruned(members[i])) << "member " << i;
 }
 
 struct LongRows {

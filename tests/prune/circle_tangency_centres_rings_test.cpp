@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "nodes/ap_node.h"
 #include "prune/circle_tangency_centres_rings.h"
 #include "prune/circle_tangency_subrules.h"
+#include "prune/tangent_chain_rules.h"
 #include "prune/equal_distance_fixture.h"
 
 namespace {
@@ -52,6 +55,239 @@ TEST_P(ParallelogramCentresTest, PointOnTheSecondCircleIsImpliedByTheParallelogr
 }
 
 INSTANTIATE_TEST_SUITE_P(FourthSide, ParallelogramCentresTest, ::testing::Bool());
+
+// A and its mirror image A2 (centres mirrored about the vertical axis S, equal radii), a line M
+// across S through A's centre, and B centred on M and S. A and B touch the line L; A2 touches F. With
+// F held parallel to L, B touching F follows (B sits on the axis at the height of the centres, a radius
+// from each line) and goes; with F free nothing follows.
+class MirroredTangentLinesTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MirroredTangentLinesTest, CircleOnTheAxisTouchingTheMirroredLineIsImplied) {
+  const bool parallel_lines = GetParam();
+  const Node axis = line(0, 0, 0, 1, true);
+  const Node a = circle(-3, 1, 1), ca = point(-3, 1);
+  const Node a2 = circle(3, 1.02, 1.01), q = point(3, 1.02);
+  const Node b = circle(0.02, 1, 1.03), cb = point(0.02, 1);
+  const Node m = line(-3, 1, 1, 0.01);
+  const Node l = line(0, 2, 1, 0), f = line(0, 0.01, 1, 0.01);
+  join(ZRV_CONCENTRIC, ca, a);
+  join(ZRV_CONCENTRIC, q, a2);
+  join(ZRV_CONCENTRIC, cb, b);
+  join(ZRV_EQUAL_RADIUS, a, a2);
+  symmetric(ca, q, axis);
+  join(ZRV_COINCIDENT, ca, m);
+  join(ZRV_PERPENDICULAR, m, axis);
+  join(ZRV_COINCIDENT, cb, m);
+  join(ZRV_COINCIDENT, cb, axis);
+  join(ZRV_TANGENT, a, l);
+  join(ZRV_TANGENT, b, l);
+  join(ZRV_TANGENT, a2, f);
+  if (parallel_lines) join(ZRV_PARALLEL, f, l);
+  ZRV2_d_node* const b_on_f = join(ZRV_TANGENT, b, f);
+  set_up_stars_and_probe([&] {
+    ASSERT_FALSE(released(b_on_f));
+    EXPECT_EQ(zrv2_prune_mirrored_tangent_lines(a.node), parallel_lines ? 1 : 0);
+    EXPECT_EQ(released(b_on_f), parallel_lines);
+    EXPECT_EQ(zrv2_prune_mirrored_tangent_lines(a.node), 0) << "a second run finds the tangency gone";
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, MirroredTangentLinesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "parallel" : "free"; });
+
+// Four equal circles in the corners of a rectangle of lines (L1 bottom, L2 left, L3 top, L4 right):
+// A touches L1 and L2, D L2 and L3, E L3 and L4, J L4 and L1. The distance between A's and J's contact
+// points on L1 equals that between D's and E's on L3 by the rectangle, so in a group of equal distances
+// holding both (and a third pair elsewhere) the later, D's and E's, goes and the other two stay. With
+// L4 not held parallel to L2, or with the group away from A's contact points and centre, nothing is
+// released. With J of its own radius the ring still closes when the four pairs round it (A-J, A-D, D-E,
+// E-J on the lines they share) are in one group: the last, E's and J's on L4, goes (and the sub-rule
+// still answers 0: that release is not counted).
+class TangentCircleRingTest : public EqualDistanceSketch, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TangentCircleRingTest, RepeatedEqualDistanceOfARingOfFourEqualCirclesGoes) {
+  enum { kRing, kOpenRing, kAwayFromA, kOwnRadius };
+  const int c = GetParam();
+  const Node l1 = line(0, 0, 1, 0, true), l2 = line(0, 0, 0, 1, true);
+  const Node l3 = line(0, 4, 1, 0.01), l4 = line(6, 0, c == kOpenRing ? 0.1 : 0.01, 1);
+  join(ZRV_PARALLEL, l3, l1);
+  if (c != kOpenRing) join(ZRV_PARALLEL, l4, l2);
+  const Node a = circle(1, 1, 1), d = circle(1, 3, 1), e = circle(5, 3, 1), j = circle(5, 1, 1);
+  for (const Node& k : {d, e}) join(ZRV_EQUAL_RADIUS, a, k);
+  if (c != kOwnRadius) join(ZRV_EQUAL_RADIUS, a, j);
+  // Each circle touches its two lines at a contact point held on both.
+  auto touch = [&](const Node& k, const Node& ln, double x, double y) {
+    join(ZRV_TANGENT, k, ln);
+    const Node pt = point(x, y);
+    join(ZRV_COINCIDENT, pt, k);
+    join(ZRV_COINCIDENT, pt, ln);
+    return pt;
+  };
+  const Node p1 = touch(a, l1, 1, 0), p2 = touch(a, l2, 0, 1), p3 = touch(d, l2, 0, 3);
+  const Node p4 = touch(d, l3, 1, 4), p5 = touch(e, l3, 5, 4), p6 = touch(e, l4, 6, 3);
+  const Node pn = touch(j, l4, 6, 1), pm = touch(j, l1, 5, 0);
+  const Node u1 = point(10, 0), u2 = point(14, 0.1);
+  const Node first = c == kAwayFromA ? p6 : p1, second = c == kAwayFromA ? pn : pm;
+  equal(first, second, p4, p5);
+  if (c == kOwnRadius) {
+    equal(first, second, p2, p3);
+    equal(first, second, p6, pn);
+  } else {
+    equal(first, second, u1, u2);
+  }
+  std::vector<ZRV2_d_node*> members;
+  set_up_and_probe([&] {
+    root()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+      ZRV2_d_node* const dn = v->as_d_node();
+      if (dn != nullptr && dn->kind == DISTANCE && dn->equal_dist_group_node() != nullptr && !released(dn))
+        members.push_back(dn);
+    });
+    // The repeated first pair is one member once the earlier rules are through.
+    ASSERT_EQ(members.size(), c == kOwnRadius ? 4u : 3u);
+    EXPECT_EQ(zrv2_prune_tangent_circle_ring(a.node), c == kRing ? 1 : 0);
+    auto between = [&](ZRV2_d_node* dn, const Node& x, const Node& y) {
+      return (same(dn->first_end_node(), x.node) && same(dn->second_end_node(), y.node)) ||
+             (same(dn->first_end_node(), y.node) && same(dn->second_end_node(), x.node));
+    };
+    for (ZRV2_d_node* dn : members)
+      EXPECT_EQ(released(dn), (c == kRing && between(dn, p4, p5)) || (c == kOwnRadius && between(dn, p6, pn)));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ring, TangentCircleRingTest, ::testing::Values(0, 1, 2, 3));
+
+// Four points P1..P4 of a circle A about cA mirrored round a ring (P1 to P2 about the vertical L1, P2
+// to P3 about the horizontal L2, P3 to P4 about the vertical L3, P4 to P1 about the horizontal L4),
+// equal circles E1 through P1, P2 and E2 through P3, P4 whose centre line K is perpendicular to the
+// line M through the points where L2 and L4 meet A, and the points where E1 meets L1 and E2 meets L3
+// mirrored about M through M's crossing with K: A's centre lies on M, and the ring adds that. With K
+// not held perpendicular to M nothing is added.
+class SymmetricRingTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SymmetricRingTest, CentreOfACircleWithAMirroredRingOfPointsLiesOnTheLineThroughTheAxes) {
+  const bool perpendicular = GetParam();
+  const Node a = circle(0, 0, 5), ca = point(0, 0.01);
+  join(ZRV_CONCENTRIC, ca, a);
+  const Node p1 = point(3, 4), p2 = point(-3, 4), p3 = point(-3, -4), p4 = point(3, -4);
+  const Node l1 = line(0, 0, 0.01, 1), l2 = line(0, 0, 1, 0.01), l3 = line(0.02, 0, 0, 1), l4 = line(0, 0.02, 1, 0);
+  for (const Node& pt : {p1, p2, p3, p4}) join(ZRV_COINCIDENT, pt, a);
+  symmetric(p1, p2, l1);
+  symmetric(p2, p3, l2);
+  symmetric(p3, p4, l3);
+  symmetric(p4, p1, l4);
+  const Node i1 = point(5, 0), i2 = point(-5, 0), m = line(0, 0.03, 1, 0.02);
+  for (const auto& [pt, l] : {std::pair{i1, l2}, {i2, l4}}) {
+    join(ZRV_COINCIDENT, pt, l);
+    join(ZRV_COINCIDENT, pt, a);
+    join(ZRV_COINCIDENT, pt, m);
+  }
+  const double r = std::sqrt(13.0);
+  const Node e1 = circle(0, 6, r), e2 = circle(0, -6, r), c1 = point(0, 6), c2 = point(0, -6);
+  join(ZRV_CONCENTRIC, c1, e1);
+  join(ZRV_CONCENTRIC, c2, e2);
+  join(ZRV_EQUAL_RADIUS, e1, e2);
+  for (const auto& [pt, e] : {std::pair{p1, e1}, {p2, e1}, {p3, e2}, {p4, e2}}) join(ZRV_COINCIDENT, pt, e);
+  const Node k = line(0.01, 0, 0, 1), v = point(0, 0);
+  join(ZRV_COINCIDENT, c1, k);
+  join(ZRV_COINCIDENT, c2, k);
+  if (perpendicular) join(ZRV_PERPENDICULAR, k, m);
+  join(ZRV_COINCIDENT, v, m);
+  join(ZRV_COINCIDENT, v, k);
+  const Node w = point(0, 6 - r), x = point(0, r - 6);
+  join(ZRV_COINCIDENT, w, e1);
+  join(ZRV_COINCIDENT, w, l1);
+  join(ZRV_COINCIDENT, x, e2);
+  join(ZRV_COINCIDENT, x, l3);
+  symmetric(w, x, m);
+  set_up_stars_and_probe([&] {
+    ASSERT_EQ(added_between(COINCIDENT, m, ca), 0);
+    EXPECT_EQ(zrv2_prune_tangent_chains_symmetric_ring(a.node, &root()->internal_d_list), perpendicular ? 1 : 0);
+    EXPECT_EQ(added_between(COINCIDENT, m, ca), perpendicular ? 1 : 0);
+    EXPECT_EQ(zrv2_prune_tangent_chains_symmetric_ring(a.node, nullptr), 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(CentreLine, SymmetricRingTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "perpendicular" : "free";
+                         });
+
+// Two rows of the same figure along the line L: A (radius 1) touching L and B (radius 2) above it,
+// and the swapped figure beside them (a radius-2 circle about A's centre touching a radius-1 circle Z
+// whose radius-2 partner touches a radius-1 circle about B's centre), whose swapped centre is Z's; the
+// second row A2, B2, Z2 the same ten units on, with B's and B2's centres on a line M along L. The two
+// swapped centres then lie on a line along L: with none through them a new line is made through both
+// and held parallel to L; with one through them it is made parallel to L; when it is already, nothing
+// is added, and the sub-rule's prune mode releases B's centre on M (the swapped centres' line is the
+// nearer to L).
+class TangentRowsTest : public EqualDistanceSketch, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TangentRowsTest, SwappedCentresOfTwoRowsLieOnALineAlongTheRows) {
+  enum { kNoLine, kFreeLine, kParallelLine };
+  const int c = GetParam();
+  const Node l = line(0, -1, 1, 0, true), m = line(0, 3, 1, 0.01);
+  join(ZRV_PARALLEL, m, l);
+  const double zx = std::sqrt(9.0 - 2.25);
+  // One row: the radius-1 circles A, Z, W and the radius-2 circles B, A' (about A) and Z' (about Z).
+  struct Row {
+    Node a, z, w, b, a_wide, z_wide, cz;
+    ZRV2_d_node* centre_on_m;
+  };
+  auto row = [&](double x) {
+    Row r{circle(x, 0, 1), circle(x + zx, 1.5, 1), circle(x, 3, 1),    circle(x, 3, 2),
+          circle(x, 0, 2), circle(x + zx, 1.5, 2), point(x + zx, 1.5), nullptr};
+    const Node ca = point(x, 0), cb = point(x, 3);
+    join(ZRV_CONCENTRIC, ca, r.a);
+    join(ZRV_CONCENTRIC, cb, r.b);
+    join(ZRV_CONCENTRIC, r.cz, r.z);
+    join(ZRV_CONCENTRIC, r.a_wide, r.a);
+    join(ZRV_CONCENTRIC, r.z_wide, r.z);
+    join(ZRV_CONCENTRIC, r.w, r.b);
+    join(ZRV_TANGENT, r.a, r.b);
+    join(ZRV_TANGENT, r.a, l);
+    join(ZRV_TANGENT, r.a_wide, r.z);
+    join(ZRV_TANGENT, r.z_wide, r.w);
+    r.centre_on_m = join(ZRV_COINCIDENT, cb, m);
+    return r;
+  };
+  const Row r1 = row(0), r2 = row(10);
+  // Ten equal radii (the rows sub-rule looks at nothing with fewer).
+  for (const Node& k : {r1.z, r1.w, r2.a, r2.z, r2.w}) join(ZRV_EQUAL_RADIUS, r1.a, k);
+  for (const Node& k : {r1.a_wide, r1.z_wide, r2.b, r2.a_wide, r2.z_wide}) join(ZRV_EQUAL_RADIUS, r1.b, k);
+  const Node n = line(0, 1.5, 1, c == kFreeLine ? 0.02 : 0.0);
+  if (c != kNoLine) {
+    join(ZRV_COINCIDENT, r1.cz, n);
+    join(ZRV_COINCIDENT, r2.cz, n);
+  }
+  if (c == kParallelLine) join(ZRV_PARALLEL, n, l);
+  set_up_and_probe([&] {
+    const auto lines = [&] {
+      int count = 0;
+      root()->unknown_list.for_each_flat([&](ZRV2_g_node* g) { count += g->kind() == kGKindLine ? 1 : 0; });
+      return count;
+    };
+    const int lines_before = lines();
+    ASSERT_EQ(added_between(PARALLEL, n, l), 0);
+    const int answer = zrv2_prune_tangent_chains_rows(r1.a.node, &root()->unknown_list, &root()->internal_d_list);
+    EXPECT_EQ(answer, c == kParallelLine ? 0 : 1);
+    EXPECT_EQ(lines() - lines_before, c == kNoLine ? 1 : 0);
+    ZRV2_g_node* const through = zrv2_common_coincident_line(r1.cz.node, r2.cz.node, nullptr, nullptr);
+    ASSERT_NE(through, nullptr);
+    if (c == kNoLine) {
+      EXPECT_NE(through, n.node);
+      EXPECT_EQ(added_between(PARALLEL, Node{nullptr, through}, l), 1);
+    } else {
+      EXPECT_EQ(added_between(PARALLEL, n, l), c == kFreeLine ? 1 : 0);
+    }
+    if (c == kParallelLine) {
+      ASSERT_FALSE(released(r1.centre_on_m));
+      EXPECT_EQ(zrv2_prune_tangent_chains_rows(r1.a.node, nullptr, nullptr), 1);
+      EXPECT_TRUE(released(r1.centre_on_m));
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TangentRowsTest, ::testing::Values(0, 1, 2));
 
 TEST(CircleTangencyLookupsTest, EqualityLookupsTakeTheFirstPairThatHasOne) {
   EXPECT_EQ(zrv2_equal_constraint_between_either(nullptr, nullptr, nullptr, nullptr), nullptr);

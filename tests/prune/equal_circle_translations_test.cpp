@@ -114,6 +114,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, EqualCirclesNearMissTest,
                          ::testing::Values(NearMiss{true, 5.0, true, true}, NearMiss{false, 4.0, false, true},
                                            NearMiss{false, 5.0, true, false}));
 
+// Records of one circle: in the loop K1 gives one for its tangent; in the tail it gives none while
+// its centre has no members, though the touching point has. A lone record matches nothing and is freed.
+TEST_F(EqualCirclesOnTangentTest, TailRecordsNeedMembersAtTheCentre) {
+  build();
+  const Node r = point(0, -30);
+  const Node u = point(21, -31);
+  equal(t1, t2, r, u);
+  std::size_t linking = 0, pruning = 9;
+  int matched = -1;
+  set_up_and_probe([&] {
+    ZRV2_stack<zrv2_tangent_record> stack;
+    zrv2_collect_tangent_records(k1.node, stack, 0);
+    linking = stack.count();
+    matched = zrv2_match_tangent_records(stack, &root()->internal_d_list);
+    EXPECT_EQ(stack.count(), 0u);
+    zrv2_collect_tangent_records(k1.node, stack, 1);
+    pruning = stack.count();
+    zrv2_match_tangent_records(stack, nullptr);
+  });
+  EXPECT_EQ(linking, 1u);
+  EXPECT_EQ(matched, 0);
+  EXPECT_EQ(pruning, 0u);
+}
+
 // In the tail: with the centres and the touching points in one group, the touching points' member
 // is released.
 TEST_F(EqualCirclesOnTangentTest, TouchingPointMemberInTheCentresGroupIsReleased) {

@@ -244,4 +244,60 @@ TEST_F(EqualDistancesOnCirclesTest, PositionTestsTellRaysSidesAndCrossings) {
   EXPECT_FALSE(zrv2_on_opposite_sides_of_line(above.node, nullptr, l.node));
 }
 
+
+// Equal circles C1 and C2 holding the mirrored points P and Q (about the vertical axis A); B on C1 and
+// G on C2 at one group distance from E on A, on the line F through B and E across A; circles J and O
+// touching C1 at B and C2 at G, their centres on a line R across A. G is B's mirror image, C2 is C1's
+// and O is J's: the three symmetries are added. Points b and f of R at one group distance from Z (on A
+// and R), with lines c through b and B and h through f and G parallel to A, make c and h mirror images
+// too. With R not held across A nothing is added.
+class MirroredCircleConfigurationTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MirroredCircleConfigurationTest, MirroredPointPairsOfEqualCirclesMirrorTheirTangentCircles) {
+  const bool across = GetParam();
+  const Node axis = line(0, 0, 0, 1, true);
+  const Node c1 = circle(-3, 0, 1), c2 = circle(3, 0.02, 1.01);
+  join(ZRV_EQUAL_RADIUS, c1, c2);
+  const Node p = point(-3, 1), q = point(3, 1);
+  join(ZRV_COINCIDENT, p, c1);
+  join(ZRV_COINCIDENT, q, c2);
+  symmetric(p, q, axis);
+  const Node b = point(-2, 0), e = point(0, 0), g = point(2, 0.01), f_line = line(-2, 0, 1, 0.01);
+  join(ZRV_COINCIDENT, b, c1);
+  join(ZRV_COINCIDENT, g, c2);
+  join(ZRV_COINCIDENT, e, axis);
+  for (const Node& pt : {b, e, g}) join(ZRV_COINCIDENT, pt, f_line);
+  join(ZRV_PERPENDICULAR, f_line, axis);
+  equal(b, e, e, g);
+  const Node j = circle(-1, 0, 1), o = circle(1, 0.01, 1.02), nj = point(-1, 0), no = point(1, 0.01);
+  join(ZRV_CONCENTRIC, nj, j);
+  join(ZRV_CONCENTRIC, no, o);
+  join(ZRV_TANGENT, c1, j);
+  join(ZRV_TANGENT, c2, o);
+  join(ZRV_COINCIDENT, b, j);
+  join(ZRV_COINCIDENT, g, o);
+  const Node r = line(-1, 0.02, 1, 0.01);
+  join(ZRV_COINCIDENT, nj, r);
+  join(ZRV_COINCIDENT, no, r);
+  if (across) join(ZRV_PERPENDICULAR, r, axis);
+  const Node z = point(0, 0.02), bb = point(-2.01, 0), ff = point(2.01, 0);
+  join(ZRV_COINCIDENT, z, axis);
+  for (const Node& pt : {z, bb, ff}) join(ZRV_COINCIDENT, pt, r);
+  equal(z, bb, z, ff);
+  const Node cl = line(-2, 0, 0.01, 1), hl = line(2, 0, -0.01, 1);
+  for (const auto& [pt, ln] : {std::pair{bb, cl}, {b, cl}, {ff, hl}, {g, hl}}) join(ZRV_COINCIDENT, pt, ln);
+  join(ZRV_PARALLEL, cl, axis);
+  join(ZRV_PARALLEL, hl, axis);
+  set_up_stars_and_probe([&] {
+    for (const auto& [x, y] : {std::pair{b, g}, {c1, c2}, {j, o}, {cl, hl}})
+      ASSERT_EQ(zrv2_has_symmetry_between(x.node, y.node, axis.node), 0);
+    EXPECT_EQ(zrv2_mirrored_circle_configuration(c1.node, &root()->internal_d_list), across ? 1 : 0);
+    for (const auto& [x, y] : {std::pair{b, g}, {c1, c2}, {j, o}, {cl, hl}})
+      EXPECT_EQ(zrv2_has_symmetry_between(x.node, y.node, axis.node) != 0, across);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(CentreLine, MirroredCircleConfigurationTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "across" : "free"; });
+
 }  // namespace

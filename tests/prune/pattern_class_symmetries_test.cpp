@@ -152,12 +152,6 @@ TEST_F(MirroredSplinePairsTest, PointSymmetriesOfTheFourthMirroredSplineArePrune
 
 class PatternClassOffsetsTest : public zrv_test::PatternModelTest {
  protected:
-  // The symmetry star between two points (its spoke at the first), or null.
-  static ZRV2_star_node* star_between(ZRV2_g_node* a, ZRV2_g_node* b) {
-    for (const auto& sp : zrv2_pattern_rules::partners_of_kind(a, SYMMETRY))
-      if (sp.node == b) return zrv2_pattern_rules::star_of(sp.constraint);
-    return nullptr;
-  }
   void mirror(const Node& a, const Node& b, const Node& axis) {
     ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
               nullptr);
@@ -184,7 +178,7 @@ TEST_F(PatternClassOffsetsTest, LaterMirrorsOfARowAlongALinearPatternAreReleased
   ready();
   std::vector<ZRV2_star_node*> stars;
   for (int i = 0; i < 4; ++i) {
-    stars.push_back(star_between(row[i].node, image[i].node));
+    stars.push_back(symmetry_star(row[i].node, image[i].node));
     ASSERT_NE(stars.back(), nullptr);
     ASSERT_EQ(stars.back()->get_state(), 3);
   }
@@ -216,7 +210,7 @@ TEST_F(PatternClassOffsetsTest, MirrorAboutALineThroughTheCentreIsReducedOnce) {
     instance(a, b, p, 1);
     mirror(a, b, axis);
     ready();
-    ZRV2_star_node* const star = star_between(a.node, b.node);
+    ZRV2_star_node* const star = symmetry_star(a.node, b.node);
     ASSERT_NE(star, nullptr);
     ASSERT_EQ(star->get_state(), 3);
     {
@@ -224,6 +218,152 @@ TEST_F(PatternClassOffsetsTest, MirrorAboutALineThroughTheCentreIsReducedOnce) {
       EXPECT_EQ(zrv2_reduce_axis_through_centre(map), through ? 1 : 0);
     }
     EXPECT_EQ(star->get_state(), through ? 1 : 3);
+    erase_all();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class PatternClassRulesTest : public zrv_test::PatternModelTest {
+ protected:
+  ZRV2_d_node* join3(int type, const Node& a, const Node& b, ZRV2_g_node* third) {
+    ZRV2_d_node* const d = ZRV_add_d3(h, app.add_dimension(type, 0.0, a.owner, b.owner), a.node, b.node, third);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+};
+
+// Two linear patterns stacked: P along x carries a to b, D along y carries a' to a. A symmetry of a'
+// about an axis across P's direction whose partner D carries onto b by the same steps has one freedom
+// that the two patterns already fix: its star is reduced once. A partner carried by other steps, or an
+// axis along the direction, keeps the star whole.
+TEST_F(PatternClassRulesTest, MirrorAcrossStackedLinearPatternsIsReducedOnce) {
+  struct Case {
+    const char* name;
+    int partner_steps;  // D's steps from the mirror partner to b
+    bool axis_across;
+    int state_after;
+  };
+  const Case cases[] = {
+      {"same steps, axis across", 1, true, 1},
+      {"other steps", 2, true, 3},
+      {"axis along the direction", 1, false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Node along = line(0, 0, 1, 0), up = line(0, 0, 0, 1);
+    ZRV_fix(h, along.node);
+    ZRV_fix(h, up.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, along.node);
+    ZRV2_g_node* const d = ZRV_add_pattern(h, nullptr, up.node);
+    const Node a2 = point(0, 0), a = point(0, 1), b = point(2, 1), s = point(2, 0);
+    instance(a, b, p, 1);
+    instance(a2, a, d, 1);
+    instance(s, b, d, c.partner_steps);
+    const Node axis = c.axis_across ? line(1, 0, 0.01, 1) : line(0, 0.5, 1, 0.01);
+    join(c.axis_across ? ZRV_PERPENDICULAR : ZRV_PARALLEL, axis, along);
+    join3(ZRV_SYMMETRIC, a2, s, axis.node);
+    ready();
+    ZRV2_star_node* const star = symmetry_star(a2.node, s.node);
+    ASSERT_NE(star, nullptr);
+    ASSERT_EQ(star->get_state(), 3);
+    {
+      zrv2_pattern_class_map map(p, &root()->context()->flag_pool);
+      EXPECT_EQ(zrv2_reduce_stacked_patterns(map), c.state_after == 1 ? 1 : 0);
+    }
+    EXPECT_EQ(star->get_state(), c.state_after);
+    EXPECT_EQ(h->manager->context->flag_pool, 0u);
+    erase_all();
+  }
+}
+
+// Two circles of a circular pattern, a quarter turn apart, each with two points mirrored about an
+// axis, the second configuration the first's copy (points, circle and axis one step on). With the
+// first circle's centre on its axis (or the copy's on its own) the pattern places the copy's mirror:
+// the copy's symmetry goes PRUNED and the first stays. With neither centre on its axis nothing is
+// implied.
+TEST_F(PatternClassRulesTest, MirroredPointsOnACopiedPatternCircleArePruned) {
+  struct Case {
+    const char* name;
+    bool first_centre_on_axis;
+    bool copy_centre_on_axis;
+    bool released;
+  };
+  const Case cases[] = {
+      {"first centre on its axis", true, false, true},
+      {"copy's centre on its axis", false, true, true},
+      {"neither centre on an axis", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const p = pattern(true);
+    const auto [ca, ma] = circle_with_centre(3, 0, 1);
+    const auto [cb, mb] = circle_with_centre(0, 3, 1);
+    const Node pp = point(3, 1), q = point(3, -1), e = point(-1, 3), g = point(1, 3);
+    const Node x = line(3, 0, 1, 0), x2 = line(0, 3, 0, 1);
+    instance(ca, cb, p, 1);
+    instance(ma, mb, p, 1);
+    instance(pp, e, p, 1);
+    instance(q, g, p, 1);
+    instance(x, x2, p, 1);
+    for (const auto& [pt, cir] : {std::pair{pp, ca}, {q, ca}, {e, cb}, {g, cb}}) join(ZRV_COINCIDENT, pt, cir);
+    if (c.first_centre_on_axis) join(ZRV_COINCIDENT, ma, x);
+    if (c.copy_centre_on_axis) join(ZRV_COINCIDENT, mb, x2);
+    join3(ZRV_SYMMETRIC, pp, q, x.node);
+    join3(ZRV_SYMMETRIC, g, e, x2.node);
+    ready();
+    ZRV2_star_node* const first = symmetry_star(pp.node, q.node);
+    ZRV2_star_node* const copy = symmetry_star(g.node, e.node);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->get_state(), 3);
+    {
+      zrv2_pattern_class_map map(p, &root()->context()->flag_pool);
+      EXPECT_EQ(zrv2_prune_circle_point_symmetries(map), c.released ? 1 : 0);
+    }
+    bool pruned = false;
+    for (ZRV2_d_node* spoke : {copy->first_spoke, copy->second_spoke, copy->third_spoke})
+      if (spoke != nullptr && spoke->status == PRUNED) pruned = true;
+    EXPECT_EQ(pruned, c.released);
+    EXPECT_EQ(first->get_state(), 3);
+    EXPECT_EQ(h->manager->context->flag_pool, 0u);
+    erase_all();
+  }
+}
+
+// A circle touching a line at a point that also lies on the normal through the touching point, with
+// the circle's centre on that normal. The centre-on-normal coincidence, released before the rule,
+// takes part while it runs and goes PRUNED again afterwards. A line through the point that is not
+// perpendicular to the tangent is no normal and is left as it is.
+TEST_F(PatternClassRulesTest, CentreOnTheNormalTakesPartOnlyWhileTheRuleRuns) {
+  for (const bool normal : {true, false}) {
+    SCOPED_TRACE(normal ? "normal" : "slanted line");
+    const auto [w, z] = circle_with_centre(0, 1, 1);
+    const Node t = line(0, 0, 1, 0), pt = point(0, 0), n = line(0, 0, normal ? 0.01 : 1, 1);
+    join(ZRV_TANGENT, w, t);
+    join(ZRV_COINCIDENT, pt, w);
+    join(ZRV_COINCIDENT, pt, t);
+    join(ZRV_COINCIDENT, pt, n);
+    if (normal) join(ZRV_PERPENDICULAR, n, t);
+    ZRV2_d_node* const k = join(ZRV_COINCIDENT, z, n);
+    ready();
+    ASSERT_NE(k->release_with_status(PRUNED), 0);
+    ASSERT_FALSE(k->first_link()->is_active());
+    {
+      zrv2_tangent_normal_guard guard(&root()->unknown_list);
+      EXPECT_EQ(k->first_link()->is_active(), normal);
+      guard.end();
+      EXPECT_FALSE(k->first_link()->is_active());
+      EXPECT_EQ(k->status, PRUNED);
+    }
+    // Mode 1 once: the guard that has ended does not toggle again.
+    EXPECT_FALSE(k->first_link()->is_active());
+    EXPECT_EQ(zrv2_toggle_centre_on_normal(&root()->unknown_list, 1), 0);
+    EXPECT_EQ(zrv2_toggle_centre_on_normal(&root()->unknown_list, 0), normal ? 1 : 0);
+    EXPECT_EQ(zrv2_toggle_centre_on_normal(&root()->unknown_list, 1), normal ? 1 : 0);
+    EXPECT_EQ(h->manager->context->flag_pool, 0u);
     erase_all();
   }
 }

@@ -9,6 +9,8 @@
 
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
+#include "nodes/geometry/star_node.h"
+#include "prune/pattern_class_map.h"
 #include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_image_rules.h"
 #include "prune/pattern_model_fixture.h"
@@ -376,6 +378,253 @@ TEST_F(PatternImageRuleTest, TangentFootImages) {
     zrv2_prune_pattern_images(&root()->unknown_list, 0);
     EXPECT_EQ(implied->status == PRUNED, v_steps == 1);
     EXPECT_EQ(pruned(kept), 0);
+    erase_all();
+  }
+}
+
+
+// ---- mirror images about axes through the centre ----
+
+class AxisImageRuleTest : public PatternImageRuleTest {
+ protected:
+  void mirror(Node a, Node b, Node axis) {
+    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
+              nullptr);
+  }
+  static bool pruned(const ZRV2_star_node* star) {
+    if (star == nullptr) return false;
+    for (const ZRV2_d_node* spoke : {star->first_spoke, star->second_spoke, star->third_spoke})
+      if (spoke != nullptr && spoke->status == PRUNED) return true;
+    return false;
+  }
+  // A circular pattern about the fixed origin with the x axis through its centre.
+  std::pair<ZRV2_g_node*, Node> pattern_with_axis() {
+    ZRV2_g_node* const pat = pattern(true);
+    const Node axis = line(0, 0, 1, 0);
+    ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, axis.owner, nullptr), axis.node, circular(pat)->reference_node());
+    return {pat, axis};
+  }
+};
+
+// Points p, q mirrored about an axis through the centre, a line l through p across that axis, and two
+// copies of l mirrored about the axis: e is l one step on and l is f `back` steps on. With the same
+// steps the pattern already mirrors e and f (the early stage releases their symmetry); with other steps,
+// or without a line across the axis, nothing is released.
+TEST_F(AxisImageRuleTest, CopiesOfALineAcrossTheAxisAreMirrored) {
+  struct Case {
+    const char* name;
+    int back;
+    bool across;
+    bool released;
+  };
+  const Case cases[] = {{"same steps", 1, true, true},
+                        {"other steps", 2, true, false},
+                        {"line not across the axis", 1, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [pat, axis] = pattern_with_axis();
+    const Node p = point(1, 1), q = point(1, -1);
+    const Node l = line(1, 0, 0.01, 1), e = line(0, 1, 1, 0.01), f = line(0, -1, 1, -0.01);
+    coincident(p, l);
+    if (c.across) relate(ZRV_PERPENDICULAR, l, axis);
+    instance(q, p, pat, 1);
+    instance(l, e, pat, 1);
+    instance(f, l, pat, c.back);
+    mirror(p, q, axis);
+    mirror(e, f, axis);
+    ready();
+    circular(pat)->set_instance_count(4);
+    ZRV2_star_node* const points = symmetry_star(p.node, q.node);
+    ZRV2_star_node* const lines = symmetry_star(e.node, f.node);
+    ASSERT_NE(points, nullptr);
+    ASSERT_NE(lines, nullptr);
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_FALSE(pruned(lines)) << "the late stage leaves line images alone";
+    zrv2_prune_pattern_images(&root()->unknown_list, 1);
+    EXPECT_EQ(pruned(lines), c.released);
+    EXPECT_FALSE(pruned(points));
+    erase_all();
+  }
+}
+
+// Points p, q mirrored about an axis through the centre, and a second pair c, d about it: c is p two
+// steps on and q is d `d_to_q` steps on. With equal steps one of the two symmetries is implied by the
+// other and the pattern; with other steps, or with the axis off the centre, neither goes.
+TEST_F(AxisImageRuleTest, CopiesOfAMirroredPairAboutTheAxisAreMirrored) {
+  struct Case {
+    const char* name;
+    int d_to_q;
+    bool swapped;  // the second pair stated as (d, c)
+    bool through_centre;
+    int released;
+  };
+  const Case cases[] = {{"same steps", 2, false, true, 1},
+                        {"same steps, pair stated the other way", 2, true, true, 1},
+                        {"other steps", 1, false, true, 0},
+                        {"axis off the centre", 2, false, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const pat = pattern(true);
+    const Node axis = line(0, 0, 1, 0);
+    if (c.through_centre)
+      ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, axis.owner, nullptr), axis.node,
+                circular(pat)->reference_node());
+    const Node p = point(2, 1), q = point(2, -1), cc = point(-2, -1), d = point(-2, 1);
+    instance(p, cc, pat, 2);
+    instance(d, q, pat, c.d_to_q);
+    mirror(p, q, axis);
+    if (c.swapped) mirror(d, cc, axis);
+    else mirror(cc, d, axis);
+    ready();
+    circular(pat)->set_instance_count(4);
+    ZRV2_star_node* const first = symmetry_star(p.node, q.node);
+    ZRV2_star_node* const second = c.swapped ? symmetry_star(d.node, cc.node) : symmetry_star(cc.node, d.node);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_EQ((pruned(first) ? 1 : 0) + (pruned(second) ? 1 : 0), c.released);
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_EQ((pruned(first) ? 1 : 0) + (pruned(second) ? 1 : 0), c.released) << "a second pass releases no more";
+    erase_all();
+  }
+}
+
+// A line u and its half-turn copy m mirrored about an axis through the centre, a pair p, q about the
+// axis with q on u, and the pair's half-turn copies g, l about the axis too: with four instances the
+// second pair's symmetry is implied. With eight instances (two steps are a quarter turn) or an unknown
+// count, nothing goes.
+TEST_F(AxisImageRuleTest, HalfTurnCopiesOfAPairAboutTheAxisAreMirrored) {
+  for (const int count : {4, 8, 0}) {
+    SCOPED_TRACE(count);
+    auto [pat, axis] = pattern_with_axis();
+    const Node u = line(0, 1, 1, 0.01), m = line(0, -1, 1, -0.01);
+    const Node q = point(1, 1), p = point(1, -1), l = point(-1, -1), g = point(-1, 1);
+    coincident(q, u);
+    instance(u, m, pat, 2);
+    instance(q, l, pat, 2);
+    instance(p, g, pat, 2);
+    mirror(u, m, axis);
+    mirror(p, q, axis);
+    mirror(g, l, axis);
+    ready();
+    circular(pat)->set_instance_count(count);
+    ZRV2_star_node* const lines = symmetry_star(u.node, m.node);
+    ZRV2_star_node* const first = symmetry_star(p.node, q.node);
+    ZRV2_star_node* const copy = symmetry_star(g.node, l.node);
+    ASSERT_NE(copy, nullptr);
+    {
+      // This rule alone: the mirrored-pair rule would find the same symmetry through the axis.
+      zrv2_pattern_class_map map(pat, &root()->context()->flag_pool);
+      zrv2_prune_half_turn_axis_pairs(pat, map);
+    }
+    EXPECT_EQ(pruned(copy), count == 4);
+    EXPECT_FALSE(pruned(first));
+    EXPECT_FALSE(pruned(lines));
+    erase_all();
+  }
+}
+
+
+// A ring circle g about the centre of a pattern of four; lines c and t through its point f, t being c
+// one step on, and their copies w (c two steps on) and F2 (w `step` steps on) through D. With the
+// same step the copy's crossing D lies on the ring by the pattern: one of the two crossings' ring
+// coincidences goes. Another step, or an unknown count, releases nothing.
+TEST_F(PatternImageRuleTest, CopiedLineCrossingsOnARingCircle) {
+  struct Case {
+    int count;
+    int step;
+    int released;
+  };
+  for (const Case c : {Case{4, 1, 1}, Case{4, 2, 0}, Case{0, 1, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.count << " instances, step " << c.step);
+    ZRV2_g_node* const pat = pattern(true);
+    const Node ring = circle(0, 0, 5);
+    ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, ring.owner, nullptr), ring.node,
+              circular(pat)->reference_node());
+    const Node f = point(5, 0), d = point(-5, 0);
+    const Node cl = line(5, 0, 1, 1), t = line(5, 0, -1, 1), w = line(-5, 0, 1, 1), f2 = line(-5, 0, -1, 1);
+    instance(cl, t, pat, 1);
+    instance(cl, w, pat, 2);
+    instance(w, f2, pat, c.step);
+    coincident(f, cl);
+    coincident(f, t);
+    coincident(d, w);
+    coincident(d, f2);
+    const std::vector<ZRV2_d_node*> on_ring = {coincident(f, ring), coincident(d, ring)};
+    ready();
+    circular(pat)->set_instance_count(c.count);
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_EQ(pruned(on_ring), c.released);
+    EXPECT_EQ(h->manager->context->flag_pool, 0u);
+    erase_all();
+  }
+}
+
+// A circle C about p touched by two equal circles about b1 and b2, and C's copy about m one step on
+// touched by equal circles about b1's and b2's copies: the copy's second tangency follows from the
+// first and the pattern (one of the two configurations loses one tangency). With the second circle
+// about a copy of b2 two steps on nothing is released.
+TEST_F(PatternImageRuleTest, CopiedPairOfEqualTangentCircles) {
+  for (const int b2_steps : {1, 2}) {
+    SCOPED_TRACE(b2_steps);
+    ZRV2_g_node* const pat = pattern(true);
+    const auto [cc, p] = circle_with_centre(5, 0, 1);
+    const auto [b1c, b1] = circle_with_centre(5, 2, 1);
+    const auto [b2c, b2] = circle_with_centre(5, -2, 1);
+    const auto [c2, m] = circle_with_centre(0, 5, 1);
+    const auto [wc, w] = circle_with_centre(-2, 5, 1);
+    const auto [vc, v] = circle_with_centre(2, 5, 1);
+    relate(ZRV_EQUAL_RADIUS, b1c, b2c);
+    relate(ZRV_EQUAL_RADIUS, wc, vc);
+    instance(p, m, pat, 1);
+    instance(b1, w, pat, 1);
+    instance(b2, v, pat, b2_steps);
+    const std::vector<ZRV2_d_node*> tangencies = {relate(ZRV_TANGENT, cc, b1c), relate(ZRV_TANGENT, cc, b2c),
+                                                  relate(ZRV_TANGENT, c2, wc), relate(ZRV_TANGENT, c2, vc)};
+    ready();
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_EQ(pruned(tangencies), b2_steps == 1 ? 1 : 0);
+    EXPECT_EQ(h->manager->context->flag_pool, 0u);
+    erase_all();
+  }
+}
+
+
+// The chain of a pattern of three round w: the line T (copied onto G) touches O (centred on the line N
+// through w), H and L; O touches G and Y; L touches H, N, R and x's copy x2; R touches H, N, G and x;
+// Y touches G, x and one more line. x, x2 and x3 are copies under a second pattern of three centred on
+// N. With x touching H too the chain closes through the copies and L touching R is implied; without
+// it nothing is released.
+TEST_F(PatternImageRuleTest, ThreefoldTangentChainReleasesTheClosingTangency) {
+  for (const bool x_on_h : {true, false}) {
+    SCOPED_TRACE(x_on_h ? "x touches H" : "x free of H");
+    ZRV2_g_node* const pat = pattern(true);
+    ZRV2_g_node* const lines_pattern = pattern(true);
+    const Node w{nullptr, circular(pat)->reference_node()};
+    const Node t = line(0, -4, 1, 0), g = line(3.46, 2, -0.5, 0.87), n = line(0, 0, 0, 1);
+    const auto [o, og] = circle_with_centre(0, -3, 1);
+    const Node hc = circle(-2, -3.5, 0.5), l = circle(-1, -3, 1), r = circle(-1, -1, 1), y = circle(1.5, -2, 0.8);
+    const Node x = line(-3, 0, 0, 1), x2 = line(3, 0, 0, 1), x3 = line(0, 3, 1, 0), extra = line(2, -3, 1, 1);
+    instance(t, g, pat, 1);
+    instance(x, x2, lines_pattern, 1);
+    instance(x2, x3, lines_pattern, 1);
+    for (const Node& pt : {og, w}) ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, pt.owner, n.owner), pt.node, n.node);
+    ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, nullptr, n.owner), circular(lines_pattern)->reference_node(),
+              n.node);
+    for (const auto& [a, b] : {std::pair{t, o}, {t, hc}, {t, l}, {o, g}, {o, y}, {l, hc}, {l, n}, {l, x2}, {r, hc},
+                               {r, n}, {r, g}, {r, x}, {y, g}, {y, x}, {y, extra}})
+      relate(ZRV_TANGENT, a, b);
+    if (x_on_h) relate(ZRV_TANGENT, x, hc);
+    ZRV2_d_node* const closing = relate(ZRV_TANGENT, l, r);
+    ready();
+    circular(pat)->set_instance_count(3);
+    circular(lines_pattern)->set_instance_count(3);
+    {
+      zrv2_pattern_class_map map(pat, &root()->context()->flag_pool);
+      zrv2_prune_threefold_tangent_chain(pat, map);
+    }
+    EXPECT_EQ(closing->status == PRUNED, x_on_h);
+    EXPECT_EQ(h->manager->context->flag_pool, 0u);
     erase_all();
   }
 }

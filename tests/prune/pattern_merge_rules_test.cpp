@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "prune/over_definition_rules.h"
@@ -9,6 +11,7 @@
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_rules.h"
+#include "geometry/objects/pattern_geometry.h"
 
 namespace {
 
@@ -117,5 +120,52 @@ TEST_P(ParallelLinearMergeTest, PairsOnParallelLinesAcrossTheDirectionMergeTheir
   EXPECT_EQ(released, q_steps == 1 ? 1 : 0);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, ParallelLinearMergeTest, ::testing::Values(1, 2));
+
+
+// A ring of circles round a common centre: N, M, U, V, W one step apart under R, joined by the
+// connectors T, O, O2, X of S (T to O one step, O to O2 two, O2 to X one), each connector touching
+// its two neighbours (T: N and M, O: M and U, O2: V and W, X: W). The ring closes through both
+// patterns; with both settled at one step angle they turn alike and S merges into R (its stars go).
+// With X not one step on from O2 the ring does not close; with step angles a last bit apart the
+// patterns are two.
+class TangentRingMergeTest : public PatternMergeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TangentRingMergeTest, RingOfTangentCirclesThroughTwoPatternsCloses) {
+  enum { kClosed, kOpen, kOtherAngle };
+  const int c = GetParam();
+  ZRV2_g_node* const r = pattern(true);
+  ZRV2_g_node* const s = pattern(true);
+  std::vector<Node> ring;  // N, M, U, V, W
+  for (int i = 0; i < 5; ++i) ring.push_back(circle(3.0 * std::cos(0.5 * i), 3.0 * std::sin(0.5 * i), 0.7));
+  const Node t = circle(3.0 * std::cos(0.25), 3.0 * std::sin(0.25), 0.3);
+  const Node o = circle(3.0 * std::cos(0.75), 3.0 * std::sin(0.75), 0.3);
+  const Node o2 = circle(3.0 * std::cos(1.75), 3.0 * std::sin(1.75), 0.3);
+  const Node x = circle(3.0 * std::cos(2.25), 3.0 * std::sin(2.25), 0.3);
+  for (int i = 0; i + 1 < 5; ++i) instance(ring[i], ring[i + 1], r, 1);
+  instance(t, o, s, 1);
+  instance(o, o2, s, 2);
+  instance(o2, x, s, c == kOpen ? 2 : 1);
+  const Node &n = ring[0], &m = ring[1], &u = ring[2], &v = ring[3], &w = ring[4];
+  for (const auto& [a, b] : {std::pair{n, t}, {t, m}, {m, o}, {o, u}, {v, o2}, {o2, w}, {w, x}})
+    join(ZRV_TANGENT, a, b);
+  ready();
+  EXPECT_EQ(zrv2_tangent_ring_closes(as_pattern(r), as_pattern(s)), c == kOpen ? 0 : 1);
+  EXPECT_EQ(h->manager->context->flag_pool, 0u);
+  // Both settled, with the circular pattern flag, at one step angle (or a last bit apart).
+  const double step = 0.5;
+  for (ZRV2_g_node* p : {r, s}) {
+    ZRV2_circular_pattern* const g = p->geometry_object()->as_circular_pattern();
+    ASSERT_NE(g, nullptr);
+    g->set_circular_pattern_flag(1);
+    g->set_circular_pattern_data(ZRV2_vector_2d(0.0, 0.0),
+                                 p == s && c == kOtherAngle ? std::nextafter(step, 1.0) : step);
+    p->set_status(WELL_DEF, 0);
+  }
+  const std::vector<ZRV2_star_node*> s_stars = stars(s);
+  ASSERT_EQ(s_stars.size(), 3u);
+  EXPECT_EQ(zrv2_merge_tangent_ring_patterns(&root()->unknown_list), c == kClosed ? 1 : 0);
+  for (ZRV2_star_node* star : s_stars) EXPECT_EQ(star->get_state() == 0, c == kClosed);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, TangentRingMergeTest, ::testing::Values(0, 1, 2));
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -15,6 +16,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
+#include "prune/pattern_rule_helpers.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -66,6 +68,19 @@ class PatternModelTest : public ::testing::Test {
     ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, 0.0, a.owner, b.owner), a.node, b.node);
     EXPECT_NE(d, nullptr);
     return d;
+  }
+  // A circle with a centre point held concentric with it: {circle, centre}.
+  std::pair<Node, Node> circle_with_centre(double cx, double cy, double r) {
+    const Node c = circle(cx, cy, r), m = point(cx, cy);
+    join(ZRV_CONCENTRIC, m, c);
+    return {c, m};
+  }
+  // The symmetry star between a and b, found from a's SYMMETRY spokes (take it before a rule runs:
+  // a released star's links are no longer found); null when none.
+  static ZRV2_star_node* symmetry_star(ZRV2_g_node* a, ZRV2_g_node* b) {
+    for (const auto& sp : zrv2_pattern_rules::partners_of_kind(a, SYMMETRY))
+      if (sp.node == b) return zrv2_pattern_rules::star_of(sp.constraint);
+    return nullptr;
   }
   ZRV2_d_node* distance(Node a, Node b, double value) {
     ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, value, a.owner, b.owner), a.node, b.node);

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "interface/manager_globals.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_class_map.h"
 #include "prune/pattern_model_fixture.h"
+#include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_rules.h"
+#include "sets/pattern_node.h"
 
 namespace {
+
+constexpr double kPiOver2 = 1.5707963267948966;
 
 class PatternPropagationTest : public zrv_test::PatternModelTest {
  protected:
@@ -65,5 +71,142 @@ TEST_F(PatternPropagationTest, AngleMatchesRotationWithinAQuarter) {
   EXPECT_EQ(zrv2_angle_matches_rotation(l1.node, l4.node, x.node, q.node, z.node), 0);  // a half turn
   EXPECT_EQ(zrv2_angle_matches_rotation(l1.node, l2.node, at_centre.node, q.node, z.node), 0);
 }
+
+
+// Points X, X' mirrored about S, and their copies Q, T one step round a circular pattern mirrored
+// about S2: the pattern carries the axis too, so S2 becomes S's copy one step on. With T two steps
+// from X', or with S and S2 already related, nothing is added. One system per case (see above).
+class MirrorAxisCopyTest : public PatternPropagationTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MirrorAxisCopyTest, AxisOfACopiedMirrorPairIsTheCopiedAxis) {
+  enum { kCopied, kOtherStep, kKnown };
+  const int c = GetParam();
+  ZRV2_g_node* const p = pattern(true);
+  const Node x = point(2, 1), x2 = point(2, -1), q = point(-1, 2), t = point(1, 2);
+  const Node s = line(0, 0, 1, 0), s2 = line(0, 0, 0, 1);
+  instance(x, q, p, 1);
+  instance(x2, t, p, c == kOtherStep ? 2 : 1);
+  if (c == kKnown) instance(s, s2, p, 1);
+  for (auto [a, b, axis] : {std::tuple{x, x2, s}, {q, t, s2}})
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
+              nullptr);
+  ready();
+  EXPECT_EQ(zrv2_prune_pattern_symmetry(&root()->unknown_list, &root()->internal_d_list, 1), c == kCopied ? 1 : 0);
+  zrv2_pattern_class_map map(p, &root()->context()->flag_pool);
+  std::int32_t k = 0;
+  EXPECT_EQ(map.relative_offset(s.node, s2.node, &k), c == kOtherStep ? 0 : 1);
+  if (c != kOtherStep) {
+    EXPECT_EQ(k, 1);
+  }
+  EXPECT_EQ(zrv2_prune_pattern_symmetry(&root()->unknown_list, &root()->internal_d_list, 0), 0)
+      << "no PATTERNED constraint: nothing is looked at";
+}
+INSTANTIATE_TEST_SUITE_P(Cases, MirrorAxisCopyTest, ::testing::Values(0, 1, 2));
+
+// Points X and V on a circle C1, their copies M and W one step along a linear pattern on an equal
+// circle C2 whose centre lies on the same side of the chord MW as C1's of XV: C2 is C1's copy. With W
+// two steps from V, or with C2 the other circle through M and W, nothing is added.
+class CopiedChordCircleTest : public PatternPropagationTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CopiedChordCircleTest, CircleThroughCopiedPointsIsTheCopiedCircle) {
+  enum { kCopied, kOtherStep, kOtherSide };
+  const int c = GetParam();
+  ZRV2_g_node* const p = pattern(false);
+  const Node c1 = circle(0, 0, 1), c2 = c == kOtherSide ? circle(4, 1, 1) : circle(3, 0, 1);
+  ZRV_add_d(h, app.add_dimension(ZRV_EQUAL_RADIUS, 0.0, c1.owner, c2.owner), c1.node, c2.node);
+  const Node x = point(1, 0), v = point(0, 1), m = point(4, 0), w = point(3, 1);
+  instance(x, m, p, 1);
+  instance(v, w, p, c == kOtherStep ? 2 : 1);
+  coincide(x, c1);
+  coincide(v, c1);
+  coincide(m, c2);
+  coincide(w, c2);
+  ready();
+  EXPECT_EQ(zrv2_prune_pattern_offsets(&root()->unknown_list), c == kCopied ? 1 : 0);
+  EXPECT_EQ(root()->context()->flag_pool, 0u);
+  zrv2_pattern_class_map map(p, &root()->context()->flag_pool);
+  std::int32_t k = 0;
+  EXPECT_EQ(map.relative_offset(c1.node, c2.node, &k), c == kCopied ? 1 : 0);
+  if (c == kCopied) {
+    EXPECT_EQ(k, 1);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, CopiedChordCircleTest, ::testing::Values(0, 1, 2));
+
+
+// An angle between lines L1 and L2 through the centre of a circular pattern, with X on L1 and Q on
+// L2 two steps round the pattern (through V): the angle becomes pattern relations, Q X's copy and L2
+// L1's copy two steps on. The conversion starts from whichever of X and Q the list shows first (say
+// X): X's coincidence with L1, the centre's with L1 and the first star of the chain (X to V) go, and
+// the equal radius from X's circle to V's moves onto Q's circle. With the lines at an angle the
+// points do not turn by, nothing changes.
+class AngleToPatternTest : public PatternPropagationTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AngleToPatternTest, AngleThroughTheCentreBecomesPatternRelations) {
+  const bool matching = GetParam();
+  ZRV2_g_node* const p = pattern(true);
+  const Node z{nullptr, static_cast<ZRV2_pattern_node*>(p->as_pattern_node())->reference_node()};
+  const double r = std::sqrt(2.0);
+  const Node x = point(2, 0), v = point(r, r), q = point(0, 2);
+  const Node l1 = line(0, 0, 1, 0), l2 = matching ? line(0, 0, 0, 1) : line(0, 0, -1, 0.1);
+  instance(x, v, p, 1);
+  instance(v, q, p, 1);
+  ZRV_add_d(h, app.add_dimension(ZRV_ANGLE, kPiOver2, l1.owner, l2.owner), l1.node, l2.node);
+  coincide(x, l1);
+  coincide(q, l2);
+  for (const Node& l : {l1, l2}) ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, l.owner, nullptr), l.node, z.node);
+  const Node xc = circle(2, 0, 0.5), vc = circle(r, r, 0.5), qc = circle(0, 2, 0.5);
+  for (auto [c, m] : {std::pair{xc, x}, {vc, v}, {qc, q}})
+    ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, c.owner, m.owner), c.node, m.node);
+  ZRV_add_d(h, app.add_dimension(ZRV_EQUAL_RADIUS, 0.0, xc.owner, vc.owner), xc.node, vc.node);
+  ZRV_add_d(h, app.add_dimension(ZRV_EQUAL_RADIUS, 0.0, vc.owner, qc.owner), vc.node, qc.node);
+  ready();
+  // What the conversion from one end (point, its line, its circle) releases.
+  struct End {
+    ZRV2_d_node* on_line;
+    ZRV2_d_node* centre_on_line;
+    ZRV2_star_node* star;
+    ZRV2_d_node* equal_radius;
+  };
+  auto end = [&](const Node& pt, const Node& l, const Node& c) {
+    End e{pt.node->find_constraint(COINCIDENT, l.node, 1), l.node->find_constraint(COINCIDENT, z.node, 1), nullptr,
+          c.node->find_constraint(EQUAL_RADIUS, vc.node, 1)};
+    for (const auto& sp : zrv2_pattern_rules::partners_of_kind(v.node, PATTERN))
+      if (sp.node == pt.node) e.star = zrv2_pattern_rules::star_of(sp.constraint);
+    return e;
+  };
+  const End ends[] = {end(x, l1, xc), end(q, l2, qc)};
+  for (const End& e : ends) {
+    ASSERT_NE(e.on_line, nullptr);
+    ASSERT_NE(e.centre_on_line, nullptr);
+    ASSERT_NE(e.star, nullptr);
+    ASSERT_NE(e.equal_radius, nullptr);
+  }
+  EXPECT_EQ(zrv2_prune_pattern_circles(&root()->unknown_list, &root()->internal_d_list, 1), matching ? 1 : 0);
+  auto converted = [](const End& e) {
+    return e.on_line->status == PRUNED && e.centre_on_line->status == PRUNED && e.star->get_state() == 0 &&
+           e.equal_radius->status == PRUNED;
+  };
+  auto untouched = [](const End& e) {
+    return e.on_line->status != PRUNED && e.centre_on_line->status != PRUNED && e.star->get_state() != 0 &&
+           e.equal_radius->status != PRUNED;
+  };
+  if (matching) {
+    EXPECT_TRUE((converted(ends[0]) && untouched(ends[1])) || (converted(ends[1]) && untouched(ends[0])));
+  } else {
+    EXPECT_TRUE(untouched(ends[0]) && untouched(ends[1]));
+  }
+  EXPECT_EQ(xc.node->find_constraint(EQUAL_RADIUS, qc.node, 1) != nullptr ||
+                qc.node->find_constraint(EQUAL_RADIUS, xc.node, 1) != nullptr,
+            matching);
+  ready();
+  zrv2_pattern_class_map map(p, &root()->context()->flag_pool);
+  std::int32_t k = 0;
+  EXPECT_EQ(map.relative_offset(l1.node, l2.node, &k), matching ? 1 : 0);
+  if (matching) {
+    EXPECT_EQ(k, 2);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, AngleToPatternTest, ::testing::Bool());
 
 }  // namespace

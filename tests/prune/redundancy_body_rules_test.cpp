@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -53,18 +54,31 @@ TEST_P(ConcentricOffsetsTest, SecondOffsetOfEqualRadiiGoes) {
 }
 INSTANTIATE_TEST_SUITE_P(Ties, ConcentricOffsetsTest, ::testing::Bool());
 
-// The member from K's centre to K (its radius) in the group of the centre's distance to a tangent of
-// K: the radius member goes. Without the tangency nothing does.
-class CentreRadiusTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {};
+// The member from K's centre O to K (its radius) in the group of the distance from O to a tangent L
+// of K, or of the distance from L to a line B through O: the radius member goes. Without the
+// tangency, or with B not held through O, nothing does.
+struct CentreRadiusCase {
+  const char* name;
+  bool tangent;
+  bool to_line_b;  // the member repeating the radius runs from L to B, not from O to L
+  bool b_through_centre;
+  bool goes;
+};
+class CentreRadiusTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<CentreRadiusCase> {};
 
-TEST_P(CentreRadiusTest, RadiusMemberRepeatingTheTangentDistanceGoes) {
-  const bool tangent = GetParam();
+TEST_P(CentreRadiusTest, RadiusMemberRepeatingATangentDistanceGoes) {
+  const CentreRadiusCase c = GetParam();
   const Node k = circle(0, 0, 5);
   const Node o = point(0.1, -0.1);
   const Node l = line(0, 5.2, 1, 0.01);
+  const Node b = line(0, 0.2, 1, -0.01);
   join(ZRV_CONCENTRIC, o, k);
-  if (tangent) join(ZRV_TANGENT, k, l);
-  equal(o, k, o, l);
+  if (c.tangent) join(ZRV_TANGENT, k, l);
+  if (c.b_through_centre) join(ZRV_COINCIDENT, o, b);
+  if (c.to_line_b)
+    equal(o, k, l, b);
+  else
+    equal(o, k, o, l);
   ZRV2_d_node* radius = nullptr;
   int count = -1;
   set_up_and_probe([&] {
@@ -73,10 +87,19 @@ TEST_P(CentreRadiusTest, RadiusMemberRepeatingTheTangentDistanceGoes) {
             zrv2_prune_fixed_tangent_pair_member(k.node) + zrv2_prune_parallel_tangent_diameters(k.node);
   });
   ASSERT_NE(radius, nullptr);
-  EXPECT_EQ(count, tangent ? 1 : 0);
-  EXPECT_EQ(released(radius), tangent);
+  EXPECT_EQ(count, c.goes ? 1 : 0);
+  EXPECT_EQ(released(radius), c.goes);
+  // A released radius member is not added again by a later rule (the strip from L to B holds the
+  // centre and touches K), so the loop settles instead of running to its cap.
+  if (c.goes) EXPECT_EQ(added_between(DISTANCE, o, k), 0);
+  EXPECT_LE(root()->prune_pass_count, 2);
 }
-INSTANTIATE_TEST_SUITE_P(Tangency, CentreRadiusTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Tangency, CentreRadiusTest,
+                         ::testing::Values(CentreRadiusCase{"ToTheTangent", true, false, false, true},
+                                           CentreRadiusCase{"NoTangency", false, false, false, false},
+                                           CentreRadiusCase{"ToALineThroughTheCentre", true, true, true, true},
+                                           CentreRadiusCase{"ToALineOffTheCentre", true, true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An equilateral triangle A, B, E inscribed in K: with AB square to the line from the centre through
 // E, A's incidence with AB follows. With B-E in a group of its own nothing goes.
@@ -667,3 +690,4 @@ TEST_P(DiameterCircleTest, RadiusOfTheCircleThroughTheOtherTouchingPointGoes) {
 INSTANTIATE_TEST_SUITE_P(Through, DiameterCircleTest, ::testing::Bool());
 
 }  // namespace
+

@@ -8,6 +8,7 @@
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_rule_helpers.h"
 #include "prune/set_connectivity.h"
+#include "support/fake_ellipses.h"
 
 namespace {
 
@@ -101,9 +102,11 @@ class SetAnchorTest : public zrv_test::PatternModelTest {
 };
 
 // A fixed ordinary geometry anchors the walk; a set anchors it with two fixed members, or with one
-// that is no point, line or circle; a set whose only fixed member is a point, a line or a circle can
-// still turn about it, and a free set does not anchor at all.
+// that is no point, line or circle (an ellipse); a set whose only fixed member is a point, a line or a
+// circle can still turn about it, and a free set does not anchor at all.
 TEST_F(SetAnchorTest, WhichGeometryAnchorsThePlacement) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(h);
   ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
   const Node fixed_point = point(9, 9), free_point = point(8, 8);
   ZRV_fix(h, fixed_point.node);
@@ -111,11 +114,12 @@ TEST_F(SetAnchorTest, WhichGeometryAnchorsThePlacement) {
   EXPECT_FALSE(zrv2_is_placement_anchor(free_point.node));
   struct Case {
     const char* name;
-    int fixed_points, fixed_lines, fixed_circles;
+    int fixed_points, fixed_lines, fixed_circles, fixed_ellipses;
     bool anchor;
-  } cases[] = {{"free set", 0, 0, 0, false},    {"one fixed point", 1, 0, 0, false},
-               {"one fixed line", 0, 1, 0, false}, {"one fixed circle", 0, 0, 1, false},
-               {"two fixed points", 2, 0, 0, true}, {"a fixed point and line", 1, 1, 0, true}};
+  } cases[] = {{"free set", 0, 0, 0, 0, false},          {"one fixed point", 1, 0, 0, 0, false},
+               {"one fixed line", 0, 1, 0, 0, false},    {"one fixed circle", 0, 0, 1, 0, false},
+               {"one fixed ellipse", 0, 0, 0, 1, true},  {"two fixed points", 2, 0, 0, 0, true},
+               {"a fixed point and line", 1, 1, 0, 0, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     ZRV2_g_node* const set = new_set();
@@ -129,6 +133,10 @@ TEST_F(SetAnchorTest, WhichGeometryAnchorsThePlacement) {
     for (int i = 0; i < k.fixed_points; ++i) add_fixed(point(3 + i, 4));
     for (int i = 0; i < k.fixed_lines; ++i) add_fixed(line(0, 5 + i, 1, 0));
     for (int i = 0; i < k.fixed_circles; ++i) add_fixed(circle(6, 6 + i, 1));
+    for (int i = 0; i < k.fixed_ellipses; ++i) {
+      zrv_test::FakeGeometry* const e = zrv_test::add_ellipse(app, 7, 7 + i, 1, 0, 3, 1);
+      add_fixed({e, ZRV_add_g(h, e)});
+    }
     prepare();
     root()->count_fixed_set_members(&root()->unknown_list);  // as the evaluation counts them
     EXPECT_EQ(zrv2_is_placement_anchor(set), k.anchor);
@@ -161,6 +169,40 @@ TEST_F(SetAnchorTest, AParallelInsideAFixedSetThatHoldsIsImpliedAndNothingMoves)
   EXPECT_DOUBLE_EQ(direction(l2).x, d2.x);
   EXPECT_DOUBLE_EQ(direction(l2).y, d2.y);
   EXPECT_EQ(root()->context()->flag_pool, 0u);
+}
+
+
+// A set anchored by two fixed points b1 and b2 mirrored about a free axis A: the axis is turned onto
+// the pair's bisector (vertical), so A's PERPENDICULAR to a fixed horizontal line then holds and is
+// PRUNED. Against a fixed line that is not horizontal it does not hold after the turn and stays. The
+// axis is turned back afterwards.
+TEST_F(SetAnchorTest, MirroredPairOfAPlacedSetTurnsItsAxis) {
+  for (const bool holds : {true, false}) {
+    SCOPED_TRACE(holds ? "horizontal line" : "slanted line");
+    erase_all();
+    ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
+    const Node f = line(0, 5, 1, holds ? 0 : 0.4);
+    ZRV_fix(h, f.node);
+    const Node axis = line(1, 0, 0.3, 1);
+    ZRV2_g_node* const set = new_set();
+    const Node b1 = point(0, 0), b2 = point(2, 0);
+    for (const Node& m : {b1, b2}) {
+      ASSERT_EQ(ZRV_move_to_set(h, m.node, set), 1);
+      ZRV_fix(h, m.node);
+    }
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, b1.owner, b2.owner), b1.node, b2.node, axis.node),
+              nullptr);
+    ZRV2_d_node* const perpendicular =
+        ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, axis.owner, f.owner), axis.node, f.node);
+    prepare();
+    root()->count_fixed_set_members(&root()->unknown_list);
+    number_classes();
+    ASSERT_EQ(perpendicular->check_satisfied(root()->context(), 0), 0);
+    EXPECT_EQ(zrv2_prune_set_connectivity(&root()->unknown_list, root()->context()), holds ? 1 : 0);
+    EXPECT_EQ(perpendicular->status == PRUNED, holds);
+    EXPECT_EQ(perpendicular->check_satisfied(root()->context(), 0), 0);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+  }
 }
 
 }  // namespace

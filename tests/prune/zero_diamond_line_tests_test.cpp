@@ -336,4 +336,109 @@ TEST_F(ZeroDiamondLineTest, DistanceToTheLineThroughAMirroredPoint) {
   }
 }
 
+
+// L1 through G is mirrored to V about the vertical X; L2 runs along X a distance from E, a line
+// through a point of V; M through G runs along X a distance from E too. The two distances from lines
+// along the axis to E pin where V, and so L1, stands against L2: L2 crosses L1. Without M's distance
+// it need not.
+TEST_F(ZeroDiamondLineTest, MirroredLineAtDistancesFromLinesAlongTheAxisCrosses) {
+  for (const bool second_distance : {true, false}) {
+    SCOPED_TRACE(second_distance ? "both distances" : "one distance");
+    const Node x = line_at(0, 0, 90), l2 = line_at(4, 0, 90), e = line_at(-2, 0, 90), m = line_at(1, 0, 90);
+    const Node l1 = line_at(1, 0, 45), v = line_at(-1, 0, 135);
+    const Node a = point(2, 1), b = point(3, 2), g = point(1, 0), s = point(-2, 1);
+    for (const Node& pt : {a, b, g}) join(ZRV_COINCIDENT, pt, l1);
+    join(ZRV_COINCIDENT, g, m);
+    join(ZRV_COINCIDENT, s, e);
+    join(ZRV_COINCIDENT, s, v);
+    join(ZRV_PARALLEL, l2, x);
+    join(ZRV_PARALLEL, m, x);
+    symmetric(l1, v, x);
+    join(ZRV_DISTANCE, l2, e, 6.0);
+    if (second_distance) join(ZRV_DISTANCE, m, e, 3.0);
+    EXPECT_EQ(answer([&] { return zrv2_line_crosses_by_mirror_distances(l1.node, l2.node, a.node, b.node); }, true),
+              second_distance ? 1 : 0);
+    restart();
+  }
+}
+
+
+// The corner A on L1 (along the vertical axis X) is mirrored to A' a distance from L1; L2 runs from A
+// through Q on G, another line along X whose mirror image G' is a distance from it. The two distances
+// across X place L1 and G apart, so L2, joining A on L1 to Q on G, crosses L1. Without the distance
+// between G and G' it need not.
+TEST_F(ZeroDiamondLineTest, LineToAMirroredPairAtAnotherDistanceCrosses) {
+  for (const bool mirrored_distance : {true, false}) {
+    SCOPED_TRACE(mirrored_distance ? "distance across the axis" : "no distance");
+    const Node x = line_at(0, 0, 90), l1 = line_at(2, 0, 90), l2 = line_at(2, 0, 45);
+    const Node g = line_at(4, 0, 90), g2 = line_at(-4, 0, 90);
+    const Node a = point(2, 0), a2 = point(-2, 0), b = point(3, 1), q = point(4, 2);
+    join(ZRV_COINCIDENT, a, l1);
+    for (const Node& pt : {a, b, q}) join(ZRV_COINCIDENT, pt, l2);
+    join(ZRV_COINCIDENT, q, g);
+    join(ZRV_PARALLEL, l1, x);
+    join(ZRV_PARALLEL, g, x);
+    symmetric(a, a2, x);
+    symmetric(g, g2, x);
+    join(ZRV_DISTANCE, l1, a2, 4.0);
+    if (mirrored_distance) join(ZRV_DISTANCE, g, g2, 8.0);
+    EXPECT_EQ(
+        answer([&] { return zrv2_line_crosses_by_symmetric_distance(l1.node, l2.node, a.node, b.node); }, true),
+        mirrored_distance ? 1 : 0);
+    restart();
+  }
+}
+
+
+// E1 and E2 are mirrored about O, the axis running along L1; with E2 along O too, E1 is, and L2 along
+// E1 runs along L1: the lines coincide (2). With E2 free the axis proves nothing of the kind. (The
+// mirror spoke at E2, in L1's direction group too, gives the same verdict as the axis spoke.)
+TEST_F(ZeroDiamondLineTest, LinesAlongTheMirrorOfALineAlongTheAxisCoincide) {
+  for (const bool e2_along : {true, false}) {
+    SCOPED_TRACE(e2_along ? "E2 along the axis" : "E2 free");
+    const Node l1 = line_at(0, 0, 0), l2 = line_at(0, 3, 2), o = line_at(0, 1, 1);
+    const Node e1 = line_at(0, 2, 3), e2 = line_at(0, -1, -3);
+    join(ZRV_PARALLEL, o, l1);
+    symmetric(e1, e2, o);
+    if (e2_along) join(ZRV_PARALLEL, e2, o);
+    join(ZRV_PARALLEL, l2, e1);
+    int valued = 0;
+    ZRV2_stack<ZRV2_h_node> chain;
+    const int got =
+        answer([&] { return zrv2_line_angle_through_symmetry(l1.node, l2.node, chain, &valued); }, true);
+    if (e2_along) {
+      EXPECT_EQ(got, 2);
+    } else {
+      EXPECT_NE(got, 2);
+    }
+    restart();
+  }
+}
+
+// L1 mirrored to P about X, L2 along P, and an angle between L1 and X: the mirror turns L1 by twice
+// that angle onto L2's direction, so an implied angle joins the lines (1) through the symmetry and the
+// angle, and the chain holds the way. Without the angle nothing is implied and the chain is left empty.
+TEST_F(ZeroDiamondLineTest, AngleToTheAxisJoinsALineToItsMirrorImage) {
+  for (const bool angle : {true, false}) {
+    SCOPED_TRACE(angle ? "angle to the axis" : "no angle");
+    const Node l1 = line_at(0, 0, 0), x = line_at(0, 0, 30), p = line_at(0, 0, 60), l2 = line_at(0, 3, 61);
+    symmetric(l1, p, x);
+    join(ZRV_PARALLEL, l2, p);
+    if (angle) join(ZRV_ANGLE, l1, x, 30.0 * kPi / 180.0);
+    int valued = 0;
+    std::size_t chained = 0;
+    ZRV2_stack<ZRV2_h_node> chain;
+    const int got = answer(
+        [&] {
+          const int t = zrv2_line_angle_through_symmetry(l1.node, l2.node, chain, &valued);
+          chained = chain.count();
+          return t;
+        },
+        true);
+    EXPECT_EQ(got, angle ? 1 : 0);
+    EXPECT_EQ(chained > 0, angle);
+    restart();
+  }
+}
+
 }  // namespace
