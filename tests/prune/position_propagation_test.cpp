@@ -347,6 +347,49 @@ TEST_F(PositionPropagationTest, LineIsPlacedThroughItsTwoFarthestPointsFirst) {
   EXPECT_EQ(zrv2_walk::far_node(links.at(2)), p.node);
 }
 
+// ---- the worklist order of the engine ----
+
+// Two free lines, each through two fixed points, parallel to each other. The line processed first
+// is placed through its points and hands its direction over the PARALLEL; the other then needs only
+// one of its points, and the coincidence with its second point is implied. The first candidate of
+// the list is processed first, so the line that comes later in the list loses a coincidence.
+TEST_F(PositionPropagationTest, FirstCandidateOfTheListIsProcessedFirst) {
+  for (const bool lower_first : {true, false}) {
+    SCOPED_TRACE(lower_first ? "lower line first in the list" : "upper line first in the list");
+    restart();
+    const Node p1 = point(0, 0, true);
+    const Node p2 = point(4, 0, true);
+    const Node p3 = point(0, 3, true);
+    const Node p4 = point(4, 3, true);
+    Node lower, upper;
+    if (lower_first) {
+      lower = line(0, 0.5, 1, 0.2);
+      upper = line(0, 2.5, 1, -0.1);
+    } else {
+      upper = line(0, 2.5, 1, -0.1);
+      lower = line(0, 0.5, 1, 0.2);
+    }
+    ZRV2_d_node* const on_lower[2] = {join(ZRV_COINCIDENT, lower, p1), join(ZRV_COINCIDENT, lower, p2)};
+    ZRV2_d_node* const on_upper[2] = {join(ZRV_COINCIDENT, upper, p3), join(ZRV_COINCIDENT, upper, p4)};
+    join(ZRV_PARALLEL, lower, upper);
+    set_up();
+    zrv2_seed_known_from_fixed(unknown(), nullptr, 0);
+    zrv2_propagate_known(unknown(), nullptr, nullptr, nullptr, nullptr);
+    // The line earlier in the list went first and keeps both its coincidences.
+    bool lower_later = false;
+    unknown()->for_each_flat([&](ZRV2_g_node* g) {
+      if (g == lower.node) lower_later = true;
+      if (g == upper.node) lower_later = false;
+    });
+    ZRV2_d_node* const* const kept = lower_later ? on_upper : on_lower;
+    ZRV2_d_node* const* const thinned = lower_later ? on_lower : on_upper;
+    EXPECT_FALSE(released(kept[0]));
+    EXPECT_FALSE(released(kept[1]));
+    EXPECT_EQ((released(thinned[0]) ? 1 : 0) + (released(thinned[1]) ? 1 : 0), 1);
+    zrv2_reset_propagation(unknown(), &root()->d_list, &root()->internal_d_list, nullptr);
+  }
+}
+
 // ---- the peel ----
 
 TEST_F(PositionPropagationTest, PeelKeepsListAndLinkOrder) {
