@@ -657,4 +657,46 @@ class SetPropagationSketch : public PruneByPositionsSketch {
 TEST_F(SetPropagationSketch, SetThatNothingPlacesIsLeftAsFound) { run(false); }
 TEST_F(SetPropagationSketch, SetWithAFrozenMemberIsLeftAsFound) { run(true); }
 
+
+// ---- propagation from each set ----
+
+// A rigid set of a line m and two points k1, k2 on it; outside, a free line n from a moved start,
+// parallel to m and through k1 and k2, and a triangle of distances from k1 that keeps the peel from
+// taking anything off. Taken as fixed, the set turns n parallel to m and puts it through k1; the
+// coincidence with k2 then adds nothing and goes. A set that the propagation from fixed geometry
+// placed is not propagated from again. Either way every order word is 0 and n is back at its start.
+TEST_F(PositionPropagationTest, EachUnplacedSetIsTakenAsFixedAndPropagatedFrom) {
+  for (const bool placed_before : {false, true}) {
+    SCOPED_TRACE(placed_before ? "set marked placed" : "set not placed");
+    restart();
+    zrv_test::FakeGeometry* const set_geometry = app.add_point(0, 0);
+    set_geometry->type = ZRV_SET;
+    const Node set = add(set_geometry, false);
+    const Node m = line(0, 0, 1, 0.2);
+    const Node k1 = point(0, 0);
+    const Node k2 = point(5, 1);
+    for (const Node& member : {m, k1, k2}) ASSERT_EQ(ZRV_move_to_set(h, member.node, set.node), 1);
+    const Node n = line(1, 3, 1, 0.5);
+    join(ZRV_PARALLEL, m, n);
+    ZRV2_d_node* const through[2] = {join(ZRV_COINCIDENT, n, k1), join(ZRV_COINCIDENT, n, k2)};
+    const Node u = point(10, 0);
+    const Node v = point(14, 3);
+    const Node x = point(9, 6);
+    for (const auto& [a, b] :
+         {std::pair{u, v}, std::pair{v, x}, std::pair{x, u}, std::pair{k1, u}, std::pair{k1, v}, std::pair{k1, x}})
+      join(ZRV_DISTANCE, a, b, distance(a.owner, b.owner));
+    set_up();
+    const V start = position_now(n.node);
+    {
+      ZRV2_auto_reset_flag placed(set.node);
+      if (placed_before) placed.mark(set.node);
+      zrv2_propagate_from_sets(unknown(), &root()->d_list, &root()->internal_d_list, placed);
+    }
+    EXPECT_EQ((released(through[0]) ? 1 : 0) + (released(through[1]) ? 1 : 0), placed_before ? 0 : 1);
+    EXPECT_TRUE(all_order_words_clear());
+    EXPECT_NEAR(position_now(n.node).x, start.x, 1e-12);
+    EXPECT_NEAR(position_now(n.node).y, start.y, 1e-12);
+  }
+}
+
 }  // namespace
