@@ -20,6 +20,7 @@
 #include "prune/equal_distance_fixture.h"
 #include "prune/position_propagation.h"
 #include "prune/prune_by_positions.h"
+#include "resolve/support_record.h"
 
 namespace {
 
@@ -697,6 +698,95 @@ TEST_F(PositionPropagationTest, EachUnplacedSetIsTakenAsFixedAndPropagatedFrom) 
     EXPECT_NEAR(position_now(n.node).x, start.x, 1e-12);
     EXPECT_NEAR(position_now(n.node).y, start.y, 1e-12);
   }
+}
+
+
+// ---- parallel-support flags ----
+
+// A line held by a drag support whose help line is its PARALLEL partner carries a parallel-support
+// flag. A node's prune decision clears the flags reachable from it through identity-flagged or
+// used constraints, one less on the count for each, and stops when the count is spent.
+class ParallelSupportTest : public PositionPropagationTest {
+ protected:
+  static void give_support(const Node& held, const Node& help) {
+    held.node->make_support_record();
+    held.node->support->mode = kSupportModeHeld;
+    held.node->support->second_node = help.node;
+    held.node->support->support_flag = 1;
+  }
+  static int flag(const Node& n) { return n.node->support != nullptr ? n.node->support->support_flag : -1; }
+};
+
+TEST_F(ParallelSupportTest, ClearingWalksOnlyThroughUsedOrIdentityConstraints) {
+  const Node start = line(0, 0, 1, 0);
+  const Node held = line(0, 3, 1, 0.1);
+  const Node help = line(0, 6, 1, 0);
+  ZRV2_d_node* const step = join(ZRV_PERPENDICULAR, start, held);
+  join(ZRV_PARALLEL, held, help);
+  give_support(held, help);
+  set_up();
+  EXPECT_EQ(zrv2_count_parallel_support_flags(unknown()), 1);
+  struct Case {
+    const char* name;
+    bool used;
+    int count;
+    int flag_after;
+    int count_after;
+  };
+  const Case cases[] = {
+      {"step not used: not walked", false, 1, 1, 1},
+      {"step used: walked, flag cleared", true, 1, 0, 0},
+      {"count spent: nothing walked", true, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    held.node->support->support_flag = 1;
+    step->order_number = c.used ? kConstraintUsed : 0;
+    int count = c.count;
+    zrv2_clear_parallel_support_flags(start.node, &count);
+    EXPECT_EQ(flag(held), c.flag_after);
+    EXPECT_EQ(count, c.count_after);
+  }
+  step->order_number = 0;
+}
+
+// The engine counts the flags and the per-node step clears them before it releases: the line
+// placed second (its coincidence with its second point implied) loses the flag it holds towards
+// its PARALLEL partner; a flag nothing reaches stays.
+TEST_F(ParallelSupportTest, PruneDecisionClearsTheFlagsOfTheNodeBeforeTheRelease) {
+  const Node p1 = point(0, 0, true);
+  const Node p2 = point(4, 0, true);
+  const Node p3 = point(0, 3, true);
+  const Node p4 = point(4, 3, true);
+  const Node lower = line(0, 0.5, 1, 0.2);
+  const Node upper = line(0, 2.5, 1, -0.1);
+  ZRV2_d_node* const through[4] = {join(ZRV_COINCIDENT, lower, p1), join(ZRV_COINCIDENT, lower, p2),
+                                   join(ZRV_COINCIDENT, upper, p3), join(ZRV_COINCIDENT, upper, p4)};
+  join(ZRV_PARALLEL, lower, upper);
+  const Node far_a = line(20, 0, 0, 1);
+  const Node far_b = line(25, 0, 0.1, 1);
+  join(ZRV_PARALLEL, far_a, far_b);
+  give_support(lower, upper);
+  give_support(upper, lower);
+  give_support(far_a, far_b);
+  set_up();
+  ASSERT_EQ(zrv2_count_parallel_support_flags(unknown()), 3);
+  zrv2_seed_known_from_fixed(unknown(), nullptr, 0);
+  zrv2_propagate_known(unknown(), nullptr, nullptr, nullptr, nullptr);
+  int released_count = 0;
+  for (ZRV2_d_node* d : through) released_count += released(d) ? 1 : 0;
+  ASSERT_EQ(released_count, 1);
+  // The line that decided the release (the one placed second) loses its flag. The walk goes on over
+  // the used PARALLEL, but the partner's own flag points back at a node already walked and stays.
+  bool lower_later = false;
+  unknown()->for_each_flat([&](ZRV2_g_node* g) {
+    if (g == lower.node) lower_later = true;
+    if (g == upper.node) lower_later = false;
+  });
+  EXPECT_EQ(flag(lower_later ? lower : upper), 0);
+  EXPECT_EQ(flag(lower_later ? upper : lower), 1);
+  EXPECT_EQ(flag(far_a), 1);
+  zrv2_reset_propagation(unknown(), &root()->d_list, &root()->internal_d_list, nullptr);
 }
 
 }  // namespace
