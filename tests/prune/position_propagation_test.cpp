@@ -463,6 +463,29 @@ TEST_F(PositionPropagationTest, PointWithThreeOutsideEquationsIsNotPeelable) {
   EXPECT_FALSE(peel.is_marked(p.node));
 }
 
+// A set of two points held by two distances to fixed points outside: a rigid SET is examined and
+// taken off; a scalable set of the same shape is never examined, so it is never marked.
+TEST_F(PositionPropagationTest, PeelTakesRigidSetsButNeverScalableOnes) {
+  for (const int kind : {ZRV_SET, ZRV_SCALABLE_SET}) {
+    SCOPED_TRACE(kind == ZRV_SET ? "rigid set" : "scalable set");
+    restart();
+    zrv_test::FakeGeometry* const set_geometry = app.add_point(0, 0);
+    set_geometry->type = kind;
+    const Node set = add(set_geometry, false);
+    const Node k1 = point(1, 1);
+    const Node k2 = point(4, 2);
+    for (const Node& member : {k1, k2}) ASSERT_EQ(ZRV_move_to_set(h, member.node, set.node), 1);
+    const Node a = point(0, 5, true);
+    const Node b = point(6, 6, true);
+    join(ZRV_DISTANCE, a, k1, distance(a.owner, k1.owner));
+    join(ZRV_DISTANCE, b, k2, distance(b.owner, k2.owner));
+    set_up();
+    ZRV2_auto_reset_flag peel(set.node);
+    zrv2_mark_peelable_geometry(unknown(), peel);
+    EXPECT_EQ(peel.is_marked(set.node), kind == ZRV_SET);
+  }
+}
+
 TEST_F(PositionPropagationTest, PeelOfAnEmptyListMarksNothing) {
   const Node a = point(0, 0);
   ZRV2_g_node_list empty;
