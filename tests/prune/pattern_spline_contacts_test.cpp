@@ -1,7 +1,8 @@
 // The line rule on fixed points at one curve parameter of two spline instances of a linear pattern:
 // when the second point is the pattern image of the first, the constraint that turns the pattern
-// onto its direction line is repeated and goes; when it is not, the pattern cannot be met and the pattern node and both points
-// are marked not resolvable. Help parameters that differ give no match.
+// onto its direction line is repeated and goes; when it is not, the pattern cannot be met and the
+// pattern node and both points are marked not resolvable. Help parameters that differ give no
+// match.
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,10 @@ class PatternSplineContactsTest : public zrv_test::PatternModelTest {
 TEST_F(PatternSplineContactsTest, PointsAtOneParameterOfTwoInstancesAreJudgedByThePattern) {
   struct Case {
     const char* name;
-    double q_x;        // the second point (the image of (2, 2.25) one step of 5 on is x 7)
-    double q_t;        // its help parameter on the second instance
-    bool released;     // the pattern's direction constraint goes
-    bool unresolvable; // the pattern and both points are marked
+    double q_x;         // the second point (the image of (2, 2.25) one step of 5 on is x 7)
+    double q_t;         // its help parameter on the second instance
+    bool released;      // the pattern's direction constraint goes
+    bool unresolvable;  // the pattern and both points are marked
   };
   const Case cases[] = {
       {"image at the same parameter", 7.0, 0.5, true, false},

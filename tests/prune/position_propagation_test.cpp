@@ -681,7 +681,6 @@ class SetPropagationSketch : public PruneByPositionsSketch {
 TEST_F(SetPropagationSketch, SetThatNothingPlacesIsLeftAsFound) { run(false); }
 TEST_F(SetPropagationSketch, SetWithAFrozenMemberIsLeftAsFound) { run(true); }
 
-
 // ---- propagation from each set ----
 
 // A rigid set of a line m and two points k1, k2 on it; outside, a free line n from a moved start,
@@ -722,7 +721,6 @@ TEST_F(PositionPropagationTest, EachUnplacedSetIsTakenAsFixedAndPropagatedFrom) 
     EXPECT_NEAR(position_now(n.node).y, start.y, 1e-12);
   }
 }
-
 
 // ---- parallel-support flags ----
 
