@@ -12,27 +12,15 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/p_node.h"
 #include "prune/pattern_model_fixture.h"
+#include "prune/plain_spline_node.h"
 #include "prune/position_point_line_rules.h"
-#include "support/spline_records.h"
 #include "zrv/zrv_curves.h"
 
 namespace {
 
 class PatternSplineContactsTest : public zrv_test::PatternModelTest {
  protected:
-  // A rigid clamped cubic over four control points, shifted right by `dx`; at parameter 0.5 it
-  // passes (2 + dx, 2.25).
-  ZRV2_g_node* spline(double dx) {
-    double xy[8] = {0 + dx, 0, 1 + dx, 3, 3 + dx, 3, 4 + dx, 0};
-    double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-    ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_RIGID, 3, 4, xy, knots);
-    zrv_test::FakeGeometry* const g = app.add_point(0, 0, "s");
-    g->type = ZRV_SPLINE;
-    int status = -1;
-    ZRV2_g_node* const n = ZRV_add_spline_g(h, g, &r, &status);
-    EXPECT_NE(n, nullptr) << status;
-    return n;
-  }
+  ZRV2_g_node* spline(double dx) { return zrv_test::add_rigid_cubic(app, h, dx); }
   ZRV2_d_node* on_curve(ZRV2_g_node* point, ZRV2_g_node* curve) {
     ZRV2_d_node* const c = ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, nullptr, nullptr), point, curve);
     EXPECT_NE(c, nullptr);

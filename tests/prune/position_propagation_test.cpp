@@ -43,6 +43,16 @@ class PositionPropagationTest : public EqualDistanceSketch {
  protected:
   ZRV2_g_node_list* unknown() { return &root()->unknown_list; }
   ZRV2_manager_globals* context() { return all.front()->context; }
+  // Three free points held to `k` and to each other by more distances than any of them (or a set
+  // holding k) has freedoms, so that the peel takes none of them off.
+  void hold_against_peel(const Node& k) {
+    const Node u = point(10, 0);
+    const Node v = point(14, 3);
+    const Node x = point(9, 6);
+    for (const auto& [a, b] :
+         {std::pair{u, v}, std::pair{v, x}, std::pair{x, u}, std::pair{k, u}, std::pair{k, v}, std::pair{k, x}})
+      join(ZRV_DISTANCE, a, b, distance(a.owner, b.owner));
+  }
   // Every order word of the unknown list (set members included) is 0.
   bool all_order_words_clear() {
     bool clear = true;
@@ -657,17 +667,10 @@ class SetPropagationSketch : public PruneByPositionsSketch {
     ASSERT_EQ(ZRV_move_to_set(h, m.node, set.node), 1);
     ASSERT_EQ(ZRV_move_to_set(h, k.node, set.node), 1);
     if (frozen_member) ZRV_freeze(h, k.node);
-    // A line that a flood from the set's line turns, and three points held to the set's point and
-    // to each other by more distances than any of them (or the set) has freedoms, so that the peel
-    // takes none of them off.
+    // A line that a flood from the set's line turns, and points the peel cannot take off.
     const Node outside = line(0, 7, 1, -0.4);
     join(ZRV_PARALLEL, m, outside);
-    const Node u = point(10, 0);
-    const Node v = point(14, 3);
-    const Node x = point(9, 6);
-    for (const auto& [a, b] :
-         {std::pair{u, v}, std::pair{v, x}, std::pair{x, u}, std::pair{k, u}, std::pair{k, v}, std::pair{k, x}})
-      join(ZRV_DISTANCE, a, b, distance(a.owner, b.owner));
+    hold_against_peel(k);
     evaluate_watched();
     ASSERT_TRUE(observer.watch);
     const TailWatch& w = *observer.watch;
@@ -702,12 +705,7 @@ TEST_F(PositionPropagationTest, EachUnplacedSetIsTakenAsFixedAndPropagatedFrom) 
     const Node n = line(1, 3, 1, 0.5);
     join(ZRV_PARALLEL, m, n);
     ZRV2_d_node* const through[2] = {join(ZRV_COINCIDENT, n, k1), join(ZRV_COINCIDENT, n, k2)};
-    const Node u = point(10, 0);
-    const Node v = point(14, 3);
-    const Node x = point(9, 6);
-    for (const auto& [a, b] :
-         {std::pair{u, v}, std::pair{v, x}, std::pair{x, u}, std::pair{k1, u}, std::pair{k1, v}, std::pair{k1, x}})
-      join(ZRV_DISTANCE, a, b, distance(a.owner, b.owner));
+    hold_against_peel(k1);
     set_up();
     const V start = position_now(n.node);
     {
