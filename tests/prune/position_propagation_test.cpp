@@ -21,6 +21,7 @@
 #include "prune/position_propagation.h"
 #include "prune/prune_by_positions.h"
 #include "resolve/support_record.h"
+#include "support/fake_curves.h"
 
 namespace {
 
@@ -397,6 +398,56 @@ TEST_F(PositionPropagationTest, FirstCandidateOfTheListIsProcessedFirst) {
     EXPECT_FALSE(released(kept[0]));
     EXPECT_FALSE(released(kept[1]));
     EXPECT_EQ((released(thinned[0]) ? 1 : 0) + (released(thinned[1]) ? 1 : 0), 1);
+    zrv2_reset_propagation(unknown(), &root()->d_list, &root()->internal_d_list, nullptr);
+  }
+}
+
+// A point that lies on two fixed parametric curves is processed after every other candidate. Two
+// points A and B, each on two fixed lines through one crossing, share their position through a
+// CONCENTRIC: the point processed first is placed and hands its position over, so the two lines of
+// the other are both implied there. B comes first in the list; on the two curves it goes last.
+TEST_F(PositionPropagationTest, PointOnTwoFixedCurvesIsProcessedLast) {
+  zrv_test::install_parabola_callbacks(app, 0.0, 1.0);
+  for (const bool on_curves : {false, true}) {
+    SCOPED_TRACE(on_curves ? "B on two fixed curves" : "B on lines only");
+    restart();
+    // Four fixed lines through (5, 0); the curves (x + u, y + u^2) pass it too.
+    const Node l1 = line(5, 0, 1, 1, true);
+    const Node l2 = line(5, 0, 1, -1, true);
+    const Node l3 = line(5, 0, 1, 0, true);
+    const Node l4 = line(5, 0, 0, 1, true);
+    std::vector<Node> curves;
+    if (on_curves) {
+      for (const double vx : {4.0, 5.0}) {
+        zrv_test::FakeGeometry* const curve = app.add_point(vx, vx - 5.0, "curve");
+        curve->type = ZRV_PARAMETRIC;
+        curves.push_back(add(curve, true));
+      }
+    }
+    const Node a = point(4.6, 0.3);
+    const Node b = point(5.5, -0.2);
+    ZRV2_d_node* const on_a[2] = {join(ZRV_COINCIDENT, a, l1), join(ZRV_COINCIDENT, a, l2)};
+    ZRV2_d_node* const on_b[2] = {join(ZRV_COINCIDENT, b, l3), join(ZRV_COINCIDENT, b, l4)};
+    join(ZRV_CONCENTRIC, a, b);
+    for (const Node& curve : curves) join(ZRV_COINCIDENT, b, curve);
+    // As many links at A as at B (plain distances, which the propagation does not use), so that
+    // the list keeps the two in the same order in both cases.
+    for (const Node& far : curves) join(ZRV_DISTANCE, a, far, 1.0);
+    set_up();
+    int index = 0, index_a = -1, index_b = -1;
+    unknown()->for_each_flat([&](ZRV2_g_node* g) {
+      if (g == a.node) index_a = index;
+      if (g == b.node) index_b = index;
+      ++index;
+    });
+    ASSERT_LT(index_b, index_a);
+    zrv2_seed_known_from_fixed(unknown(), nullptr, 0);
+    zrv2_propagate_known(unknown(), nullptr, nullptr, nullptr, nullptr);
+    const bool b_went_first = !on_curves;
+    ZRV2_d_node* const* const kept = b_went_first ? on_b : on_a;
+    ZRV2_d_node* const* const implied = b_went_first ? on_a : on_b;
+    EXPECT_FALSE(released(kept[0]) || released(kept[1]));
+    EXPECT_TRUE(released(implied[0]) && released(implied[1]));
     zrv2_reset_propagation(unknown(), &root()->d_list, &root()->internal_d_list, nullptr);
   }
 }
