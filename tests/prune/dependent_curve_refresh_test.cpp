@@ -13,6 +13,7 @@
 #include "prune/position_propagation.h"
 #include "prune/prune_by_positions.h"
 #include "prune/prune_fixture.h"
+#include "resolve/support_record.h"
 #include "support/fake_curves.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -87,18 +88,31 @@ TEST_F(DependentCurveRefreshTest, CurveFollowsKnownDriversAndIsReadAgainOnlyWhen
   }
 }
 
-TEST_F(DependentCurveRefreshTest, DriverNotKnownGivesTheCurveUp) {
-  build(2);
-  driver_nodes[0]->order_number = KNOWN_ALL;  // the second driver stays unknown
-  ZRV2_transform_2d t;
-  t.set_translation_xy(0.5, 0.0);
-  driver_nodes[0]->geometry_object()->apply_transform(t, 0);
-  EXPECT_EQ(run(), 0);
-  EXPECT_EQ(regenerations, 0);
-  EXPECT_EQ(zrv2_known_mask(curve_node), 0u);
-  EXPECT_FALSE(used(dependences[0]));
-  EXPECT_FALSE(used(dependences[1]));
-  zrv2_reset_propagation(unknown(), &root()->d_list, &root()->internal_d_list, nullptr);
+// A driver that is not known, or one that a drag holds (a support record with a nonzero mode),
+// gives the curve up even though another driver has moved: the curve is not read again, nothing is
+// flooded from it and no dependence counts as used.
+TEST_F(DependentCurveRefreshTest, DriverNotKnownOrHeldGivesTheCurveUp) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "second driver known but held" : "second driver not known");
+    build(2);
+    driver_nodes[0]->order_number = KNOWN_ALL;
+    if (held) {
+      driver_nodes[1]->order_number = KNOWN_ALL;
+      driver_nodes[1]->make_support_record();
+      driver_nodes[1]->set_support_mode(kSupportModeHeld);
+      ASSERT_NE(driver_nodes[1]->support_mode(), 0);
+    }
+    ZRV2_transform_2d t;
+    t.set_translation_xy(0.5, 0.0);
+    driver_nodes[0]->geometry_object()->apply_transform(t, 0);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(regenerations, 0);
+    EXPECT_EQ(zrv2_known_mask(curve_node), 0u);
+    EXPECT_FALSE(used(dependences[0]));
+    EXPECT_FALSE(used(dependences[1]));
+    zrv2_reset_propagation(unknown(), &root()->d_list, &root()->internal_d_list, nullptr);
+    clear();
+  }
 }
 
 TEST_F(DependentCurveRefreshTest, NothingWithoutParametricGeometryInTheCounts) {

@@ -547,6 +547,33 @@ TEST_F(PositionPropagationTest, PeelTakesRigidSetsButNeverScalableOnes) {
   }
 }
 
+// A rigid set held from outside at one member only (placed through that point, method 9) is taken
+// off with two outside equations; with three it stays, although three are still within the set's
+// freedoms.
+TEST_F(PositionPropagationTest, RigidSetHeldAtOnePointIsPeeledOnlyWithTwoOutsideEquations) {
+  for (const int outside : {2, 3}) {
+    SCOPED_TRACE(outside == 2 ? "two outside equations" : "three outside equations");
+    restart();
+    zrv_test::FakeGeometry* const set_geometry = app.add_point(0, 0);
+    set_geometry->type = ZRV_SET;
+    const Node set = add(set_geometry, false);
+    const Node k1 = point(1, 1);
+    const Node k2 = point(4, 2);
+    for (const Node& member : {k1, k2}) ASSERT_EQ(ZRV_move_to_set(h, member.node, set.node), 1);
+    const Node outside_points[] = {point(0, 5, true), point(6, 6, true), point(-3, 0, true)};
+    for (int i = 0; i < outside; ++i)
+      join(ZRV_DISTANCE, outside_points[i], k1, distance(outside_points[i].owner, k1.owner));
+    set_up();
+    ASSERT_EQ(set.node->find_resolution_method(nullptr, nullptr, 1), 9);
+    ASSERT_EQ(set.node->freedom_count, 3);
+    ZRV2_stack<ZRV2_h_node> links;
+    EXPECT_EQ(zrv2_is_peelable(set.node, links), outside == 2 ? 1 : 0);
+    ZRV2_auto_reset_flag peel(set.node);
+    zrv2_mark_peelable_geometry(unknown(), peel);
+    EXPECT_EQ(peel.is_marked(set.node), outside == 2);
+  }
+}
+
 TEST_F(PositionPropagationTest, PeelOfAnEmptyListMarksNothing) {
   const Node a = point(0, 0);
   ZRV2_g_node_list empty;

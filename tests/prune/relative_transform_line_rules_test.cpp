@@ -80,8 +80,19 @@ TEST_F(RelativeTransformLineRulesTest, LineImageThroughThePointImageGivesUpAFree
 }
 
 TEST_F(RelativeTransformLineRulesTest, TwoTransformsWithAWitnessAlongTheLineLeaveOneStarAFreedomLess) {
-  for (const double rise : {0.0, 1.0}) {
-    SCOPED_TRACE(rise == 0.0 ? "witness points along the line" : "witness points across it");
+  // The third case is the first with the counts record saying there is one relative transform
+  // only: the rule has nothing to pair and leaves both stars as they are.
+  struct Case {
+    const char* name;
+    double rise;
+    bool one_transform_counted;
+    bool reduces;
+  };
+  for (const Case& c :
+       {Case{"witness points along the line", 0.0, false, true}, Case{"witness points across it", 1.0, false, false},
+        Case{"one relative transform in the counts", 0.0, true, false}}) {
+    SCOPED_TRACE(c.name);
+    const double rise = c.rise;
     ZRV2_g_node* const r3 = ZRV_add_relative_transform(h, app.add_point(0, 0));
     ZRV2_g_node* const r4 = ZRV_add_relative_transform(h, app.add_point(0, 0));
     ASSERT_NE(r3, nullptr);
@@ -100,13 +111,14 @@ TEST_F(RelativeTransformLineRulesTest, TwoTransformsWithAWitnessAlongTheLineLeav
     ready();
     root()->unknown_list.count_by_kind_all();
     ASSERT_GT(n.node->global_data->relative_transforms, 1);
+    if (c.one_transform_counted) n.node->global_data->relative_transforms = 1;
     const std::vector<ZRV2_d_node*> spokes = end_spokes(n);
     ASSERT_EQ(spokes.size(), 2u);
     for (ZRV2_d_node* d : spokes) ASSERT_TRUE(in_state_3(d));
     zrv2_line_rule_relative_transform_pair(n.node);
     int reduced = 0;
     for (ZRV2_d_node* d : spokes) reduced += in_state_3(d) ? 0 : 1;
-    EXPECT_EQ(reduced, rise == 0.0 ? 1 : 0);
+    EXPECT_EQ(reduced, c.reduces ? 1 : 0);
     erase_all();
   }
 }
