@@ -244,6 +244,47 @@ TEST_F(PositionMidlineTest, CentreLineOffTheMiddleKeepsBothTangencies) {
   expect_nothing_else_released();
 }
 
+// The second tangency is already gone when the rule runs; the centre point's mirror image about an
+// axis perpendicular to L1 is the centre of circle M that touches L2. With M of K's radius class
+// M's TANGENT to L2 stands in for the gone one and is released; of another radius class it stays.
+TEST_F(PositionMidlineTest, MirroredEqualCircleStandsInForAReleasedSecondTangency) {
+  for (const bool equal : {true, false}) {
+    SCOPED_TRACE(equal ? "mirrored circle of equal radius" : "mirrored circle of another radius");
+    clear();
+    hook.watched.clear();
+    hook.released.clear();
+    hook.runs = 0;
+    build(2.0);
+    FakeGeometry* const o = app.add_point(0, 0);
+    FakeGeometry* const axis = app.add_line(0, 0.1, 0.02, 1);
+    FakeGeometry* const m = app.add_circle(-5.2, 1.9, equal ? 1.9 : 1.4);
+    FakeGeometry* const mc = app.add_point(-5.3, 1.8);
+    ZRV2_g_node* const no = add(o, true);
+    ZRV2_g_node* const naxis = add(axis);
+    ZRV2_g_node* const nm = add(m);
+    ZRV2_g_node* const nmc = add(mc);
+    c(ZRV_COINCIDENT, o, no, axis, naxis);
+    c(ZRV_PERPENDICULAR, axis, naxis, l1, nl1);
+    c(ZRV_CONCENTRIC, mc, nmc, m, nm);
+    if (equal) c(ZRV_EQUAL_RADIUS, m, nm, k, nk);
+    ZRV2_d_node* const tm = c(ZRV_TANGENT, l2, nl2, m, nm);
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, kc, mc), nkc, nmc, naxis), nullptr);
+    bool open_before = false;
+    hook.run = [&] {
+      open_before = !RuleHook::is_released(t1) && !RuleHook::is_released(t2) && !RuleHook::is_released(tm);
+      t2->release_with_status(PRUNED);
+      zrv2_circle_rule_midline_between_tangents(nk);
+    };
+    evaluate();
+    EXPECT_TRUE(open_before);
+    if (equal)
+      expect_released_by_rules({t2, tm});
+    else
+      expect_released_by_rules({t2});
+    hook.run = [this] { run_circle_rules(); };
+  }
+}
+
 // ---- two fixed points mirrored about a fixed line through the centre ----
 
 class PositionMirroredContactsTest : public CirclePositionRuleTest {
