@@ -433,23 +433,46 @@ class TangencyNormalsTest : public PointLinePositionRulesTest {
   }
 };
 
+// The third contact counts when its point is fixed, or free but one with a fixed point there;
+// a free point of its own never forms a contact, and then nothing goes.
 TEST_F(TangencyNormalsTest, ThirdContactWhoseNormalPassesTheCentreGoes) {
-  const Node c = circle(0.1, -0.1, 5);
-  const double s = 5.0 / std::sqrt(2.0);
-  const Contact a = touch(c, 0, -5, 1, 0);
-  const Contact b = touch(c, 5, 0, 0, 1);
-  const Contact d = touch(c, s, s, -1, 1);
-  const auto gone = run_pass({a.tangent, a.coincident, b.tangent, b.coincident, d.tangent, d.coincident});
-  // The first two contacts found place the normal and the centre; the third (its contact number is
-  // 3) loses both its constraints.
-  ASSERT_EQ(gone.size(), 2u);
-  const bool pair_a = gone[0] == a.tangent && gone[1] == a.coincident;
-  const bool pair_b = gone[0] == b.tangent && gone[1] == b.coincident;
-  const bool pair_d = gone[0] == d.tangent && gone[1] == d.coincident;
-  EXPECT_TRUE(pair_a || pair_b || pair_d);
-  // Six conditions on a circle's three freedoms: the rest of the pass may take a third one, never
-  // more (what it leaves must still place the circle; the sketch below solves with it).
-  EXPECT_EQ(pass_released.size(), 3u);
+  enum class ThirdPoint { kFixed, kIdenticalToFixed, kFree };
+  for (const ThirdPoint third : {ThirdPoint::kFixed, ThirdPoint::kIdenticalToFixed, ThirdPoint::kFree}) {
+    SCOPED_TRACE(third == ThirdPoint::kFixed  ? "fixed"
+                 : third == ThirdPoint::kFree ? "free"
+                                              : "one with a fixed point");
+    restart();
+    const Node c = circle(0.1, -0.1, 5);
+    const double s = 5.0 / std::sqrt(2.0);
+    const Contact a = touch(c, 0, -5, 1, 0);
+    const Contact b = touch(c, 5, 0, 0, 1);
+    Contact d;
+    if (third == ThirdPoint::kFixed) {
+      d = touch(c, s, s, -1, 1);
+    } else {
+      const Node l = line(s, s, -1, 1, true);
+      const Node p = point(s, s);
+      d = {join(ZRV_TANGENT, c, l), join(ZRV_COINCIDENT, p, c)};
+      if (third == ThirdPoint::kIdenticalToFixed) join(ZRV_COINCIDENT, p, point(s, s, true));
+    }
+    const auto gone = run_pass({a.tangent, a.coincident, b.tangent, b.coincident, d.tangent, d.coincident});
+    if (third == ThirdPoint::kFree) {
+      EXPECT_TRUE(gone.empty());
+      continue;
+    }
+    // The first two contacts found place the normal and the centre; the third (its contact number
+    // is 3) loses both its constraints.
+    ASSERT_EQ(gone.size(), 2u);
+    const bool pair_a = gone[0] == a.tangent && gone[1] == a.coincident;
+    const bool pair_b = gone[0] == b.tangent && gone[1] == b.coincident;
+    const bool pair_d = gone[0] == d.tangent && gone[1] == d.coincident;
+    EXPECT_TRUE(pair_a || pair_b || pair_d);
+    // Six conditions on a circle's three freedoms: the rest of the pass may take a third one, never
+    // more (what it leaves must still place the circle; the sketch below solves with it).
+    if (third == ThirdPoint::kFixed) {
+      EXPECT_EQ(pass_released.size(), 3u);
+    }
+  }
 }
 
 // The same three contacts evaluated from a moved circle: whatever the pass releases, the solve ends
