@@ -369,12 +369,14 @@ TEST_F(PointLinePositionRulesTest, TangentCirclesOnCentreLineSketchSolvesWithThe
 
 // N (y = 0) and L2 (y = 4) are parallel; Ci (centre (0, 2)) touches both; Ck touches N with its
 // fixed centre at (10, 2 + offset). Only with the centres' join parallel to N is Ck's touch of L2
-// implied.
-class ParallelTangentsTest : public PointLinePositionRulesTest, public ::testing::WithParamInterface<double> {};
+// implied. With N free nothing fixes its direction, and the rule gives N up.
+class ParallelTangentsTest : public PointLinePositionRulesTest,
+                             public ::testing::WithParamInterface<std::tuple<double, bool>> {};
 
 TEST_P(ParallelTangentsTest, SecondCircleTouchesTheParallelOnlyWithCentresAlongN) {
-  const double offset = GetParam();
-  const Node n = line(0, 0, 1, 0, true);
+  const auto [offset, n_fixed] = GetParam();
+  const bool implied = offset == 0.0 && n_fixed;
+  const Node n = line(0, 0, 1, 0, n_fixed);
   const Node l2 = line(0, 4.1, 1, 0.01);
   join(ZRV_PARALLEL, l2, n);
   const Node ci = circle(0, 2, 2);
@@ -389,11 +391,12 @@ TEST_P(ParallelTangentsTest, SecondCircleTouchesTheParallelOnlyWithCentresAlongN
   ZRV2_d_node* const repeated = join(ZRV_TANGENT, ck, l2);
   const Outcome o = run_rule(repeated, [&] { zrv2_line_rule_parallel_tangents(n.node); });
   ASSERT_TRUE(o.open_before);
-  EXPECT_EQ(o.released_by_rule, offset == 0.0);
-  expect_only(o, repeated, offset == 0.0);
+  EXPECT_EQ(o.released_by_rule, implied);
+  expect_only(o, repeated, implied);
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, ParallelTangentsTest, ::testing::Values(0.0, 0.5));
+INSTANTIATE_TEST_SUITE_P(Offsets, ParallelTangentsTest,
+                         ::testing::Combine(::testing::Values(0.0, 0.5), ::testing::Bool()));
 
 // ---- contact normals through a common centre ----
 
