@@ -277,10 +277,8 @@ TEST_F(PositionMidlineTest, MirroredEqualCircleStandsInForAReleasedSecondTangenc
     };
     evaluate();
     EXPECT_TRUE(open_before);
-    if (equal)
-      expect_released_by_rules({t2, tm});
-    else
-      expect_released_by_rules({t2});
+    if (equal) expect_released_by_rules({t2, tm});
+    else expect_released_by_rules({t2});
     hook.run = [this] { run_circle_rules(); };
   }
 }
@@ -846,11 +844,18 @@ class TangentCurvePairTest : public TangencyPointContactTest {};
 
 // Circle K touches two fixed copies of the parabola at free help points u1 and u2. When the two
 // contacts lie at equal distances from each other's tangent (u2 = -u1 here), the value that drives
-// the second help point adds nothing and goes; otherwise it stays.
+// the second help point adds nothing and goes; otherwise it stays. A second help point that is not
+// free (and has no free member in a group) leaves one pair member only, and nothing goes.
 TEST_F(TangentCurvePairTest, DriverOfTheSecondHelpPointGoesWhenTheContactsAreEquidistant) {
   install_parabola();
-  for (const double u2 : {-1.0, -0.5}) {
-    SCOPED_TRACE(u2);
+  struct Case {
+    double u2;
+    bool second_free;
+    bool one_goes;
+  };
+  for (const Case& c : {Case{-1.0, true, true}, Case{-0.5, true, false}, Case{-1.0, false, false}}) {
+    const double u2 = c.u2;
+    SCOPED_TRACE(::testing::Message() << u2 << (c.second_free ? " free" : " not free"));
     zrv_test::FakeGeometry* const c1 = app.add_point(0, 0);
     zrv_test::FakeGeometry* const c2 = app.add_point(0, 0);
     c1->type = ZRV_PARAMETRIC;
@@ -871,7 +876,7 @@ TEST_F(TangentCurvePairTest, DriverOfTheSecondHelpPointGoesWhenTheContactsAreEqu
     ASSERT_NE(h1, nullptr);
     ASSERT_NE(h2, nullptr);
     h1->fixity = 0;
-    h2->fixity = 0;
+    h2->fixity = c.second_free ? 0 : 1;
     h1->set_help_parameter(1.0, 0);
     h2->set_help_parameter(u2, 0);
     ZRV2_d_node* const d1 = h1->make_parameter_value_constraint();
@@ -881,7 +886,7 @@ TEST_F(TangentCurvePairTest, DriverOfTheSecondHelpPointGoesWhenTheContactsAreEqu
     zrv2_circle_rule_tangent_curve_pairs(k.node);
     // One of the two drivers goes (which one follows the order of K's tangencies), never both.
     const int gone = (d1->status == PRUNED ? 1 : 0) + (d2->status == PRUNED ? 1 : 0);
-    EXPECT_EQ(gone, u2 == -1.0 ? 1 : 0);
+    EXPECT_EQ(gone, c.one_goes ? 1 : 0);
     EXPECT_NE(t1->status, PRUNED);
     EXPECT_NE(t2->status, PRUNED);
     for (ZRV2_g_node* g : {n1, n2, k.node}) ZRV_erase_g(h, g);
