@@ -401,15 +401,16 @@ class PositionCommonTangentTest : public CirclePositionRuleTest {
  protected:
   // F fixed (centre (0, 0), radius 2) touched at the fixed point X (2, 0) by circle b; N the common
   // tangent at X, perpendicular to the fixed x axis V; e, equal to b, touches N with its centre on a
-  // fixed line y = 3; w through both centres, parallel to N.
-  void build(bool w_parallel_to_n) {
+  // fixed line y = 3; w through both centres, parallel to N. Without `n_square_to_v` nothing but X
+  // holds N, so its neighbours cannot place it; N then starts where it touches F.
+  void build(bool w_parallel_to_n, bool n_square_to_v = true) {
     f = app.add_circle(0, 0, 2);
     v = app.add_line(0, 0, 1, 0);
     x = app.add_point(2, 0);
     hl = app.add_line(0, 3, 1, 0);
     b = app.add_circle(3.2, 0.3, 1.2);
     bc = app.add_point(3.1, 0.2);
-    n = app.add_line(2.1, -1, 0.05, 1);
+    n = n_square_to_v ? app.add_line(2.1, -1, 0.05, 1) : app.add_line(2, -1, 0, 1);
     e = app.add_circle(3.2, 3.1, 0.9);
     ce = app.add_point(3.3, 3.2);
     w = app.add_line(3.2, 0, 0.04, 1);
@@ -429,7 +430,7 @@ class PositionCommonTangentTest : public CirclePositionRuleTest {
     c(ZRV_COINCIDENT, x, nx, b, nb);
     radius(b, nb, 1.0);
     c(ZRV_COINCIDENT, x, nx, n, nn);
-    c(ZRV_PERPENDICULAR, n, nn, v, nv);
+    if (n_square_to_v) c(ZRV_PERPENDICULAR, n, nn, v, nv);
     c(ZRV_CONCENTRIC, ce, nce, e, ne);
     c(ZRV_TANGENT, n, nn, e, ne);
     c(ZRV_EQUAL_RADIUS, b, nb, e, ne);
@@ -468,6 +469,12 @@ TEST_F(PositionCommonTangentTest, LineOfCentresWithoutADirectionKeepsItsIncidenc
   evaluate();
   expect_released_by_rules({});
   expect_nothing_else_released();
+}
+
+TEST_F(PositionCommonTangentTest, CommonTangentItsNeighboursCannotPlaceIsSkipped) {
+  build(true, false);
+  evaluate();
+  expect_released_by_rules({});
 }
 
 // ---- two fixed points on an ellipse mirrored about its axis ----
