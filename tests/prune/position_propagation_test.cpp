@@ -54,6 +54,18 @@ class PositionPropagationTest : public EqualDistanceSketch {
          {std::pair{u, v}, std::pair{v, x}, std::pair{x, u}, std::pair{k, u}, std::pair{k, v}, std::pair{k, x}})
       join(ZRV_DISTANCE, a, b, distance(a.owner, b.owner));
   }
+  // A fresh system holding a set of the given kind with the free members (1, 1) and (4, 2).
+  struct TwoPointSet {
+    Node set, k1, k2;
+  };
+  TwoPointSet two_point_set(int kind) {
+    restart();
+    zrv_test::FakeGeometry* const set_geometry = app.add_point(0, 0);
+    set_geometry->type = kind;
+    const TwoPointSet made{add(set_geometry, false), point(1, 1), point(4, 2)};
+    for (const Node& member : {made.k1, made.k2}) EXPECT_EQ(ZRV_move_to_set(h, member.node, made.set.node), 1);
+    return made;
+  }
   // Every order word of the unknown list (set members included) is 0.
   bool all_order_words_clear() {
     bool clear = true;
@@ -529,13 +541,7 @@ TEST_F(PositionPropagationTest, PointWithThreeOutsideEquationsIsNotPeelable) {
 TEST_F(PositionPropagationTest, PeelTakesRigidSetsButNeverScalableOnes) {
   for (const int kind : {ZRV_SET, ZRV_SCALABLE_SET}) {
     SCOPED_TRACE(kind == ZRV_SET ? "rigid set" : "scalable set");
-    restart();
-    zrv_test::FakeGeometry* const set_geometry = app.add_point(0, 0);
-    set_geometry->type = kind;
-    const Node set = add(set_geometry, false);
-    const Node k1 = point(1, 1);
-    const Node k2 = point(4, 2);
-    for (const Node& member : {k1, k2}) ASSERT_EQ(ZRV_move_to_set(h, member.node, set.node), 1);
+    const auto [set, k1, k2] = two_point_set(kind);
     const Node a = point(0, 5, true);
     const Node b = point(6, 6, true);
     join(ZRV_DISTANCE, a, k1, distance(a.owner, k1.owner));
@@ -553,13 +559,7 @@ TEST_F(PositionPropagationTest, PeelTakesRigidSetsButNeverScalableOnes) {
 TEST_F(PositionPropagationTest, RigidSetHeldAtOnePointIsPeeledOnlyWithTwoOutsideEquations) {
   for (const int outside : {2, 3}) {
     SCOPED_TRACE(outside == 2 ? "two outside equations" : "three outside equations");
-    restart();
-    zrv_test::FakeGeometry* const set_geometry = app.add_point(0, 0);
-    set_geometry->type = ZRV_SET;
-    const Node set = add(set_geometry, false);
-    const Node k1 = point(1, 1);
-    const Node k2 = point(4, 2);
-    for (const Node& member : {k1, k2}) ASSERT_EQ(ZRV_move_to_set(h, member.node, set.node), 1);
+    const auto [set, k1, k2] = two_point_set(ZRV_SET);
     const Node outside_points[] = {point(0, 5, true), point(6, 6, true), point(-3, 0, true)};
     for (int i = 0; i < outside; ++i)
       join(ZRV_DISTANCE, outside_points[i], k1, distance(outside_points[i].owner, k1.owner));
