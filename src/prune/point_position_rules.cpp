@@ -148,7 +148,8 @@ void zrv2_point_rule_tangent_circles_on_centre_line(ZRV2_g_node* p) {
                 if (mf == nullptr) continue;
                 const V m_pos = position(mf);
                 // M must lie on the normal to J at P: the offset between the two along J is
-                // compared by its size, on either side of the centre line.
+                // compared by its size. A signed test would pass every M on H to one side of the
+                // centre line, however far, and release a contact the rest does not imply.
                 if (zrv2_distance_point_to_geometry(e_pos, geometry_of(jf)) <= l &&
                     zrv2_distance_point_to_geometry(m_pos, geometry_of(h)) <= l &&
                     std::fabs(dot(sub(e_pos, m_pos), along_j)) <= l)

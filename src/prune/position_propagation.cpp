@@ -449,6 +449,8 @@ int zrv2_flood_relation(ZRV2_g_node* start, int relation, zrv2_snap_operation sn
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
     if (d == nullptr || far == nullptr || zrv2_passes_relation(d, relation) == 0) continue;
+    // A node this flood has reached already is not moved again: around a cycle that would turn
+    // the flood's own source (or a node it has just placed) onto its neighbour.
     if (mark.is_marked(far)) continue;
     if (snap != nullptr && may_snap(far)) snap(far, top.node, d);
     flood_frame child{far, link->partner, link, nullptr, 0, 0};
@@ -761,8 +763,11 @@ void zrv2_propagate_known(ZRV2_g_node_list* list, ZRV2_known_record* record, ZRV
       (late_candidate(candidate) ? late : early).push(candidate);
     });
   }
-  // The worklist pops from its top: late group below, early group above, each in reverse list order
-  // (the last early candidate comes first).
+  // The worklist pops from its top: late group below, early group above. Index 0 of a group is its
+  // last candidate, so each group is pushed from there and its first candidate in list order comes
+  // first. This order is kept on purpose: taking the last candidate first lets a circle tangent to an
+  // ellipse take the nearer vertex radius before the point that decides between the two is placed,
+  // and the conflict that follows leaves the repeated condition in the model unsolved.
   ZRV2_stack<ZRV2_g_node> worklist;
   for (std::size_t i = 0; i < late.count(); ++i) worklist.push(late.at(i));
   for (std::size_t i = 0; i < early.count(); ++i) worklist.push(early.at(i));

@@ -244,6 +244,45 @@ TEST_F(PositionMidlineTest, CentreLineOffTheMiddleKeepsBothTangencies) {
   expect_nothing_else_released();
 }
 
+// The second tangency is already gone when the rule runs; the centre point's mirror image about an
+// axis perpendicular to L1 is the centre of circle M that touches L2. With M of K's radius class
+// M's TANGENT to L2 stands in for the gone one and is released; of another radius class it stays.
+TEST_F(PositionMidlineTest, MirroredEqualCircleStandsInForAReleasedSecondTangency) {
+  for (const bool equal : {true, false}) {
+    SCOPED_TRACE(equal ? "mirrored circle of equal radius" : "mirrored circle of another radius");
+    clear();
+    hook.watched.clear();
+    hook.released.clear();
+    hook.runs = 0;
+    build(2.0);
+    FakeGeometry* const o = app.add_point(0, 0);
+    FakeGeometry* const axis = app.add_line(0, 0.1, 0.02, 1);
+    FakeGeometry* const m = app.add_circle(-5.2, 1.9, equal ? 1.9 : 1.4);
+    FakeGeometry* const mc = app.add_point(-5.3, 1.8);
+    ZRV2_g_node* const no = add(o, true);
+    ZRV2_g_node* const naxis = add(axis);
+    ZRV2_g_node* const nm = add(m);
+    ZRV2_g_node* const nmc = add(mc);
+    c(ZRV_COINCIDENT, o, no, axis, naxis);
+    c(ZRV_PERPENDICULAR, axis, naxis, l1, nl1);
+    c(ZRV_CONCENTRIC, mc, nmc, m, nm);
+    if (equal) c(ZRV_EQUAL_RADIUS, m, nm, k, nk);
+    ZRV2_d_node* const tm = c(ZRV_TANGENT, l2, nl2, m, nm);
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, kc, mc), nkc, nmc, naxis), nullptr);
+    bool open_before = false;
+    hook.run = [&] {
+      open_before = !RuleHook::is_released(t1) && !RuleHook::is_released(t2) && !RuleHook::is_released(tm);
+      t2->release_with_status(PRUNED);
+      zrv2_circle_rule_midline_between_tangents(nk);
+    };
+    evaluate();
+    EXPECT_TRUE(open_before);
+    if (equal) expect_released_by_rules({t2, tm});
+    else expect_released_by_rules({t2});
+    hook.run = [this] { run_circle_rules(); };
+  }
+}
+
 // ---- two fixed points mirrored about a fixed line through the centre ----
 
 class PositionMirroredContactsTest : public CirclePositionRuleTest {
@@ -362,15 +401,16 @@ class PositionCommonTangentTest : public CirclePositionRuleTest {
  protected:
   // F fixed (centre (0, 0), radius 2) touched at the fixed point X (2, 0) by circle b; N the common
   // tangent at X, perpendicular to the fixed x axis V; e, equal to b, touches N with its centre on a
-  // fixed line y = 3; w through both centres, parallel to N.
-  void build(bool w_parallel_to_n) {
+  // fixed line y = 3; w through both centres, parallel to N. Without `n_square_to_v` nothing but X
+  // holds N, so its neighbours cannot place it; N then starts where it touches F.
+  void build(bool w_parallel_to_n, bool n_square_to_v = true) {
     f = app.add_circle(0, 0, 2);
     v = app.add_line(0, 0, 1, 0);
     x = app.add_point(2, 0);
     hl = app.add_line(0, 3, 1, 0);
     b = app.add_circle(3.2, 0.3, 1.2);
     bc = app.add_point(3.1, 0.2);
-    n = app.add_line(2.1, -1, 0.05, 1);
+    n = n_square_to_v ? app.add_line(2.1, -1, 0.05, 1) : app.add_line(2, -1, 0, 1);
     e = app.add_circle(3.2, 3.1, 0.9);
     ce = app.add_point(3.3, 3.2);
     w = app.add_line(3.2, 0, 0.04, 1);
@@ -390,7 +430,7 @@ class PositionCommonTangentTest : public CirclePositionRuleTest {
     c(ZRV_COINCIDENT, x, nx, b, nb);
     radius(b, nb, 1.0);
     c(ZRV_COINCIDENT, x, nx, n, nn);
-    c(ZRV_PERPENDICULAR, n, nn, v, nv);
+    if (n_square_to_v) c(ZRV_PERPENDICULAR, n, nn, v, nv);
     c(ZRV_CONCENTRIC, ce, nce, e, ne);
     c(ZRV_TANGENT, n, nn, e, ne);
     c(ZRV_EQUAL_RADIUS, b, nb, e, ne);
@@ -429,6 +469,12 @@ TEST_F(PositionCommonTangentTest, LineOfCentresWithoutADirectionKeepsItsIncidenc
   evaluate();
   expect_released_by_rules({});
   expect_nothing_else_released();
+}
+
+TEST_F(PositionCommonTangentTest, CommonTangentItsNeighboursCannotPlaceIsSkipped) {
+  build(true, false);
+  evaluate();
+  expect_released_by_rules({});
 }
 
 // ---- two fixed points on an ellipse mirrored about its axis ----
@@ -805,11 +851,18 @@ class TangentCurvePairTest : public TangencyPointContactTest {};
 
 // Circle K touches two fixed copies of the parabola at free help points u1 and u2. When the two
 // contacts lie at equal distances from each other's tangent (u2 = -u1 here), the value that drives
-// the second help point adds nothing and goes; otherwise it stays.
+// the second help point adds nothing and goes; otherwise it stays. A second help point that is not
+// free (and has no free member in a group) leaves one pair member only, and nothing goes.
 TEST_F(TangentCurvePairTest, DriverOfTheSecondHelpPointGoesWhenTheContactsAreEquidistant) {
   install_parabola();
-  for (const double u2 : {-1.0, -0.5}) {
-    SCOPED_TRACE(u2);
+  struct Case {
+    double u2;
+    bool second_free;
+    bool one_goes;
+  };
+  for (const Case& c : {Case{-1.0, true, true}, Case{-0.5, true, false}, Case{-1.0, false, false}}) {
+    const double u2 = c.u2;
+    SCOPED_TRACE(::testing::Message() << u2 << (c.second_free ? " free" : " not free"));
     zrv_test::FakeGeometry* const c1 = app.add_point(0, 0);
     zrv_test::FakeGeometry* const c2 = app.add_point(0, 0);
     c1->type = ZRV_PARAMETRIC;
@@ -830,7 +883,7 @@ TEST_F(TangentCurvePairTest, DriverOfTheSecondHelpPointGoesWhenTheContactsAreEqu
     ASSERT_NE(h1, nullptr);
     ASSERT_NE(h2, nullptr);
     h1->fixity = 0;
-    h2->fixity = 0;
+    h2->fixity = c.second_free ? 0 : 1;
     h1->set_help_parameter(1.0, 0);
     h2->set_help_parameter(u2, 0);
     ZRV2_d_node* const d1 = h1->make_parameter_value_constraint();
@@ -840,7 +893,7 @@ TEST_F(TangentCurvePairTest, DriverOfTheSecondHelpPointGoesWhenTheContactsAreEqu
     zrv2_circle_rule_tangent_curve_pairs(k.node);
     // One of the two drivers goes (which one follows the order of K's tangencies), never both.
     const int gone = (d1->status == PRUNED ? 1 : 0) + (d2->status == PRUNED ? 1 : 0);
-    EXPECT_EQ(gone, u2 == -1.0 ? 1 : 0);
+    EXPECT_EQ(gone, c.one_goes ? 1 : 0);
     EXPECT_NE(t1->status, PRUNED);
     EXPECT_NE(t2->status, PRUNED);
     for (ZRV2_g_node* g : {n1, n2, k.node}) ZRV_erase_g(h, g);

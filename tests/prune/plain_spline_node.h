@@ -31,4 +31,18 @@ inline std::pair<FakeGeometry*, ZRV2_g_node*> add_plain_spline(FakeApplication& 
   return {owner, node};
 }
 
+// A rigid clamped cubic over the control points (0, 0), (1, 3), (3, 3), (4, 0), shifted right by
+// `dx`: at parameter 0.5 it passes (2 + dx, 2.25).
+inline ZRV2_g_node* add_rigid_cubic(FakeApplication& app, ZRV_dimension_system* h, double dx) {
+  double xy[8] = {0 + dx, 0, 1 + dx, 3, 3 + dx, 3, 4 + dx, 0};
+  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  ZRV_spline_data r = plain_spline_record(ZRV_BS_RIGIDITY_RIGID, 3, 4, xy, knots);
+  FakeGeometry* const g = app.add_point(0, 0, "s");
+  g->type = ZRV_SPLINE;
+  int status = -1;
+  ZRV2_g_node* const n = ZRV_add_spline_g(h, g, &r, &status);
+  EXPECT_NE(n, nullptr) << status;
+  return n;
+}
+
 }  // namespace zrv_test

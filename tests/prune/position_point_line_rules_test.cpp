@@ -10,10 +10,12 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/model_statistics.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -115,6 +117,19 @@ class PointLinePositionRulesTest : public EqualDistanceSketch {
       EXPECT_TRUE(o.gone_by_end.empty());
     }
   }
+  // While it lives, the counts record of the node's system says the model has no SYMMETRIC
+  // constraint, unless `counted`.
+  class SymmetricsCounted {
+   public:
+    SymmetricsCounted(ZRV2_g_node* g, bool counted) : counts_(g->global_data), kept_(counts_->symmetrics) {
+      if (!counted) counts_->symmetrics = 0;
+    }
+    ~SymmetricsCounted() { counts_->symmetrics = kept_; }
+
+   private:
+    ZRV2_model_statistics* counts_;
+    std::int32_t kept_;
+  };
   std::unique_ptr<ZRV2_line> record_for(Node n) {
     return ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(), ZRV2_vector_2d(), n.node->solve_state(),
                                                      n.node->context);
@@ -354,12 +369,14 @@ TEST_F(PointLinePositionRulesTest, TangentCirclesOnCentreLineSketchSolvesWithThe
 
 // N (y = 0) and L2 (y = 4) are parallel; Ci (centre (0, 2)) touches both; Ck touches N with its
 // fixed centre at (10, 2 + offset). Only with the centres' join parallel to N is Ck's touch of L2
-// implied.
-class ParallelTangentsTest : public PointLinePositionRulesTest, public ::testing::WithParamInterface<double> {};
+// implied. With N free nothing fixes its direction, and the rule gives N up.
+class ParallelTangentsTest : public PointLinePositionRulesTest,
+                             public ::testing::WithParamInterface<std::tuple<double, bool>> {};
 
 TEST_P(ParallelTangentsTest, SecondCircleTouchesTheParallelOnlyWithCentresAlongN) {
-  const double offset = GetParam();
-  const Node n = line(0, 0, 1, 0, true);
+  const auto [offset, n_fixed] = GetParam();
+  const bool implied = offset == 0.0 && n_fixed;
+  const Node n = line(0, 0, 1, 0, n_fixed);
   const Node l2 = line(0, 4.1, 1, 0.01);
   join(ZRV_PARALLEL, l2, n);
   const Node ci = circle(0, 2, 2);
@@ -374,11 +391,12 @@ TEST_P(ParallelTangentsTest, SecondCircleTouchesTheParallelOnlyWithCentresAlongN
   ZRV2_d_node* const repeated = join(ZRV_TANGENT, ck, l2);
   const Outcome o = run_rule(repeated, [&] { zrv2_line_rule_parallel_tangents(n.node); });
   ASSERT_TRUE(o.open_before);
-  EXPECT_EQ(o.released_by_rule, offset == 0.0);
-  expect_only(o, repeated, offset == 0.0);
+  EXPECT_EQ(o.released_by_rule, implied);
+  expect_only(o, repeated, implied);
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, ParallelTangentsTest, ::testing::Values(0.0, 0.5));
+INSTANTIATE_TEST_SUITE_P(Offsets, ParallelTangentsTest,
+                         ::testing::Combine(::testing::Values(0.0, 0.5), ::testing::Bool()));
 
 // ---- contact normals through a common centre ----
 
@@ -418,23 +436,46 @@ class TangencyNormalsTest : public PointLinePositionRulesTest {
   }
 };
 
+// The third contact counts when its point is fixed, or free but one with a fixed point there;
+// a free point of its own never forms a contact, and then nothing goes.
 TEST_F(TangencyNormalsTest, ThirdContactWhoseNormalPassesTheCentreGoes) {
-  const Node c = circle(0.1, -0.1, 5);
-  const double s = 5.0 / std::sqrt(2.0);
-  const Contact a = touch(c, 0, -5, 1, 0);
-  const Contact b = touch(c, 5, 0, 0, 1);
-  const Contact d = touch(c, s, s, -1, 1);
-  const auto gone = run_pass({a.tangent, a.coincident, b.tangent, b.coincident, d.tangent, d.coincident});
-  // The first two contacts found place the normal and the centre; the third (its contact number is
-  // 3) loses both its constraints.
-  ASSERT_EQ(gone.size(), 2u);
-  const bool pair_a = gone[0] == a.tangent && gone[1] == a.coincident;
-  const bool pair_b = gone[0] == b.tangent && gone[1] == b.coincident;
-  const bool pair_d = gone[0] == d.tangent && gone[1] == d.coincident;
-  EXPECT_TRUE(pair_a || pair_b || pair_d);
-  // Six conditions on a circle's three freedoms: the rest of the pass may take a third one, never
-  // more (what it leaves must still place the circle; the sketch below solves with it).
-  EXPECT_EQ(pass_released.size(), 3u);
+  enum class ThirdPoint { kFixed, kIdenticalToFixed, kFree };
+  for (const ThirdPoint third : {ThirdPoint::kFixed, ThirdPoint::kIdenticalToFixed, ThirdPoint::kFree}) {
+    SCOPED_TRACE(third == ThirdPoint::kFixed  ? "fixed"
+                 : third == ThirdPoint::kFree ? "free"
+                                              : "one with a fixed point");
+    restart();
+    const Node c = circle(0.1, -0.1, 5);
+    const double s = 5.0 / std::sqrt(2.0);
+    const Contact a = touch(c, 0, -5, 1, 0);
+    const Contact b = touch(c, 5, 0, 0, 1);
+    Contact d;
+    if (third == ThirdPoint::kFixed) {
+      d = touch(c, s, s, -1, 1);
+    } else {
+      const Node l = line(s, s, -1, 1, true);
+      const Node p = point(s, s);
+      d = {join(ZRV_TANGENT, c, l), join(ZRV_COINCIDENT, p, c)};
+      if (third == ThirdPoint::kIdenticalToFixed) join(ZRV_COINCIDENT, p, point(s, s, true));
+    }
+    const auto gone = run_pass({a.tangent, a.coincident, b.tangent, b.coincident, d.tangent, d.coincident});
+    if (third == ThirdPoint::kFree) {
+      EXPECT_TRUE(gone.empty());
+      continue;
+    }
+    // The first two contacts found place the normal and the centre; the third (its contact number
+    // is 3) loses both its constraints.
+    ASSERT_EQ(gone.size(), 2u);
+    const bool pair_a = gone[0] == a.tangent && gone[1] == a.coincident;
+    const bool pair_b = gone[0] == b.tangent && gone[1] == b.coincident;
+    const bool pair_d = gone[0] == d.tangent && gone[1] == d.coincident;
+    EXPECT_TRUE(pair_a || pair_b || pair_d);
+    // Six conditions on a circle's three freedoms: the rest of the pass may take a third one, never
+    // more (what it leaves must still place the circle; the sketch below solves with it).
+    if (third == ThirdPoint::kFixed) {
+      EXPECT_EQ(pass_released.size(), 3u);
+    }
+  }
 }
 
 // The same three contacts evaluated from a moved circle: whatever the pass releases, the solve ends
@@ -581,11 +622,13 @@ TEST_F(PointLinePositionRulesTest, EqualDistancesAboutAxisSketchSolvesWithTheRep
 // ---- mirror images ----
 
 // N (fixed, through (0, 2) at 45 degrees) and Q are mirror images about the axis x = 0; X is where Q
-// meets the axis. X fixed on N makes Q's COINCIDENT to X implied; X off N leaves it.
-class MirrorAxisPointTest : public PointLinePositionRulesTest, public ::testing::WithParamInterface<double> {};
+// meets the axis. X fixed on N makes Q's COINCIDENT to X implied; X off N leaves it. With the counts
+// record saying the model has no SYMMETRIC constraint the rule is not tried.
+class MirrorAxisPointTest : public PointLinePositionRulesTest,
+                            public ::testing::WithParamInterface<std::tuple<double, bool>> {};
 
 TEST_P(MirrorAxisPointTest, PointOfTheMirrorLineOnTheAxisIsImpliedOnlyOnN) {
-  const double xy = GetParam();
+  const auto [xy, counted] = GetParam();
   const Node axis = line(0.05, 0, 0.01, 1);
   const Node n = line(0, 2, 1, 1, true);
   const Node q = line(0.1, 2.2, -1, 1.1);
@@ -595,21 +638,26 @@ TEST_P(MirrorAxisPointTest, PointOfTheMirrorLineOnTheAxisIsImpliedOnlyOnN) {
   ZRV2_d_node* const on_q = join(ZRV_COINCIDENT, x, q);
   // The loop's symmetry rules meet this figure too; the rule is judged on its own, before them.
   probe_position = zrv2_loop_position(10);
-  const Outcome o = run_rule(on_q, [&] { zrv2_line_rule_mirror_axis_point(n.node); });
+  const Outcome o = run_rule(on_q, [&, counted = counted] {
+    const SymmetricsCounted count(n.node, counted);
+    zrv2_line_rule_mirror_axis_point(n.node);
+  });
   EXPECT_FALSE(released(on_axis));
   ASSERT_TRUE(o.open_before);
-  EXPECT_EQ(o.released_by_rule, xy == 2.0);
+  EXPECT_EQ(o.released_by_rule, xy == 2.0 && counted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, MirrorAxisPointTest, ::testing::Values(2.0, 2.5));
+INSTANTIATE_TEST_SUITE_P(Heights, MirrorAxisPointTest,
+                         ::testing::Combine(::testing::Values(2.0, 2.5), ::testing::Bool()));
 
 // X on the placed line N (three coincident points) is mirrored to Y about a fixed axis; the fixed
-// line Z through Y is N's mirror image, so Y on Z is implied. Z moved off the mirror image keeps it.
+// line Z through Y is N's mirror image, so Y on Z is implied. Z moved off the mirror image keeps it,
+// and so does N with two coincident points only.
 class MirroredPointOnMirrorLineTest : public PointLinePositionRulesTest,
-                                      public ::testing::WithParamInterface<double> {};
+                                      public ::testing::WithParamInterface<std::tuple<double, bool>> {};
 
 TEST_P(MirroredPointOnMirrorLineTest, MirroredPointOnTheMirrorLineIsImplied) {
-  const double shift = GetParam();
+  const auto [shift, third_point] = GetParam();
   const Node axis = line(0, 0, 0, 1, true);
   const Node n = line(0, 2, 1, 1, true);
   const Node z = line(0, 2 + shift, -1, 1, true);
@@ -617,26 +665,29 @@ TEST_P(MirroredPointOnMirrorLineTest, MirroredPointOnTheMirrorLineIsImplied) {
   const Node y = point(-1.05, 2.9);
   join(ZRV_COINCIDENT, x, n);
   join(ZRV_COINCIDENT, point(2, 4), n);
-  join(ZRV_COINCIDENT, point(3, 5), n);
+  if (third_point) join(ZRV_COINCIDENT, point(3, 5), n);
   ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, x.owner, y.owner), x.node, y.node, axis.node);
   ZRV2_d_node* const on_z = join(ZRV_COINCIDENT, y, z);
   const Outcome o = run_rule(on_z, [&] { zrv2_line_rule_mirrored_point_on_mirror_line(n.node); });
   ASSERT_TRUE(o.open_before);
-  EXPECT_EQ(o.released_by_rule, shift == 0.0);
-  expect_only(o, on_z, shift == 0.0);
+  EXPECT_EQ(o.released_by_rule, shift == 0.0 && third_point);
+  if (third_point) expect_only(o, on_z, shift == 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shifts, MirroredPointOnMirrorLineTest, ::testing::Values(0.0, 0.1));
+INSTANTIATE_TEST_SUITE_P(Shifts, MirroredPointOnMirrorLineTest,
+                         ::testing::Combine(::testing::Values(0.0, 0.1), ::testing::Bool()));
 
 // ---- mirrored circle contact ----
 
 // P is the mirror image of the fixed point Q about a fixed axis and the centre of circle K, which has
 // the radius class of the fixed circle E about Q: K is E mirrored, so a fixed point on that mirrored
-// circle lies on K whatever else holds. A point off it keeps its COINCIDENT.
-class MirroredCircleContactTest : public PointLinePositionRulesTest, public ::testing::WithParamInterface<double> {};
+// circle lies on K whatever else holds. A point off it keeps its COINCIDENT; without a SYMMETRIC
+// constraint in the counts record the rule is not tried.
+class MirroredCircleContactTest : public PointLinePositionRulesTest,
+                                  public ::testing::WithParamInterface<std::tuple<double, bool>> {};
 
 TEST_P(MirroredCircleContactTest, FixedPointOnTheMirroredCircleIsImplied) {
-  const double my = GetParam();
+  const auto [my, counted] = GetParam();
   const Node axis = line(0, 0, 0, 1, true);
   const Node q = point(5, 0, true);
   const Node e = circle(5, 0, 2, true);
@@ -649,12 +700,16 @@ TEST_P(MirroredCircleContactTest, FixedPointOnTheMirroredCircleIsImplied) {
   const Node m = point(-5, my, true);
   ZRV2_d_node* const on_k = join(ZRV_COINCIDENT, m, k);
   probe_position = zrv2_loop_position(10);
-  const Outcome o = run_rule(on_k, [&] { zrv2_point_rule_mirrored_circle_contact(p.node); });
+  const Outcome o = run_rule(on_k, [&, counted = counted] {
+    const SymmetricsCounted count(p.node, counted);
+    zrv2_point_rule_mirrored_circle_contact(p.node);
+  });
   ASSERT_TRUE(o.open_before);
-  EXPECT_EQ(o.released_by_rule, my == 2.0);
+  EXPECT_EQ(o.released_by_rule, my == 2.0 && counted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, MirroredCircleContactTest, ::testing::Values(2.0, 2.5));
+INSTANTIATE_TEST_SUITE_P(Heights, MirroredCircleContactTest,
+                         ::testing::Combine(::testing::Values(2.0, 2.5), ::testing::Bool()));
 
 // ---- the recursive walks stop when the system's recursion budget is spent ----
 

@@ -20,6 +20,8 @@
 #include "prune/equal_distance_fixture.h"
 #include "prune/position_propagation.h"
 #include "prune/prune_by_positions.h"
+#include "resolve/support_record.h"
+#include "support/fake_curves.h"
 
 namespace {
 
@@ -42,6 +44,28 @@ class PositionPropagationTest : public EqualDistanceSketch {
  protected:
   ZRV2_g_node_list* unknown() { return &root()->unknown_list; }
   ZRV2_manager_globals* context() { return all.front()->context; }
+  // Three free points held to `k` and to each other by more distances than any of them (or a set
+  // holding k) has freedoms, so that the peel takes none of them off.
+  void hold_against_peel(const Node& k) {
+    const Node u = point(10, 0);
+    const Node v = point(14, 3);
+    const Node x = point(9, 6);
+    for (const auto& [a, b] :
+         {std::pair{u, v}, std::pair{v, x}, std::pair{x, u}, std::pair{k, u}, std::pair{k, v}, std::pair{k, x}})
+      join(ZRV_DISTANCE, a, b, distance(a.owner, b.owner));
+  }
+  // A fresh system holding a set of the given kind with the free members (1, 1) and (4, 2).
+  struct TwoPointSet {
+    Node set, k1, k2;
+  };
+  TwoPointSet two_point_set(int kind) {
+    restart();
+    zrv_test::FakeGeometry* const set_geometry = app.add_point(0, 0);
+    set_geometry->type = kind;
+    const TwoPointSet made{add(set_geometry, false), point(1, 1), point(4, 2)};
+    for (const Node& member : {made.k1, made.k2}) EXPECT_EQ(ZRV_move_to_set(h, member.node, made.set.node), 1);
+    return made;
+  }
   // Every order word of the unknown list (set members included) is 0.
   bool all_order_words_clear() {
     bool clear = true;
@@ -347,6 +371,99 @@ TEST_F(PositionPropagationTest, LineIsPlacedThroughItsTwoFarthestPointsFirst) {
   EXPECT_EQ(zrv2_walk::far_node(links.at(2)), p.node);
 }
 
+// ---- the worklist order of the engine ----
+
+// Two free lines, each through two fixed points, parallel to each other. The line processed first
+// is placed through its points and hands its direction over the PARALLEL; the other then needs only
+// one of its points, and the coincidence with its second point is implied. The first candidate of
+// the list is processed first, so the line that comes later in the list loses a coincidence.
+TEST_F(PositionPropagationTest, FirstCandidateOfTheListIsProcessedFirst) {
+  for (const bool lower_first : {true, false}) {
+    SCOPED_TRACE(lower_first ? "lower line first in the list" : "upper line first in the list");
+    restart();
+    const Node p1 = point(0, 0, true);
+    const Node p2 = point(4, 0, true);
+    const Node p3 = point(0, 3, true);
+    const Node p4 = point(4, 3, true);
+    Node lower, upper;
+    if (lower_first) {
+      lower = line(0, 0.5, 1, 0.2);
+      upper = line(0, 2.5, 1, -0.1);
+    } else {
+      upper = line(0, 2.5, 1, -0.1);
+      lower = line(0, 0.5, 1, 0.2);
+    }
+    ZRV2_d_node* const on_lower[2] = {join(ZRV_COINCIDENT, lower, p1), join(ZRV_COINCIDENT, lower, p2)};
+    ZRV2_d_node* const on_upper[2] = {join(ZRV_COINCIDENT, upper, p3), join(ZRV_COINCIDENT, upper, p4)};
+    join(ZRV_PARALLEL, lower, upper);
+    set_up();
+    zrv2_seed_known_from_fixed(unknown(), nullptr, 0);
+    zrv2_propagate_known(unknown(), nullptr, nullptr, nullptr, nullptr);
+    // The line earlier in the list went first and keeps both its coincidences.
+    bool lower_later = false;
+    unknown()->for_each_flat([&](ZRV2_g_node* g) {
+      if (g == lower.node) lower_later = true;
+      if (g == upper.node) lower_later = false;
+    });
+    ZRV2_d_node* const* const kept = lower_later ? on_upper : on_lower;
+    ZRV2_d_node* const* const thinned = lower_later ? on_lower : on_upper;
+    EXPECT_FALSE(released(kept[0]));
+    EXPECT_FALSE(released(kept[1]));
+    EXPECT_EQ((released(thinned[0]) ? 1 : 0) + (released(thinned[1]) ? 1 : 0), 1);
+    zrv2_reset_propagation(unknown(), &root()->d_list, &root()->internal_d_list, nullptr);
+  }
+}
+
+// A point that lies on two fixed parametric curves is processed after every other candidate. Two
+// points A and B, each on two fixed lines through one crossing, share their position through a
+// CONCENTRIC: the point processed first is placed and hands its position over, so the two lines of
+// the other are both implied there. B comes first in the list; on the two curves it goes last.
+TEST_F(PositionPropagationTest, PointOnTwoFixedCurvesIsProcessedLast) {
+  zrv_test::install_parabola_callbacks(app, 0.0, 1.0);
+  for (const bool on_curves : {false, true}) {
+    SCOPED_TRACE(on_curves ? "B on two fixed curves" : "B on lines only");
+    restart();
+    // Four fixed lines through (5, 0); the curves (x + u, y + u^2) pass it too.
+    const Node l1 = line(5, 0, 1, 1, true);
+    const Node l2 = line(5, 0, 1, -1, true);
+    const Node l3 = line(5, 0, 1, 0, true);
+    const Node l4 = line(5, 0, 0, 1, true);
+    std::vector<Node> curves;
+    if (on_curves) {
+      for (const double vx : {4.0, 5.0}) {
+        zrv_test::FakeGeometry* const curve = app.add_point(vx, vx - 5.0, "curve");
+        curve->type = ZRV_PARAMETRIC;
+        curves.push_back(add(curve, true));
+      }
+    }
+    const Node a = point(4.6, 0.3);
+    const Node b = point(5.5, -0.2);
+    ZRV2_d_node* const on_a[2] = {join(ZRV_COINCIDENT, a, l1), join(ZRV_COINCIDENT, a, l2)};
+    ZRV2_d_node* const on_b[2] = {join(ZRV_COINCIDENT, b, l3), join(ZRV_COINCIDENT, b, l4)};
+    join(ZRV_CONCENTRIC, a, b);
+    for (const Node& curve : curves) join(ZRV_COINCIDENT, b, curve);
+    // As many links at A as at B (plain distances, which the propagation does not use), so that
+    // the list keeps the two in the same order in both cases.
+    for (const Node& far : curves) join(ZRV_DISTANCE, a, far, 1.0);
+    set_up();
+    int index = 0, index_a = -1, index_b = -1;
+    unknown()->for_each_flat([&](ZRV2_g_node* g) {
+      if (g == a.node) index_a = index;
+      if (g == b.node) index_b = index;
+      ++index;
+    });
+    ASSERT_LT(index_b, index_a);
+    zrv2_seed_known_from_fixed(unknown(), nullptr, 0);
+    zrv2_propagate_known(unknown(), nullptr, nullptr, nullptr, nullptr);
+    const bool b_went_first = !on_curves;
+    ZRV2_d_node* const* const kept = b_went_first ? on_b : on_a;
+    ZRV2_d_node* const* const implied = b_went_first ? on_a : on_b;
+    EXPECT_FALSE(released(kept[0]) || released(kept[1]));
+    EXPECT_TRUE(released(implied[0]) && released(implied[1]));
+    zrv2_reset_propagation(unknown(), &root()->d_list, &root()->internal_d_list, nullptr);
+  }
+}
+
 // ---- the peel ----
 
 TEST_F(PositionPropagationTest, PeelKeepsListAndLinkOrder) {
@@ -417,6 +534,44 @@ TEST_F(PositionPropagationTest, PointWithThreeOutsideEquationsIsNotPeelable) {
   ZRV2_auto_reset_flag peel(p.node);
   zrv2_mark_peelable_geometry(unknown(), peel);
   EXPECT_FALSE(peel.is_marked(p.node));
+}
+
+// A set of two points held by two distances to fixed points outside: a rigid SET is examined and
+// taken off; a scalable set of the same shape is never examined, so it is never marked.
+TEST_F(PositionPropagationTest, PeelTakesRigidSetsButNeverScalableOnes) {
+  for (const int kind : {ZRV_SET, ZRV_SCALABLE_SET}) {
+    SCOPED_TRACE(kind == ZRV_SET ? "rigid set" : "scalable set");
+    const auto [set, k1, k2] = two_point_set(kind);
+    const Node a = point(0, 5, true);
+    const Node b = point(6, 6, true);
+    join(ZRV_DISTANCE, a, k1, distance(a.owner, k1.owner));
+    join(ZRV_DISTANCE, b, k2, distance(b.owner, k2.owner));
+    set_up();
+    ZRV2_auto_reset_flag peel(set.node);
+    zrv2_mark_peelable_geometry(unknown(), peel);
+    EXPECT_EQ(peel.is_marked(set.node), kind == ZRV_SET);
+  }
+}
+
+// A rigid set held from outside at one member only (placed through that point, method 9) is taken
+// off with two outside equations; with three it stays, although three are still within the set's
+// freedoms.
+TEST_F(PositionPropagationTest, RigidSetHeldAtOnePointIsPeeledOnlyWithTwoOutsideEquations) {
+  for (const int outside : {2, 3}) {
+    SCOPED_TRACE(outside == 2 ? "two outside equations" : "three outside equations");
+    const auto [set, k1, k2] = two_point_set(ZRV_SET);
+    const Node outside_points[] = {point(0, 5, true), point(6, 6, true), point(-3, 0, true)};
+    for (int i = 0; i < outside; ++i)
+      join(ZRV_DISTANCE, outside_points[i], k1, distance(outside_points[i].owner, k1.owner));
+    set_up();
+    ASSERT_EQ(set.node->find_resolution_method(nullptr, nullptr, 1), 9);
+    ASSERT_EQ(set.node->freedom_count, 3);
+    ZRV2_stack<ZRV2_h_node> links;
+    EXPECT_EQ(zrv2_is_peelable(set.node, links), outside == 2 ? 1 : 0);
+    ZRV2_auto_reset_flag peel(set.node);
+    zrv2_mark_peelable_geometry(unknown(), peel);
+    EXPECT_EQ(peel.is_marked(set.node), outside == 2);
+  }
 }
 
 TEST_F(PositionPropagationTest, PeelOfAnEmptyListMarksNothing) {
@@ -590,17 +745,10 @@ class SetPropagationSketch : public PruneByPositionsSketch {
     ASSERT_EQ(ZRV_move_to_set(h, m.node, set.node), 1);
     ASSERT_EQ(ZRV_move_to_set(h, k.node, set.node), 1);
     if (frozen_member) ZRV_freeze(h, k.node);
-    // A line that a flood from the set's line turns, and three points held to the set's point and
-    // to each other by more distances than any of them (or the set) has freedoms, so that the peel
-    // takes none of them off.
+    // A line that a flood from the set's line turns, and points the peel cannot take off.
     const Node outside = line(0, 7, 1, -0.4);
     join(ZRV_PARALLEL, m, outside);
-    const Node u = point(10, 0);
-    const Node v = point(14, 3);
-    const Node x = point(9, 6);
-    for (const auto& [a, b] :
-         {std::pair{u, v}, std::pair{v, x}, std::pair{x, u}, std::pair{k, u}, std::pair{k, v}, std::pair{k, x}})
-      join(ZRV_DISTANCE, a, b, distance(a.owner, b.owner));
+    hold_against_peel(k);
     evaluate_watched();
     ASSERT_TRUE(observer.watch);
     const TailWatch& w = *observer.watch;
@@ -613,5 +761,129 @@ class SetPropagationSketch : public PruneByPositionsSketch {
 
 TEST_F(SetPropagationSketch, SetThatNothingPlacesIsLeftAsFound) { run(false); }
 TEST_F(SetPropagationSketch, SetWithAFrozenMemberIsLeftAsFound) { run(true); }
+
+// ---- propagation from each set ----
+
+// A rigid set of a line m and two points k1, k2 on it; outside, a free line n from a moved start,
+// parallel to m and through k1 and k2, and a triangle of distances from k1 that keeps the peel from
+// taking anything off. Taken as fixed, the set turns n parallel to m and puts it through k1; the
+// coincidence with k2 then adds nothing and goes. A set that the propagation from fixed geometry
+// placed is not propagated from again. Either way every order word is 0 and n is back at its start.
+TEST_F(PositionPropagationTest, EachUnplacedSetIsTakenAsFixedAndPropagatedFrom) {
+  for (const bool placed_before : {false, true}) {
+    SCOPED_TRACE(placed_before ? "set marked placed" : "set not placed");
+    restart();
+    zrv_test::FakeGeometry* const set_geometry = app.add_point(0, 0);
+    set_geometry->type = ZRV_SET;
+    const Node set = add(set_geometry, false);
+    const Node m = line(0, 0, 1, 0.2);
+    const Node k1 = point(0, 0);
+    const Node k2 = point(5, 1);
+    for (const Node& member : {m, k1, k2}) ASSERT_EQ(ZRV_move_to_set(h, member.node, set.node), 1);
+    const Node n = line(1, 3, 1, 0.5);
+    join(ZRV_PARALLEL, m, n);
+    ZRV2_d_node* const through[2] = {join(ZRV_COINCIDENT, n, k1), join(ZRV_COINCIDENT, n, k2)};
+    hold_against_peel(k1);
+    set_up();
+    const V start = position_now(n.node);
+    {
+      ZRV2_auto_reset_flag placed(set.node);
+      if (placed_before) placed.mark(set.node);
+      zrv2_propagate_from_sets(unknown(), &root()->d_list, &root()->internal_d_list, placed);
+    }
+    EXPECT_EQ((released(through[0]) ? 1 : 0) + (released(through[1]) ? 1 : 0), placed_before ? 0 : 1);
+    EXPECT_TRUE(all_order_words_clear());
+    EXPECT_NEAR(position_now(n.node).x, start.x, 1e-12);
+    EXPECT_NEAR(position_now(n.node).y, start.y, 1e-12);
+  }
+}
+
+// ---- parallel-support flags ----
+
+// A line held by a drag support whose help line is its PARALLEL partner carries a parallel-support
+// flag. A node's prune decision clears the flags reachable from it through identity-flagged or
+// used constraints, one less on the count for each, and stops when the count is spent.
+class ParallelSupportTest : public PositionPropagationTest {
+ protected:
+  static void give_support(const Node& held, const Node& help) {
+    held.node->make_support_record();
+    held.node->support->mode = kSupportModeHeld;
+    held.node->support->second_node = help.node;
+    held.node->support->support_flag = 1;
+  }
+  static int flag(const Node& n) { return n.node->support != nullptr ? n.node->support->support_flag : -1; }
+};
+
+TEST_F(ParallelSupportTest, ClearingWalksOnlyThroughUsedOrIdentityConstraints) {
+  const Node start = line(0, 0, 1, 0);
+  const Node held = line(0, 3, 1, 0.1);
+  const Node help = line(0, 6, 1, 0);
+  ZRV2_d_node* const step = join(ZRV_PERPENDICULAR, start, held);
+  join(ZRV_PARALLEL, held, help);
+  give_support(held, help);
+  set_up();
+  EXPECT_EQ(zrv2_count_parallel_support_flags(unknown()), 1);
+  struct Case {
+    const char* name;
+    bool used;
+    int count;
+    int flag_after;
+    int count_after;
+  };
+  const Case cases[] = {
+      {"step not used: not walked", false, 1, 1, 1},
+      {"step used: walked, flag cleared", true, 1, 0, 0},
+      {"count spent: nothing walked", true, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    held.node->support->support_flag = 1;
+    step->order_number = c.used ? kConstraintUsed : 0;
+    int count = c.count;
+    zrv2_clear_parallel_support_flags(start.node, &count);
+    EXPECT_EQ(flag(held), c.flag_after);
+    EXPECT_EQ(count, c.count_after);
+  }
+  step->order_number = 0;
+}
+
+// The engine counts the flags and the per-node step clears them before it releases: the line
+// placed second (its coincidence with its second point implied) loses the flag it holds towards
+// its PARALLEL partner; a flag nothing reaches stays.
+TEST_F(ParallelSupportTest, PruneDecisionClearsTheFlagsOfTheNodeBeforeTheRelease) {
+  const Node p1 = point(0, 0, true);
+  const Node p2 = point(4, 0, true);
+  const Node p3 = point(0, 3, true);
+  const Node p4 = point(4, 3, true);
+  const Node lower = line(0, 0.5, 1, 0.2);
+  const Node upper = line(0, 2.5, 1, -0.1);
+  ZRV2_d_node* const through[4] = {join(ZRV_COINCIDENT, lower, p1), join(ZRV_COINCIDENT, lower, p2),
+                                   join(ZRV_COINCIDENT, upper, p3), join(ZRV_COINCIDENT, upper, p4)};
+  join(ZRV_PARALLEL, lower, upper);
+  const Node far_a = line(20, 0, 0, 1);
+  const Node far_b = line(25, 0, 0.1, 1);
+  join(ZRV_PARALLEL, far_a, far_b);
+  give_support(lower, upper);
+  give_support(upper, lower);
+  give_support(far_a, far_b);
+  set_up();
+  ASSERT_EQ(zrv2_count_parallel_support_flags(unknown()), 3);
+  zrv2_seed_known_from_fixed(unknown(), nullptr, 0);
+  zrv2_propagate_known(unknown(), nullptr, nullptr, nullptr, nullptr);
+  int released_count = 0;
+  for (ZRV2_d_node* d : through) released_count += released(d) ? 1 : 0;
+  ASSERT_EQ(released_count, 1);
+  // The line that decided the release (the one placed second) loses its flag. The walk goes on over
+  // the used PARALLEL, but the partner's own flag points back at a node already walked and stays.
+  bool lower_later = false;
+  unknown()->for_each_flat([&](ZRV2_g_node* g) {
+    if (g == lower.node) lower_later = true;
+    if (g == upper.node) lower_later = false;
+  });
+  EXPECT_EQ(flag(lower_later ? lower : upper), 0);
+  EXPECT_EQ(flag(lower_later ? upper : lower), 1);
+  EXPECT_EQ(flag(far_a), 1);
+  zrv2_reset_propagation(unknown(), &root()->d_list, &root()->internal_d_list, nullptr);
+}
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "nodes/p_node.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
+#include "prune/plain_spline_node.h"
 #include "prune/rigid_set_rules.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_curves.h"
@@ -31,18 +32,7 @@ using zrv_test::PatternModelTest;
 
 class SetSplineCoincidencesTest : public PatternModelTest {
  protected:
-  // A rigid clamped cubic over four control points, shifted right by `dx`.
-  ZRV2_g_node* spline(double dx) {
-    double xy[8] = {0 + dx, 0, 1 + dx, 3, 3 + dx, 3, 4 + dx, 0};
-    double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-    ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_RIGID, 3, 4, xy, knots);
-    zrv_test::FakeGeometry* const g = app.add_point(0, 0, "s");
-    g->type = ZRV_SPLINE;
-    int status = -1;
-    ZRV2_g_node* const n = ZRV_add_spline_g(h, g, &r, &status);
-    EXPECT_NE(n, nullptr) << status;
-    return n;
-  }
+  ZRV2_g_node* spline(double dx) { return zrv_test::add_rigid_cubic(app, h, dx); }
   ZRV2_d_node* relate(int type, ZRV2_g_node* a, ZRV2_g_node* b) {
     ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, 0.0, nullptr, nullptr), a, b);
     EXPECT_NE(d, nullptr);
