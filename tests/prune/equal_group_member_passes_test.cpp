@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "evaluate/model_statistics.h"
 #include "foundation/values/vector_2d.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -19,6 +20,7 @@
 #include "prune/equal_distance_fixture.h"
 #include "prune/redundancy_direction_tests.h"
 #include "prune/redundancy_neighbour_passes.h"
+#include "prune/redundancy_passes.h"
 #include "prune/redundancy_release_routines.h"
 
 namespace {
@@ -153,6 +155,47 @@ TEST_F(EqualGroupMemberPassesTest, DuplicateMembersMergeTheirGroupsAndReleaseThe
   EXPECT_EQ(kept->get_equal_group_owner(), cd->get_equal_group_owner());
   EXPECT_FALSE(released(cd));
   EXPECT_FALSE(released(ef));
+}
+
+// The list driver runs the duplicate pass once per identity group of points, lines and circles, and
+// only when the counts record holds equal distances: with none counted the duplicates stay apart.
+TEST_F(EqualGroupMemberPassesTest, ListDriverRunsTheDuplicatePassOnlyWithEqualDistancesCounted) {
+  for (const int counted : {0, 2}) {
+    SCOPED_TRACE(counted);
+    const Node a = point(0, 0);
+    const Node b = point(3, 0);
+    const Node b2 = point(3, 0);
+    const Node c = point(0, 5);
+    const Node d = point(3, 5);
+    const Node e = point(0, 9);
+    const Node f = point(3, 9);
+    join(ZRV_COINCIDENT, b, b2);
+    equal(a, b, c, d);
+    equal(a, b2, e, f);
+    int open = -1;
+    ZRV2_d_node *cd = nullptr, *ef = nullptr;
+    set_up_and_probe_at(zrv2_loop_position(5), [&] {
+      cd = member(c, d);
+      ef = member(e, f);
+      ZRV2_model_statistics counts(root());
+      counts.equal_distances = counted;
+      zrv2_run_point_line_circle_equal_distance_pass(&root()->unknown_list, &counts);
+      open = 0;
+      root()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+        ZRV2_d_node* const m = v->as_d_node();
+        if (m != nullptr && zrv2_is_equal_distance_member(m) && !released(m)) ++open;
+      });
+    });
+    ASSERT_NE(cd, nullptr);
+    ASSERT_NE(ef, nullptr);
+    // A-B and A-B2 reach the classes of A and B from both ends: one release, whichever end comes
+    // first in the list.
+    EXPECT_EQ(open, counted == 0 ? 4 : 3);
+    if (counted != 0) {
+      EXPECT_EQ(cd->get_equal_group_owner(), ef->get_equal_group_owner());
+    }
+    restart();
+  }
 }
 
 // The near miss: B2 only near B, not coincident. No two members share classes; nothing is merged.
