@@ -157,6 +157,49 @@ TEST_F(EqualGroupMemberPassesTest, DuplicateMembersMergeTheirGroupsAndReleaseThe
   EXPECT_FALSE(released(ef));
 }
 
+// Three members from A into B's class, each in a group of its own: the second and the third go,
+// each after its group joined the first's, and the three groups end as one that the kept member
+// shares.
+TEST_F(EqualGroupMemberPassesTest, ThirdDuplicateIsComparedWithTheFirstAsWell) {
+  const Node a = point(0, 0);
+  const Node b[3] = {point(3, 0), point(3, 0), point(3, 0)};
+  join(ZRV_COINCIDENT, b[0], b[1]);
+  join(ZRV_COINCIDENT, b[0], b[2]);
+  Node far[3][2];
+  for (int i = 0; i < 3; ++i) {
+    far[i][0] = point(0, 5.0 + 4 * i);
+    far[i][1] = point(3, 5.0 + 4 * i);
+    equal(a, b[i], far[i][0], far[i][1]);
+  }
+  int count = -1;
+  std::vector<ZRV2_d_node*> from_a;
+  ZRV2_d_node* others[3] = {};
+  set_up_and_probe_at(zrv2_loop_position(5), [&] {
+    for (int i = 0; i < 3; ++i) others[i] = member(far[i][0], far[i][1]);
+    root()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+      ZRV2_d_node* const m = v->as_d_node();
+      if (m != nullptr && zrv2_is_equal_distance_member(m) &&
+          (m->first_end_node() == a.node || m->second_end_node() == a.node))
+        from_a.push_back(m);
+    });
+    count = zrv2_prune_duplicate_equal_members(a.node);
+  });
+  ASSERT_EQ(from_a.size(), 3u) << "the set-up already joined the members";
+  EXPECT_EQ(count, 2);
+  ZRV2_d_node* kept = nullptr;
+  for (ZRV2_d_node* m : from_a)
+    if (!released(m)) {
+      EXPECT_EQ(kept, nullptr);
+      kept = m;
+    }
+  ASSERT_NE(kept, nullptr);
+  for (ZRV2_d_node* m : others) {
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(released(m));
+    EXPECT_EQ(m->get_equal_group_owner(), kept->get_equal_group_owner());
+  }
+}
+
 // The list driver runs the duplicate pass once per identity group of points, lines and circles, and
 // only when the counts record holds equal distances: with none counted the duplicates stay apart.
 TEST_F(EqualGroupMemberPassesTest, ListDriverRunsTheDuplicatePassOnlyWithEqualDistancesCounted) {
