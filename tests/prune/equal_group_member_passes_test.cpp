@@ -62,6 +62,18 @@ class EqualGroupMemberPassesTest : public EqualDistanceSketch {
     set_up_and_prune();
     root()->prune_observer = nullptr;
   }
+  // A-B with C-D and A-B2 with E-F in two groups, B2 coincident with B: A-B and A-B2 measure one
+  // distance.
+  struct DuplicateFigure {
+    Node a, b, b2, c, d, e, f;
+  };
+  DuplicateFigure duplicate_figure() {
+    const DuplicateFigure fig{point(0, 0), point(3, 0), point(3, 0), point(0, 5), point(3, 5), point(0, 9), point(3, 9)};
+    join(ZRV_COINCIDENT, fig.b, fig.b2);
+    equal(fig.a, fig.b, fig.c, fig.d);
+    equal(fig.a, fig.b2, fig.e, fig.f);
+    return fig;
+  }
   void mirror(const Node& a, const Node& b, const Node& axis) {
     EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
               nullptr);
@@ -118,16 +130,7 @@ class EqualGroupMemberPassesTest : public EqualDistanceSketch {
 // A-B and A-B2 with B2 coincident with B measure one distance: the pass merges the two groups and
 // releases the second member; the kept member's group now holds C-D and E-F together.
 TEST_F(EqualGroupMemberPassesTest, DuplicateMembersMergeTheirGroupsAndReleaseTheSecond) {
-  const Node a = point(0, 0);
-  const Node b = point(3, 0);
-  const Node b2 = point(3, 0);
-  const Node c = point(0, 5);
-  const Node d = point(3, 5);
-  const Node e = point(0, 9);
-  const Node f = point(3, 9);
-  join(ZRV_COINCIDENT, b, b2);
-  equal(a, b, c, d);
-  equal(a, b2, e, f);
+  const auto [a, b, b2, c, d, e, f] = duplicate_figure();
   int count = -1;
   ZRV2_d_node *ab = nullptr, *ab2 = nullptr, *cd = nullptr, *ef = nullptr;
   // Judged before the loop's own duplicate rule (which runs this pass on every node) gets to it.
@@ -205,16 +208,7 @@ TEST_F(EqualGroupMemberPassesTest, ThirdDuplicateIsComparedWithTheFirstAsWell) {
 TEST_F(EqualGroupMemberPassesTest, ListDriverRunsTheDuplicatePassOnlyWithEqualDistancesCounted) {
   for (const int counted : {0, 2}) {
     SCOPED_TRACE(counted);
-    const Node a = point(0, 0);
-    const Node b = point(3, 0);
-    const Node b2 = point(3, 0);
-    const Node c = point(0, 5);
-    const Node d = point(3, 5);
-    const Node e = point(0, 9);
-    const Node f = point(3, 9);
-    join(ZRV_COINCIDENT, b, b2);
-    equal(a, b, c, d);
-    equal(a, b2, e, f);
+    const auto [a, b, b2, c, d, e, f] = duplicate_figure();
     int open = -1;
     ZRV2_d_node *cd = nullptr, *ef = nullptr;
     set_up_and_probe_at(zrv2_loop_position(5), [&] {
