@@ -325,6 +325,68 @@ TEST_F(ClosurePassesTest, HexagonWithDiagonalsParallelToSidesClosesByItself) {
   }
 }
 
+// Two rails of four points each, P0 Pb T1 T2 and Pc O F1 F2, joined by four rungs parallel to one
+// line A. Each rail is a closed four-sided ladder whose sides alternate between two directions
+// (La / W on the first, I / Z on the second), opposite sides parallel. With the first rail placed,
+// the second rail's side through Pc along Z holds Pc by itself once the other sides and rungs hold,
+// so exactly one incidence of the figure is released, and the solved figure has every incidence
+// holding. Without the second rail's side F1 F2 made parallel to I the ladder is not closed and
+// nothing is released.
+TEST_F(ClosurePassesTest, LadderOfParallelRungsClosesBackToItsStart) {
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "both rails closed" : "F1 F2 not parallel to I");
+    // First rail: P0 (0,0), Pb = P0 + u, T1 = Pb + v, T2 = P0 + v with u (0.5, 1), v (0.4, 1.5).
+    const Placed p0 = point(0, 0, true);
+    const Placed pb = point(0.5, 1, true);
+    const Placed t1 = point(0.9, 2.5, true);
+    const Placed t2 = point(0.4, 1.5);
+    // Second rail, moved off: it solves to Pc (4,0), O (5,1), F1 (4.7,2.5), F2 (3.7,1.5) or similar.
+    const Placed pc = point(4.1, 0.1);
+    const Placed o = point(5.05, 0.9);
+    const Placed f1 = point(4.6, 2.6);
+    const Placed f2 = point(3.8, 1.4);
+    const Placed la = line(0, 0, 0.5, 1);
+    const Placed w = line(0, 0, 0.4, 1.5);
+    const Placed a = line(0, 0, 1, 0);
+    const Placed lc = line(0.5, 1, 1, 0.02);
+    const Placed h1 = line(0.5, 1, 0.4, 1.5);
+    const Placed rung1 = line(0.9, 2.5, 1, -0.03);
+    const Placed h2 = line(0.9, 2.5, 0.5, 1);
+    const Placed rung2 = line(0.4, 1.5, 1, 0.01);
+    const Placed i = line(4.1, 0.1, 1, 0.9);
+    const Placed z = line(4.1, 0.1, -0.3, 1.4);
+    const Placed m1 = line(5.05, 0.9, -0.35, 1.5);
+    const Placed m2 = line(4.6, 2.6, 1, 1.1);
+    // La before W at P0 and I before Z at Pc: the pass pairs each side with a later one.
+    const std::vector<std::pair<const Placed*, const Placed*>> held = {
+        {&p0, &la}, {&p0, &a},  {&p0, &w},  {&pb, &la},    {&pb, &lc},    {&pb, &h1}, {&t1, &h1}, {&t1, &rung1},
+        {&t1, &h2}, {&t2, &h2}, {&t2, &w},  {&t2, &rung2}, {&pc, &a},     {&pc, &i},  {&pc, &z},  {&o, &lc},
+        {&o, &i},   {&o, &m1},  {&f1, &m1}, {&f1, &rung1}, {&f1, &m2},    {&f2, &m2}, {&f2, &z},  {&f2, &rung2}};
+    std::vector<ZRV2_d_node*> incidences;
+    for (const auto& [p, l] : held) incidences.push_back(on(*p, *l));
+    parallel(lc, a);
+    parallel(rung1, a);
+    parallel(rung2, a);
+    parallel(h1, w);
+    parallel(h2, la);
+    parallel(m1, z);
+    if (closed) parallel(m2, i);
+    evaluate();
+    int released = 0;
+    for (ZRV2_d_node* d : incidences) released += observer.status(d) == PRUNED ? 1 : 0;
+    EXPECT_EQ(released, closed ? 1 : 0);
+    if (closed) {
+      for (ZRV2_d_node* d : incidences) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+      // Measured: every point on its three lines, the rungs parallel, opposite sides parallel.
+      for (const auto& [p, l] : held) EXPECT_NEAR(off_line(p->g, l->g), 0.0, 1e-9);
+      for (const auto& [x, y] : std::vector<std::pair<const Placed*, const Placed*>>{
+               {&lc, &a}, {&rung1, &a}, {&rung2, &a}, {&h1, &w}, {&h2, &la}, {&m1, &z}, {&m2, &i}})
+        EXPECT_NEAR(sine(x->g, y->g), 0.0, 1e-9);
+    }
+    clear();
+  }
+}
+
 namespace {
 
 class CircleClosurePassTest : public ClosurePassesTest {
