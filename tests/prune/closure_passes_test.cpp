@@ -490,3 +490,149 @@ TEST_F(CircleClosurePassTest, ContactOnTheLineOfCollinearCentresLiesOnTheThirdCi
     clear();
   }
 }
+
+// Two parallel chords P1 P2 and P3 B of a fixed circle, with lines across them from P1 and P2, both
+// perpendicular to the chords. Once the line from P1 reaches P3, the line from P2 reaches B by the
+// circle's symmetry, so one incidence of the figure is released and the figure solves to a
+// rectangle with every incidence holding. With the line from P2 not made perpendicular nothing is
+// implied and nothing is released.
+TEST_F(CircleClosurePassTest, LinesAcrossParallelChordsMeetTheirEnds) {
+  for (const bool across : {true, false}) {
+    SCOPED_TRACE(across ? "both lines perpendicular" : "line from P2 unrelated");
+    const Placed z = circle(0, 0, 5, true);
+    const Placed p1 = point(-3.1, -3.9);
+    const Placed p2 = point(2.9, -4.1);
+    const Placed p3 = point(-3.05, 4.1);
+    const Placed b = point(3.1, 3.9);
+    const Placed l = line(0, -4, 1, 0.02);
+    const Placed m = line(0, 4, 1, -0.03);
+    const Placed e = line(-3, 0, 0.02, 1);
+    const Placed f = line(3, 0, -0.03, 1);
+    const std::vector<std::pair<const Placed*, const Placed*>> held = {
+        {&p1, &z}, {&p2, &z}, {&p3, &z}, {&b, &z}, {&p1, &l}, {&p2, &l},
+        {&p3, &m}, {&b, &m},  {&p1, &e}, {&p3, &e}, {&p2, &f}, {&b, &f}};
+    std::vector<ZRV2_d_node*> incidences;
+    for (const auto& [p, g] : held) incidences.push_back(on(*p, *g));
+    parallel(m, l);
+    perpendicular(e, l);
+    if (across) perpendicular(f, l);
+    evaluate();
+    int released = 0;
+    for (ZRV2_d_node* d : incidences) released += observer.status(d) == PRUNED ? 1 : 0;
+    EXPECT_EQ(released, across ? 1 : 0);
+    if (across) {
+      for (ZRV2_d_node* d : incidences) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+      for (const Placed* p : {&p1, &p2, &p3, &b}) EXPECT_NEAR(off_circle(p->g, z.g), 0.0, 1e-9);
+      for (const auto& [p, g] : held) {
+        if (g != &z) {
+          EXPECT_NEAR(off_line(p->g, g->g), 0.0, 1e-9);
+        }
+      }
+      EXPECT_NEAR(sine(m.g, l.g) + cosine(e.g, l.g) + cosine(f.g, l.g), 0.0, 1e-9);
+    }
+    clear();
+  }
+}
+
+// Two parallel chords P1 P2 and P3 D of a circle whose ends are pairwise opposite through the centre
+// (P1 and P3 on one line through it, P2 and D on another). The figure holds one implied incidence
+// (the chord through P3 parallel to P1 P2 reaches the point opposite P2 by itself): exactly one is
+// released and the figure solves with every incidence holding. With P2 and D not on one line
+// through the centre nothing is released.
+TEST_F(CircleClosurePassTest, ChordsSymmetricThroughTheCentre) {
+  for (const bool opposite : {true, false}) {
+    SCOPED_TRACE(opposite ? "ends opposite through the centre" : "P2 and D unrelated");
+    const Placed z = circle(0, 0, 5, true);
+    const Placed x = point(0.1, -0.1);
+    const Placed p1 = point(-3.1, -3.9);
+    const Placed p2 = point(4.1, -2.9);
+    const Placed p3 = point(3.1, 3.9);
+    const Placed d = point(-4.1, 3.1);
+    const Placed k1 = line(0, 0, 3, 4);
+    const Placed k2 = line(0, 0, 4, -3.1);
+    const Placed l1 = line(0, -3.5, 7, 1.05);
+    const Placed l2 = line(0, 3.5, -7, -0.95);
+    relate(ZRV_CONCENTRIC, x, z);
+    std::vector<std::pair<const Placed*, const Placed*>> held = {
+        {&x, &k1},  {&x, &k2},  {&p1, &z},  {&p2, &z},  {&p3, &z},  {&d, &z}, {&p1, &k1},
+        {&p3, &k1}, {&p2, &k2}, {&p1, &l1}, {&p2, &l1}, {&p3, &l2}, {&d, &l2}};
+    if (opposite) held.push_back({&d, &k2});
+    std::vector<ZRV2_d_node*> incidences;
+    for (const auto& [p, g] : held) incidences.push_back(on(*p, *g));
+    parallel(l2, l1);
+    evaluate();
+    int released = 0;
+    for (ZRV2_d_node* k : incidences) released += observer.released(k) ? 1 : 0;
+    EXPECT_EQ(released, opposite ? 1 : 0);
+    if (opposite) {
+      for (ZRV2_d_node* k : incidences) EXPECT_EQ(ZRV_status_d(h, k), D_SOLVED);
+      for (const Placed* p : {&p1, &p2, &p3, &d}) EXPECT_NEAR(off_circle(p->g, z.g), 0.0, 1e-9);
+      for (const auto& [p, g] : held) {
+        if (g != &z) {
+          EXPECT_NEAR(off_line(p->g, g->g), 0.0, 1e-9);
+        }
+      }
+      EXPECT_NEAR(std::hypot(d.g->x + p2.g->x, d.g->y + p2.g->y), 0.0, 1e-9);
+      EXPECT_NEAR(sine(l2.g, l1.g), 0.0, 1e-9);
+    }
+    clear();
+  }
+}
+
+namespace {
+
+// The circle passes called on a model made ready by hand (no evaluation), to read their answers
+// where an earlier rule of the loop releases another incidence of the same figure first.
+class CirclePassAnswersTest : public zrv_test::PatternModelTest {};
+
+}  // namespace
+
+// The symmetric-chord pass releases the incidence of the parallel chord with its second end D once
+// the ends are opposite through the centre in pairs: P1 and P3 on one line through it, and P2 and D
+// on another or mirrored about two perpendicular lines through it. It takes each pair of first
+// points once, so the figure gives one release; with D not opposite P2 it gives none. Each case
+// builds its figure beside the earlier ones, which share nothing with it.
+TEST_F(CirclePassAnswersTest, SymmetricChordsReleaseTheSecondEndOfTheParallelChord) {
+  enum class Opposite { on_one_line, mirrored_twice, not_at_all };
+  for (const Opposite how : {Opposite::on_one_line, Opposite::mirrored_twice, Opposite::not_at_all}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    const Node z = circle(0, 0, 5);
+    const Node x = point(0, 0);
+    const Node p1 = point(-3, -4);
+    const Node p2 = point(5, 0);
+    const Node p3 = point(3, 4);
+    const Node d = point(-5, 0);
+    const Node k1 = line(0, 0, 0.6, 0.8);
+    const Node k2 = line(0, 0, 0.8, -0.6);
+    const Node k0 = line(0, 0, 1, 0);
+    const Node l1 = line(-3, -4, 0.8, 0.4);
+    const Node l2 = line(3, 4, 0.8, 0.4);
+    join(ZRV_CONCENTRIC, x, z);
+    for (const Node& k : {k1, k2, k0}) join(ZRV_COINCIDENT, x, k);
+    for (const Node& p : {p1, p2, p3, d}) join(ZRV_COINCIDENT, p, z);
+    join(ZRV_COINCIDENT, p1, k1);
+    join(ZRV_COINCIDENT, p3, k1);
+    if (how == Opposite::on_one_line) {
+      join(ZRV_COINCIDENT, p2, k0);
+      join(ZRV_COINCIDENT, d, k0);
+    } else if (how == Opposite::mirrored_twice) {
+      // P2 mirrored about K1 is Q; Q mirrored about K2 is D.
+      const Node q = point(-1.4, 4.8);
+      join(ZRV_PERPENDICULAR, k2, k1);
+      EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p2.owner, q.owner), p2.node, q.node, k1.node),
+                nullptr);
+      EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, q.owner, d.owner), q.node, d.node, k2.node),
+                nullptr);
+    }
+    const ZRV2_d_node* const chords[] = {join(ZRV_COINCIDENT, p1, l1), join(ZRV_COINCIDENT, p2, l1),
+                                         join(ZRV_COINCIDENT, p3, l2), join(ZRV_COINCIDENT, d, l2)};
+    join(ZRV_PARALLEL, l2, l1);
+    ready();
+    const int expected = how == Opposite::not_at_all ? 0 : 1;
+    EXPECT_EQ(zrv2_prune_symmetric_chords(z.node), expected);
+    // Whichever chord the pass starts from, it releases the second end of the other one.
+    int released = 0;
+    for (const ZRV2_d_node* k : chords) released += k->status == PRUNED ? 1 : 0;
+    EXPECT_EQ(released, expected);
+  }
+}
