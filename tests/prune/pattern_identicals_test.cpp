@@ -58,3 +58,34 @@ TEST_F(PatternIdenticalsTest, TwoStarsCarryingOneGeometryAlikeMakeTheirEndsOne) 
 }
 
 }  // namespace
+
+namespace {
+
+using PatternInstancesTest = PatternIdenticalsTest;
+
+}  // namespace
+
+// X carried one step by two stars of one linear pattern, to Y and to Z, where Y and Z are already
+// one point: the second star repeats the first and its spoke is released PRUNED, the first stays.
+// Carried two steps to Z the stars state different instances and both stay.
+TEST_F(PatternInstancesTest, SecondStarToTheSameInstanceIsReleased) {
+  for (const int z_steps : {1, 2}) {
+    SCOPED_TRACE(z_steps);
+    ZRV2_g_node* const p = pattern();
+    const Node x = point(0, 0), y = point(2, 0.1), z = point(2.1, -0.1);
+    instance(x, y, p, 1);
+    instance(x, z, p, z_steps);
+    join(ZRV_COINCIDENT, y, z);
+    ready();
+    ASSERT_EQ(active_spokes(x.node), 2);
+    zrv2_prune_pattern_instances(&root()->unknown_list);
+    EXPECT_EQ(active_spokes(x.node), z_steps == 1 ? 1 : 2);
+    int pruned = 0;
+    zrv2_walk::for_all_links(x.node->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d != nullptr && d->kind == PATTERN && d->status == PRUNED) ++pruned;
+    });
+    EXPECT_EQ(pruned, z_steps == 1 ? 1 : 0);
+    erase_all();
+  }
+}
