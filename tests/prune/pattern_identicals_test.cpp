@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
 #include "nodes/end_link_walk.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
+#include "prune/pattern_rules.h"
 
 namespace {
 
@@ -86,6 +89,57 @@ TEST_F(PatternInstancesTest, SecondStarToTheSameInstanceIsReleased) {
       if (d != nullptr && d->kind == PATTERN && d->status == PRUNED) ++pruned;
     });
     EXPECT_EQ(pruned, z_steps == 1 ? 1 : 0);
+    erase_all();
+  }
+}
+
+namespace {
+
+class PatternRelationPropagationTest : public PatternIdenticalsTest {
+ protected:
+  // An internal constraint of `kind` between a and b, either way round.
+  bool internal_between(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
+    bool found = false;
+    root()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+      ZRV2_d_node* const d = v->to_d_node();
+      if (d == nullptr || d->kind != kind) return;
+      ZRV2_g_node* const e1 = d->first_end_node();
+      ZRV2_g_node* const e2 = d->second_end_node();
+      if ((e1 == a && e2 == b) || (e1 == b && e2 == a)) found = true;
+    });
+    return found;
+  }
+  int propagate() {
+    ZRV2_auto_reset_flag flag(&root()->d_list.head->as_d_node()->first_end->context->flag_pool);
+    ZRV2_stack<ZRV2_d_node> made;
+    return zrv2_prune_pattern_propagation(&root()->d_list, &flag, &made);
+  }
+};
+
+}  // namespace
+
+// A point on a line, both carried one step by one linear pattern: their instances are on each other
+// too, and an internal COINCIDENT says so. Two lines made parallel, both carried by the linear
+// pattern: a pattern step keeps every direction, so nothing is propagated through it.
+TEST_F(PatternRelationPropagationTest, RelationsFollowTheInstancesOfBothEnds) {
+  struct Case {
+    int kind;
+    bool propagated;
+  };
+  for (const Case c : {Case{ZRV_COINCIDENT, true}, Case{ZRV_PARALLEL, false}}) {
+    SCOPED_TRACE(c.kind);
+    ZRV2_g_node* const p = pattern();
+    const Node a = c.kind == ZRV_COINCIDENT ? point(0, 1) : line(0, 1, 0.6, 0.8);
+    const Node a2 = c.kind == ZRV_COINCIDENT ? point(3, 1) : line(3, 1, 0.6, 0.8);
+    const Node b = line(0, 0, 0.6, 0.8);
+    const Node b2 = line(3, 0, 0.6, 0.8);
+    instance(a, a2, p, 1);
+    instance(b, b2, p, 1);
+    join(c.kind, a, b);
+    ready();
+    EXPECT_EQ(propagate(), c.propagated ? 1 : 0);
+    const int internal_kind = c.kind == ZRV_COINCIDENT ? COINCIDENT : PARALLEL;
+    EXPECT_EQ(internal_between(internal_kind, a2.node, b2.node), c.propagated);
     erase_all();
   }
 }
