@@ -56,6 +56,26 @@ class ClosurePassesTest : public zrv_test::PruneSketch {
     return constrain(ZRV_PERPENDICULAR, 0.0, a.g, a.n, b.g, b.n);
   }
   ZRV2_d_node* parallel(const Placed& a, const Placed& b) { return constrain(ZRV_PARALLEL, 0.0, a.g, a.n, b.g, b.n); }
+  // Incidences of points with lines or circles, as (point, line or circle) pairs.
+  using Held = std::vector<std::pair<const Placed*, const Placed*>>;
+  std::vector<ZRV2_d_node*> on_all(const Held& held) {
+    std::vector<ZRV2_d_node*> out;
+    for (const auto& [p, g] : held) out.push_back(on(*p, *g));
+    return out;
+  }
+  int released_among(const std::vector<ZRV2_d_node*>& ds) const {
+    int n = 0;
+    for (ZRV2_d_node* d : ds) n += observer.released(d) ? 1 : 0;
+    return n;
+  }
+  // Every incidence reports solved and holds, measured on the solved places.
+  void expect_solved_on(const Held& held, const std::vector<ZRV2_d_node*>& ds) {
+    for (ZRV2_d_node* d : ds) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    for (const auto& [p, g] : held) {
+      const double off = g->g->type == ZRV_CIRCLE ? off_circle(p->g, g->g) : off_line(p->g, g->g);
+      EXPECT_NEAR(off, 0.0, 1e-9);
+    }
+  }
   // The polygon pass orders the points on its circle by their current places: the first collected
   // stays first, the others follow once round. Two points at one angle keep their collected order,
   // and a point off the circle counts where it projects onto it.
@@ -358,12 +378,11 @@ TEST_F(ClosurePassesTest, LadderOfParallelRungsClosesBackToItsStart) {
     const Placed m1 = line(5.05, 0.9, -0.35, 1.5);
     const Placed m2 = line(4.6, 2.6, 1, 1.1);
     // La before W at P0 and I before Z at Pc: the pass pairs each side with a later one.
-    const std::vector<std::pair<const Placed*, const Placed*>> held = {
+    const Held held = {
         {&p0, &la}, {&p0, &a},  {&p0, &w},  {&pb, &la},    {&pb, &lc},    {&pb, &h1}, {&t1, &h1}, {&t1, &rung1},
         {&t1, &h2}, {&t2, &h2}, {&t2, &w},  {&t2, &rung2}, {&pc, &a},     {&pc, &i},  {&pc, &z},  {&o, &lc},
         {&o, &i},   {&o, &m1},  {&f1, &m1}, {&f1, &rung1}, {&f1, &m2},    {&f2, &m2}, {&f2, &z},  {&f2, &rung2}};
-    std::vector<ZRV2_d_node*> incidences;
-    for (const auto& [p, l] : held) incidences.push_back(on(*p, *l));
+    const std::vector<ZRV2_d_node*> incidences = on_all(held);
     parallel(lc, a);
     parallel(rung1, a);
     parallel(rung2, a);
@@ -372,13 +391,10 @@ TEST_F(ClosurePassesTest, LadderOfParallelRungsClosesBackToItsStart) {
     parallel(m1, z);
     if (closed) parallel(m2, i);
     evaluate();
-    int released = 0;
-    for (ZRV2_d_node* d : incidences) released += observer.status(d) == PRUNED ? 1 : 0;
-    EXPECT_EQ(released, closed ? 1 : 0);
+    EXPECT_EQ(released_among(incidences), closed ? 1 : 0);
     if (closed) {
-      for (ZRV2_d_node* d : incidences) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
       // Measured: every point on its three lines, the rungs parallel, opposite sides parallel.
-      for (const auto& [p, l] : held) EXPECT_NEAR(off_line(p->g, l->g), 0.0, 1e-9);
+      expect_solved_on(held, incidences);
       for (const auto& [x, y] : std::vector<std::pair<const Placed*, const Placed*>>{
                {&lc, &a}, {&rung1, &a}, {&rung2, &a}, {&h1, &w}, {&h2, &la}, {&m1, &z}, {&m2, &i}})
         EXPECT_NEAR(sine(x->g, y->g), 0.0, 1e-9);
@@ -508,26 +524,16 @@ TEST_F(CircleClosurePassTest, LinesAcrossParallelChordsMeetTheirEnds) {
     const Placed m = line(0, 4, 1, -0.03);
     const Placed e = line(-3, 0, 0.02, 1);
     const Placed f = line(3, 0, -0.03, 1);
-    const std::vector<std::pair<const Placed*, const Placed*>> held = {
-        {&p1, &z}, {&p2, &z}, {&p3, &z}, {&b, &z}, {&p1, &l}, {&p2, &l},
-        {&p3, &m}, {&b, &m},  {&p1, &e}, {&p3, &e}, {&p2, &f}, {&b, &f}};
-    std::vector<ZRV2_d_node*> incidences;
-    for (const auto& [p, g] : held) incidences.push_back(on(*p, *g));
+    const Held held = {{&p1, &z}, {&p2, &z}, {&p3, &z}, {&b, &z},  {&p1, &l}, {&p2, &l},
+                       {&p3, &m}, {&b, &m},  {&p1, &e}, {&p3, &e}, {&p2, &f}, {&b, &f}};
+    const std::vector<ZRV2_d_node*> incidences = on_all(held);
     parallel(m, l);
     perpendicular(e, l);
     if (across) perpendicular(f, l);
     evaluate();
-    int released = 0;
-    for (ZRV2_d_node* d : incidences) released += observer.status(d) == PRUNED ? 1 : 0;
-    EXPECT_EQ(released, across ? 1 : 0);
+    EXPECT_EQ(released_among(incidences), across ? 1 : 0);
     if (across) {
-      for (ZRV2_d_node* d : incidences) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
-      for (const Placed* p : {&p1, &p2, &p3, &b}) EXPECT_NEAR(off_circle(p->g, z.g), 0.0, 1e-9);
-      for (const auto& [p, g] : held) {
-        if (g != &z) {
-          EXPECT_NEAR(off_line(p->g, g->g), 0.0, 1e-9);
-        }
-      }
+      expect_solved_on(held, incidences);
       EXPECT_NEAR(sine(m.g, l.g) + cosine(e.g, l.g) + cosine(f.g, l.g), 0.0, 1e-9);
     }
     clear();
@@ -553,25 +559,15 @@ TEST_F(CircleClosurePassTest, ChordsSymmetricThroughTheCentre) {
     const Placed l1 = line(0, -3.5, 7, 1.05);
     const Placed l2 = line(0, 3.5, -7, -0.95);
     relate(ZRV_CONCENTRIC, x, z);
-    std::vector<std::pair<const Placed*, const Placed*>> held = {
-        {&x, &k1},  {&x, &k2},  {&p1, &z},  {&p2, &z},  {&p3, &z},  {&d, &z}, {&p1, &k1},
-        {&p3, &k1}, {&p2, &k2}, {&p1, &l1}, {&p2, &l1}, {&p3, &l2}, {&d, &l2}};
+    Held held = {{&x, &k1},  {&x, &k2},  {&p1, &z},  {&p2, &z},  {&p3, &z},  {&d, &z}, {&p1, &k1},
+                 {&p3, &k1}, {&p2, &k2}, {&p1, &l1}, {&p2, &l1}, {&p3, &l2}, {&d, &l2}};
     if (opposite) held.push_back({&d, &k2});
-    std::vector<ZRV2_d_node*> incidences;
-    for (const auto& [p, g] : held) incidences.push_back(on(*p, *g));
+    const std::vector<ZRV2_d_node*> incidences = on_all(held);
     parallel(l2, l1);
     evaluate();
-    int released = 0;
-    for (ZRV2_d_node* k : incidences) released += observer.released(k) ? 1 : 0;
-    EXPECT_EQ(released, opposite ? 1 : 0);
+    EXPECT_EQ(released_among(incidences), opposite ? 1 : 0);
     if (opposite) {
-      for (ZRV2_d_node* k : incidences) EXPECT_EQ(ZRV_status_d(h, k), D_SOLVED);
-      for (const Placed* p : {&p1, &p2, &p3, &d}) EXPECT_NEAR(off_circle(p->g, z.g), 0.0, 1e-9);
-      for (const auto& [p, g] : held) {
-        if (g != &z) {
-          EXPECT_NEAR(off_line(p->g, g->g), 0.0, 1e-9);
-        }
-      }
+      expect_solved_on(held, incidences);
       EXPECT_NEAR(std::hypot(d.g->x + p2.g->x, d.g->y + p2.g->y), 0.0, 1e-9);
       EXPECT_NEAR(sine(l2.g, l1.g), 0.0, 1e-9);
     }
