@@ -187,6 +187,40 @@ TEST_F(LinePassAnswersTest, TouchingCirclesMeetOnTheLineOfTheirCentres) {
   for (ZRV2_d_node* d : bystanders) EXPECT_EQ(released(d), 0);
 }
 
+// The altitude pass from side L0 of triangle P1 P2 P3: every line through the meeting point J of the
+// altitudes from P3 and P1 that is perpendicular to L0 and passes through P2 is a third altitude, and
+// each one loses an incidence; the pass answers 1 however many it released. The sides and the two
+// altitudes that make J keep theirs.
+TEST_F(LinePassAnswersTest, EveryThirdAltitudeAtTheOrthocentreIsReleased) {
+  const Node p1 = point(0, 0), p2 = point(8, 0), p3 = point(3, 5), j = point(3, 3);
+  const Node l1 = line(0, 0, 1, 0), l2 = line(8, 0, -5, 5), l0 = line(0, 0, 3, 5);
+  const Node from_p3 = line(3, 5, 0, -1), from_p1 = line(0, 0, 5, 5);
+  const Node from_p2 = line(8, 0, -5, 3), again_from_p2 = line(8, 0, -5, 3);
+  std::vector<ZRV2_d_node*> figure;
+  for (const auto& [p, l] : std::vector<std::pair<Node, Node>>{
+           {p1, l1}, {p2, l1}, {p2, l2}, {p3, l2}, {p3, l0}, {p1, l0}, {p3, from_p3}, {p1, from_p1}})
+    figure.push_back(join(ZRV_COINCIDENT, p, l));
+  ZRV2_d_node* const p2_on = join(ZRV_COINCIDENT, p2, from_p2);
+  ZRV2_d_node* const p2_again = join(ZRV_COINCIDENT, p2, again_from_p2);
+  join(ZRV_PERPENDICULAR, from_p3, l1);
+  join(ZRV_PERPENDICULAR, from_p1, l2);
+  join(ZRV_PERPENDICULAR, from_p2, l0);
+  join(ZRV_PERPENDICULAR, again_from_p2, l0);
+  ZRV2_d_node* const j_p3 = join(ZRV_COINCIDENT, j, from_p3);
+  ZRV2_d_node* const j_p1 = join(ZRV_COINCIDENT, j, from_p1);
+  ZRV2_d_node* const j_p2 = join(ZRV_COINCIDENT, j, from_p2);
+  ZRV2_d_node* const j_again = join(ZRV_COINCIDENT, j, again_from_p2);
+  ready();
+  EXPECT_EQ(zrv2_prune_orthocentre(l0.node), 1);
+  const auto pruned = [](const ZRV2_d_node* d) { return d->status == PRUNED ? 1 : 0; };
+  // Each line through P2 across L0 loses one incidence: at J, or at P2 when the pass meets the same
+  // figure as triangle P1 J P3, whose orthocentre is P2.
+  EXPECT_EQ(pruned(j_p2) + pruned(p2_on), 1);
+  EXPECT_EQ(pruned(j_again) + pruned(p2_again), 1);
+  for (const ZRV2_d_node* d : figure) EXPECT_EQ(pruned(d), 0);
+  EXPECT_EQ(pruned(j_p3) + pruned(j_p1), 0);
+}
+
 // Six points on a fixed circle joined by six side lines. With opposite sides parallel the sixth
 // vertex is on the circle once five are, so one incidence with the circle is released; with sides
 // in six unrelated directions nothing is implied and every incidence stays.
