@@ -10,6 +10,7 @@
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_rules.h"
+#include "sets/pattern_node.h"
 
 namespace {
 
@@ -140,6 +141,24 @@ TEST_F(PatternRelationPropagationTest, RelationsFollowTheInstancesOfBothEnds) {
     EXPECT_EQ(propagate(), c.propagated ? 1 : 0);
     const int internal_kind = c.kind == ZRV_COINCIDENT ? COINCIDENT : PARALLEL;
     EXPECT_EQ(internal_between(internal_kind, a2.node, b2.node), c.propagated);
+    erase_all();
+  }
+}
+
+// A point carried twelve steps round a circular pattern of six instances comes back onto itself: the
+// point and its image are made IDENTICAL. Carried thirteen steps it lands on another instance and
+// nothing is added.
+TEST_F(PatternIdenticalsTest, WholeTurnsOfACircularPatternMakeTheImageTheGeometry) {
+  for (const int steps : {12, 13}) {
+    SCOPED_TRACE(steps);
+    ZRV2_g_node* const p = pattern(true);
+    const Node x = point(2, 0), y = point(2.1, 0.1);
+    instance(x, y, p, steps);
+    ready();
+    ASSERT_NE(p->as_circular_pattern_node(), nullptr);
+    static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node())->set_instance_count(6);
+    run();
+    EXPECT_EQ(identical(x.node, y.node), steps == 12);
     erase_all();
   }
 }
