@@ -162,3 +162,30 @@ TEST_F(PatternIdenticalsTest, WholeTurnsOfACircularPatternMakeTheImageTheGeometr
     erase_all();
   }
 }
+
+// Two circles, instances of one circular pattern: when each has a centre point the centres become
+// instances of the pattern with the circles' index (and a second run adds nothing); with one centre
+// point missing nothing is added.
+TEST_F(PatternIdenticalsTest, CentresOfInstanceCirclesBecomeInstances) {
+  for (const bool both_centres : {true, false}) {
+    SCOPED_TRACE(both_centres);
+    ZRV2_g_node* const p = pattern(true);
+    const Node a = circle(3, 0, 1), b = circle(0, 3, 1);
+    const Node ca = point(3, 0), cb = point(0, 3);
+    join(ZRV_CONCENTRIC, ca, a);
+    if (both_centres) join(ZRV_CONCENTRIC, cb, b);
+    instance(a, b, p, 2);
+    ready();
+    std::int32_t k = -1;
+    ASSERT_NE(zrv2_find_hub_instance(a.node, b.node, p, &k), 0);
+    EXPECT_EQ(zrv2_prune_pattern_radii(2, 0, &root()->unknown_list, 0), both_centres ? 1 : 0);
+    std::int32_t kc = -1;
+    EXPECT_EQ(zrv2_find_hub_instance(ca.node, cb.node, p, &kc) != 0, both_centres);
+    if (both_centres) {
+      EXPECT_EQ(kc, k);
+      EXPECT_EQ(zrv2_prune_pattern_radii(2, 0, &root()->unknown_list, 0), 0);
+    }
+    EXPECT_EQ(zrv2_prune_pattern_radii(0, 0, &root()->unknown_list, 0), 0);
+    erase_all();
+  }
+}
