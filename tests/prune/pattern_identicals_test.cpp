@@ -189,3 +189,40 @@ TEST_F(PatternIdenticalsTest, CentresOfInstanceCirclesBecomeInstances) {
     erase_all();
   }
 }
+
+// Two points of a line along a linear pattern, one the instance of the other, each on an equal
+// circle tangent to the line: circles on one side of the line become instances with the points'
+// step; circles on opposite sides do not.
+TEST_F(PatternIdenticalsTest, EqualCirclesTouchingALineAtInstancePointsBecomeInstances) {
+  for (const bool same_side : {true, false}) {
+    SCOPED_TRACE(same_side);
+    const Node reference = line(0, -5, 1, 0);
+    ZRV_fix(h, reference.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, reference.node);
+    ASSERT_NE(p, nullptr);
+    const Node a = point(0, 0), b = point(3, 0);
+    const Node l = line(-1, 0, 1, 0);
+    join(ZRV_PARALLEL, l, reference);
+    join(ZRV_COINCIDENT, a, l);
+    join(ZRV_COINCIDENT, b, l);
+    const Node c = circle(0, 1, 1), d = circle(3, same_side ? 1 : -1, 1);
+    join(ZRV_COINCIDENT, a, c);
+    join(ZRV_COINCIDENT, b, d);
+    join(ZRV_TANGENT, c, l);
+    join(ZRV_TANGENT, d, l);
+    join(ZRV_EQUAL_RADIUS, c, d);
+    instance(a, b, p, 1);
+    root()->unknown_list.count_by_kind_all();
+    ready();
+    ASSERT_NE(c.node->same_radius_class(d.node), 0);
+    ASSERT_NE(zrv2_find_hub_instance(a.node, b.node, p, nullptr), 0);
+    EXPECT_EQ(zrv2_prune_pattern_tangent_circles(2, &root()->unknown_list, 0), same_side ? 1 : 0);
+    std::int32_t k = 0;
+    EXPECT_EQ(zrv2_find_hub_instance(c.node, d.node, p, &k) != 0, same_side);
+    if (same_side) {
+      EXPECT_EQ(k, 1);
+    }
+    EXPECT_EQ(zrv2_prune_pattern_tangent_circles(1, &root()->unknown_list, 0), 0);
+    erase_all();
+  }
+}
