@@ -214,6 +214,34 @@ TEST_F(PatternModelTest, PatternTransformsKeepOneDirectionAmongEquivalentStars) 
 }
 
 
+// An exact tie of keep scores (the partners given one serial number): the stars are taken newest
+// first and a later one needs a strictly higher score, so the star of the line added last keeps its
+// direction part.
+TEST_F(PatternModelTest, PatternTransformsKeepTheNewestDirectionOnATie) {
+  ZRV2_g_node* const rt = ZRV_add_relative_transform(h, app.add_point(0, 0));
+  ASSERT_NE(rt, nullptr);
+  const Node a = line(0, 0, 0.6, 0.8);
+  const Node b1 = line(0, 1, 1, 0), b2 = line(0, 2, 1, 0), b3 = line(0, 3, 1, 0);
+  join(ZRV_PARALLEL, b1, b2);
+  join(ZRV_PARALLEL, b2, b3);
+  std::vector<ZRV2_d_node*> stars;
+  for (const Node& b : {b1, b2, b3}) {
+    ZRV2_d_node* const d =
+        ZRV_add_d3(h, app.add_dimension(ZRV_EQUAL_RELATIVE_TRANSFORM, 0.0, a.owner, b.owner), a.node, b.node, rt);
+    ASSERT_NE(d, nullptr);
+    stars.push_back(d);
+  }
+  ready();
+  const int id = b2.node->get_id();
+  ASSERT_EQ(b1.node->set_id(id), 1);
+  ASSERT_EQ(b3.node->set_id(id), 1);
+  EXPECT_EQ(zrv2_prune_pattern_transforms(&root()->internal_d_list, 1, root()->context()), 1);
+  EXPECT_EQ(star_of(stars[0])->in_state_2_or_3(), 0);
+  EXPECT_EQ(star_of(stars[1])->in_state_2_or_3(), 0);
+  EXPECT_EQ(star_of(stars[2])->in_state_2_or_3(), 1);
+  EXPECT_EQ(root()->context()->flag_pool, 0u);
+}
+
 // Two stars of one linear pattern send coincident points a, a2 to coincident points b, b2 at the
 // same instance: one position is enough, so one of the two stars keeps its position part. At
 // different instances both stay.
@@ -238,6 +266,32 @@ TEST_F(PatternModelTest, PatternTransformsKeepOnePositionAmongEquivalentStars) {
     EXPECT_EQ(root()->context()->flag_pool, 0u);
     erase_all();
   }
+}
+
+// The same two stars with an exact tie of keep scores (a2 and b2 given the serial numbers of a and
+// b): the hub takes its spokes newest first, so the choice starts from a2, meets a's star last and
+// takes it first; a's star keeps its position part and a2's loses it.
+TEST_F(PatternModelTest, PatternTransformsKeepOnePositionOnATieFromTheNewestSpoke) {
+  const Node reference = line(0, 0, 1, 0);
+  ZRV_fix(h, reference.node);
+  ZRV2_g_node* const hub = ZRV_add_pattern(h, nullptr, reference.node);
+  ASSERT_NE(hub, nullptr);
+  const Node a = point(0, 1), a2 = point(0, 1), b = point(1, 1), b2 = point(1, 1);
+  join(ZRV_COINCIDENT, a, a2);
+  join(ZRV_COINCIDENT, b, b2);
+  instance(a, b, hub, 1);
+  instance(a2, b2, hub, 1);
+  ready();
+  ASSERT_EQ(a2.node->set_id(a.node->get_id()), 1);
+  ASSERT_EQ(b2.node->set_id(b.node->get_id()), 1);
+  const std::vector<ZRV2_d_node*> spokes = hub_spokes(&root()->internal_d_list, hub);
+  ASSERT_EQ(spokes.size(), 2u);
+  zrv2_prune_pattern_transforms(&root()->internal_d_list, 1, root()->context());
+  for (ZRV2_d_node* s : spokes) {
+    SCOPED_TRACE(s->get_star_first_end() == a.node ? "star of a" : "star of a2");
+    EXPECT_EQ(s->star_in_state_1_or_3(), s->get_star_first_end() == a.node ? 1 : 0);
+  }
+  EXPECT_EQ(root()->context()->flag_pool, 0u);
 }
 
 }  // namespace
