@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "interface/manager_globals.h"
 #include "nodes/d_node.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
@@ -219,4 +220,50 @@ TEST_F(CoincidentLinesRuleTest, MirroredPointOnTheSamePlaceIsReleased) {
   zrv2_prune_coincident_lines(&root()->unknown_list, fixed.node->context);
   EXPECT_EQ(same->status, PRUNED);
   EXPECT_NE(elsewhere->status, PRUNED);
+}
+
+// Two equal circles whose centres mirror about an axis of fixed (vertical) direction. L (y = 1) runs
+// from the fixed point T on the left circle to the free point E on the right one; R (x = 2, along the
+// axis) runs from E down to the free point Y on the right circle; W runs from Y to the fixed point G
+// on the left circle. With W the mirror chord of L (bisector across the axis, G below T) the model
+// reads the same from either chord: one of the incidences T on L, G on W follows from the others and
+// exactly one is released (the chord met first releases the other's). With W tilted both stay.
+TEST_F(CoincidentLinesRuleTest, ChordOfTheMirroredCircleIsReleased) {
+  for (const bool tilted : {false, true}) {
+    SCOPED_TRACE(tilted);
+    const Node fixed = line(10, 0, 0, 1);
+    ZRV_fix(h, fixed.node);
+    const Node axis = line(0.4, 0, 0.05, 1);
+    join(ZRV_PARALLEL, axis, fixed);
+    join(ZRV_COINCIDENT, fixed_point(0, 0), axis);
+    const Node v = circle(-2, 0, 1), hc = circle(2, 0, 1);
+    const Node x = point(-2, 0), j = point(2, 0);
+    join(ZRV_CONCENTRIC, x, v);
+    join(ZRV_CONCENTRIC, j, hc);
+    join(ZRV_EQUAL_RADIUS, v, hc);
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, x.owner, j.owner), x.node, j.node, axis.node),
+              nullptr);
+    const Node t = fixed_point(-2, 1), g = fixed_point(-2, -1);
+    const Node e = point(2, 1), y = point(2, -1);
+    const Node l = line(0, 1.2, 1, 0.1), r = line(2.1, 0, 0.1, 1), w = line(0, -1.2, 1, -0.1);
+    ZRV2_d_node* const t_on_l = join(ZRV_COINCIDENT, t, l);
+    join(ZRV_COINCIDENT, fixed_point(5, 1), l);
+    join(ZRV_COINCIDENT, e, l);
+    join(ZRV_COINCIDENT, fixed_point(2, 5), r);
+    join(ZRV_COINCIDENT, fixed_point(2, -5), r);
+    join(ZRV_COINCIDENT, e, r);
+    join(ZRV_COINCIDENT, y, r);
+    join(ZRV_COINCIDENT, e, hc);
+    join(ZRV_COINCIDENT, y, hc);
+    join(ZRV_COINCIDENT, t, v);
+    join(ZRV_COINCIDENT, g, v);
+    join(ZRV_COINCIDENT, y, w);
+    join(ZRV_COINCIDENT, fixed_point(5, tilted ? 0 : -1), w);
+    ZRV2_d_node* const g_on_w = join(ZRV_COINCIDENT, g, w);
+    ready();
+    zrv2_prune_coincident_lines(&root()->unknown_list, fixed.node->context);
+    EXPECT_EQ((t_on_l->status == PRUNED ? 1 : 0) + (g_on_w->status == PRUNED ? 1 : 0), tilted ? 0 : 1);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+    erase_all();
+  }
 }
