@@ -186,60 +186,44 @@ TEST_F(PatternModelTest, PatternTransformsDropThePartTheHubFixes) {
 
 // Three stars of one relative transform send line a to lines parallel to one another: the
 // directions they give are one, so the best-scored star keeps its direction part and the other two
-// lose it; the position parts stay.
+// lose it; the position parts stay. On an exact tie of keep scores (the partners given one serial
+// number) the stars are taken newest first and a later one needs a strictly higher score, so the
+// star of the line added last keeps its direction part.
 TEST_F(PatternModelTest, PatternTransformsKeepOneDirectionAmongEquivalentStars) {
-  ZRV2_g_node* const rt = ZRV_add_relative_transform(h, app.add_point(0, 0));
-  ASSERT_NE(rt, nullptr);
-  const Node a = line(0, 0, 0.6, 0.8);
-  const Node b1 = line(0, 1, 1, 0), b2 = line(0, 2, 1, 0), b3 = line(0, 3, 1, 0);
-  join(ZRV_PARALLEL, b1, b2);
-  join(ZRV_PARALLEL, b2, b3);
-  std::vector<ZRV2_d_node*> stars;
-  for (const Node& b : {b1, b2, b3}) {
-    ZRV2_d_node* const d =
-        ZRV_add_d3(h, app.add_dimension(ZRV_EQUAL_RELATIVE_TRANSFORM, 0.0, a.owner, b.owner), a.node, b.node, rt);
-    ASSERT_NE(d, nullptr);
-    stars.push_back(d);
+  for (const bool tie : {false, true}) {
+    SCOPED_TRACE(tie);
+    ZRV2_g_node* const rt = ZRV_add_relative_transform(h, app.add_point(0, 0));
+    ASSERT_NE(rt, nullptr);
+    const Node a = line(0, 0, 0.6, 0.8);
+    const Node b1 = line(0, 1, 1, 0), b2 = line(0, 2, 1, 0), b3 = line(0, 3, 1, 0);
+    join(ZRV_PARALLEL, b1, b2);
+    join(ZRV_PARALLEL, b2, b3);
+    std::vector<ZRV2_d_node*> stars;
+    for (const Node& b : {b1, b2, b3}) {
+      ZRV2_d_node* const d =
+          ZRV_add_d3(h, app.add_dimension(ZRV_EQUAL_RELATIVE_TRANSFORM, 0.0, a.owner, b.owner), a.node, b.node, rt);
+      ASSERT_NE(d, nullptr);
+      stars.push_back(d);
+    }
+    ready();
+    for (ZRV2_d_node* d : stars) ASSERT_EQ(star_of(d)->in_state_2_or_3(), 1);
+    if (tie) {
+      ASSERT_EQ(b1.node->set_id(b2.node->get_id()), 1);
+      ASSERT_EQ(b3.node->set_id(b2.node->get_id()), 1);
+    }
+    EXPECT_EQ(zrv2_prune_pattern_transforms(&root()->internal_d_list, 1, root()->context()), 1);
+    int kept = 0;
+    for (ZRV2_d_node* d : stars) {
+      kept += star_of(d)->in_state_2_or_3();
+      EXPECT_EQ(star_of(d)->in_state_1_or_3(), 1);
+    }
+    EXPECT_EQ(kept, 1);
+    if (tie) {
+      EXPECT_EQ(star_of(stars[2])->in_state_2_or_3(), 1);
+    }
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+    erase_all();
   }
-  ready();
-  for (ZRV2_d_node* d : stars) ASSERT_EQ(star_of(d)->in_state_2_or_3(), 1);
-  EXPECT_EQ(zrv2_prune_pattern_transforms(&root()->internal_d_list, 1, root()->context()), 1);
-  int kept = 0;
-  for (ZRV2_d_node* d : stars) {
-    kept += star_of(d)->in_state_2_or_3();
-    EXPECT_EQ(star_of(d)->in_state_1_or_3(), 1);
-  }
-  EXPECT_EQ(kept, 1);
-  EXPECT_EQ(root()->context()->flag_pool, 0u);
-}
-
-
-// An exact tie of keep scores (the partners given one serial number): the stars are taken newest
-// first and a later one needs a strictly higher score, so the star of the line added last keeps its
-// direction part.
-TEST_F(PatternModelTest, PatternTransformsKeepTheNewestDirectionOnATie) {
-  ZRV2_g_node* const rt = ZRV_add_relative_transform(h, app.add_point(0, 0));
-  ASSERT_NE(rt, nullptr);
-  const Node a = line(0, 0, 0.6, 0.8);
-  const Node b1 = line(0, 1, 1, 0), b2 = line(0, 2, 1, 0), b3 = line(0, 3, 1, 0);
-  join(ZRV_PARALLEL, b1, b2);
-  join(ZRV_PARALLEL, b2, b3);
-  std::vector<ZRV2_d_node*> stars;
-  for (const Node& b : {b1, b2, b3}) {
-    ZRV2_d_node* const d =
-        ZRV_add_d3(h, app.add_dimension(ZRV_EQUAL_RELATIVE_TRANSFORM, 0.0, a.owner, b.owner), a.node, b.node, rt);
-    ASSERT_NE(d, nullptr);
-    stars.push_back(d);
-  }
-  ready();
-  const int id = b2.node->get_id();
-  ASSERT_EQ(b1.node->set_id(id), 1);
-  ASSERT_EQ(b3.node->set_id(id), 1);
-  EXPECT_EQ(zrv2_prune_pattern_transforms(&root()->internal_d_list, 1, root()->context()), 1);
-  EXPECT_EQ(star_of(stars[0])->in_state_2_or_3(), 0);
-  EXPECT_EQ(star_of(stars[1])->in_state_2_or_3(), 0);
-  EXPECT_EQ(star_of(stars[2])->in_state_2_or_3(), 1);
-  EXPECT_EQ(root()->context()->flag_pool, 0u);
 }
 
 // Two stars of one linear pattern send coincident points a, a2 to coincident points b, b2 at the
