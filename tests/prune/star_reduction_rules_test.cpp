@@ -228,10 +228,16 @@ TEST_F(PatternModelTest, PatternTransformsKeepOneDirectionAmongEquivalentStars) 
 
 // Two stars of one linear pattern send coincident points a, a2 to coincident points b, b2 at the
 // same instance: one position is enough, so one of the two stars keeps its position part. At
-// different instances both stay.
+// different instances both stay. On an exact tie of keep scores (a2 and b2 given the serial numbers
+// of a and b) the hub takes its spokes newest first, so the choice starts from a2, meets a's star
+// last and takes it first: a's star keeps its position part and a2's loses it.
 TEST_F(PatternModelTest, PatternTransformsKeepOnePositionAmongEquivalentStars) {
-  for (const int second_steps : {1, 2}) {
-    SCOPED_TRACE(second_steps);
+  struct Case {
+    int second_steps;
+    bool tie;
+  };
+  for (const Case& c : {Case{1, false}, Case{2, false}, Case{1, true}}) {
+    SCOPED_TRACE(testing::Message() << c.second_steps << (c.tie ? " tie" : ""));
     const Node reference = line(0, 0, 1, 0);
     ZRV_fix(h, reference.node);
     ZRV2_g_node* const hub = ZRV_add_pattern(h, nullptr, reference.node);
@@ -240,42 +246,23 @@ TEST_F(PatternModelTest, PatternTransformsKeepOnePositionAmongEquivalentStars) {
     join(ZRV_COINCIDENT, a, a2);
     join(ZRV_COINCIDENT, b, b2);
     instance(a, b, hub, 1);
-    instance(a2, b2, hub, second_steps);
+    instance(a2, b2, hub, c.second_steps);
     ready();
+    if (c.tie) {
+      ASSERT_EQ(a2.node->set_id(a.node->get_id()), 1);
+      ASSERT_EQ(b2.node->set_id(b.node->get_id()), 1);
+    }
     const std::vector<ZRV2_d_node*> spokes = hub_spokes(&root()->internal_d_list, hub);
     ASSERT_EQ(spokes.size(), 2u);
     for (ZRV2_d_node* s : spokes) ASSERT_EQ(s->star_in_state_1_or_3(), 1);
     zrv2_prune_pattern_transforms(&root()->internal_d_list, 1, root()->context());
-    EXPECT_EQ(spokes[0]->star_in_state_1_or_3() + spokes[1]->star_in_state_1_or_3(), second_steps == 1 ? 1 : 2);
+    EXPECT_EQ(spokes[0]->star_in_state_1_or_3() + spokes[1]->star_in_state_1_or_3(), c.second_steps == 1 ? 1 : 2);
+    if (c.tie) {
+      for (ZRV2_d_node* s : spokes) EXPECT_EQ(s->star_in_state_1_or_3(), s->get_star_first_end() == a.node ? 1 : 0);
+    }
     EXPECT_EQ(root()->context()->flag_pool, 0u);
     erase_all();
   }
-}
-
-// The same two stars with an exact tie of keep scores (a2 and b2 given the serial numbers of a and
-// b): the hub takes its spokes newest first, so the choice starts from a2, meets a's star last and
-// takes it first; a's star keeps its position part and a2's loses it.
-TEST_F(PatternModelTest, PatternTransformsKeepOnePositionOnATieFromTheNewestSpoke) {
-  const Node reference = line(0, 0, 1, 0);
-  ZRV_fix(h, reference.node);
-  ZRV2_g_node* const hub = ZRV_add_pattern(h, nullptr, reference.node);
-  ASSERT_NE(hub, nullptr);
-  const Node a = point(0, 1), a2 = point(0, 1), b = point(1, 1), b2 = point(1, 1);
-  join(ZRV_COINCIDENT, a, a2);
-  join(ZRV_COINCIDENT, b, b2);
-  instance(a, b, hub, 1);
-  instance(a2, b2, hub, 1);
-  ready();
-  ASSERT_EQ(a2.node->set_id(a.node->get_id()), 1);
-  ASSERT_EQ(b2.node->set_id(b.node->get_id()), 1);
-  const std::vector<ZRV2_d_node*> spokes = hub_spokes(&root()->internal_d_list, hub);
-  ASSERT_EQ(spokes.size(), 2u);
-  zrv2_prune_pattern_transforms(&root()->internal_d_list, 1, root()->context());
-  for (ZRV2_d_node* s : spokes) {
-    SCOPED_TRACE(s->get_star_first_end() == a.node ? "star of a" : "star of a2");
-    EXPECT_EQ(s->star_in_state_1_or_3(), s->get_star_first_end() == a.node ? 1 : 0);
-  }
-  EXPECT_EQ(root()->context()->flag_pool, 0u);
 }
 
 }  // namespace
