@@ -103,8 +103,9 @@ int circle_passes(ZRV2_g_node* c, ZRV2_g_node_list* list) {
   int s = 0;
   if (n >= 1) {
     ZRV2_stack<ZRV2_g_node> around;
+    // The circles of c's location class, c among them; a circle of no location class has none.
     walk_live(list, [&](ZRV2_g_node* g) {
-      if (g == c || (is_circle(g) && concentric(g, c))) around.push(g);
+      if (is_circle(g) && concentric(g, c)) around.push(g);
     });
     s += zrv2_circle_concentric_tangent_equalities(c, around);
     s += zrv2_circle_concentric_tangent_groups(c, around);

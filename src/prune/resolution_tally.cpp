@@ -13,6 +13,7 @@
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraint_kinds.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
@@ -267,14 +268,11 @@ int zrv2_constraints_coupled(ZRV2_stack<ZRV2_h_node>* stack) {
     seen.insert(seen.end(), tied.begin(), tied.end());
   }
   if (group == nullptr || groups != 1) return 0;
-  // Every member of the one group is on the stack.
-  ZRV2_d_node* const any = [&]() -> ZRV2_d_node* {
-    for (std::size_t i = 0; i < stack->count(); ++i)
-      if (ZRV2_d_node* const d = constraint_of(stack->at(i)); d != nullptr && d->get_equal_group_node() == group)
-        return d;
-    return nullptr;
-  }();
-  return any != nullptr && any->equal_group_size() == members ? 1 : 0;
+  // Every member of the one group is on the stack. A member's equal_group_size() answers its group's
+  // running number, not how many members it has: the count comes from the group itself.
+  ZRV2_g_node* const owner = group->as_equal_size();
+  if (owner == nullptr) return 0;
+  return static_cast<ZRV2_equal_size*>(owner)->member_count() == members ? 1 : 0;
 }
 
 int zrv2_symmetry_axis_along_parallel_lines(ZRV2_h_node* spoke, ZRV2_stack<ZRV2_h_node>* stack) {

@@ -233,9 +233,9 @@ int keep_one_direction_for(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* r) {
   std::vector<ZRV2_d_node*> pushed;
   ZRV2_g_node* best_star = nullptr;
   double best = -1.0;
-  // Taken one by one, last pushed first, as the position choice does: on a tie of scores the star met
-  // last by the boundary walk keeps its part.
-  for (std::size_t i = found.count(); i-- > 0;) {
+  // Taken one by one, last pushed first (index 0 is the newest), as the position choice does: on a
+  // tie of scores the star met last by the boundary walk keeps its part.
+  for (std::size_t i = 0; i < found.count(); ++i) {
     ZRV2_h_node* const l = found.at(i);
     if (!star_has_direction(l)) continue;
     ZRV2_d_node* const spoke = constraint_of(l);
@@ -316,8 +316,9 @@ void keep_one_position(const std::vector<ZRV2_pin_hub*>& hubs) {
   for (ZRV2_pin_hub* hub : hubs) {
     ZRV2_stack<ZRV2_h_node> spokes;
     hub->collect_constraints_of_kinds(PATTERN, EQUAL_RELATIVE_TRANSFORM_CEN, spokes);
-    // Taken one by one, last pushed first.
-    for (std::size_t i = spokes.count(); i-- > 0;) {
+    // Taken one by one, last pushed first (index 0 is the newest): the choice walks the boundary from
+    // the newest spoke's first end, which decides the kept star on a tie of scores.
+    for (std::size_t i = 0; i < spokes.count(); ++i) {
       ZRV2_h_node* const link = spokes.at(i);
       if (!star_has_position(link)) continue;
       ZRV2_d_node* const spoke = constraint_of(link);

@@ -13,6 +13,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
 #include "nodes/d_node_geometry_fixture.h"
+#include "prune/over_definition_rules.h"
 
 namespace {
 
@@ -640,6 +641,21 @@ TEST_F(DirectedUpdateTest, OneEndOffTheDirectionOrAClassMismatchChangesNothing) 
     h2->direction_class = old_class;
     on1->erase();
     on2->erase();
+  }
+}
+
+// The tail rule over the internal list updates each directed constraint it meets, unless both
+// end links of that constraint are inactive.
+TEST_F(DirectedUpdateTest, TailRuleUpdatesDirectedConstraintsWithAnActiveEnd) {
+  end_on_line(r1, 1, 0);
+  end_on_line(r2, 1, 0);
+  for (const bool inactive : {true, false}) {
+    SCOPED_TRACE(inactive);
+    if (inactive) directed->deactivate_ends();
+    replaced->status = UNRESOLVED;
+    zrv2_prune_directed_updates(&dims);
+    EXPECT_EQ(replaced->status, inactive ? UNRESOLVED : NOT_RESOLVABLE);
+    if (inactive) directed->activate_ends();
   }
 }
 

@@ -56,6 +56,26 @@ class ClosurePassesTest : public zrv_test::PruneSketch {
     return constrain(ZRV_PERPENDICULAR, 0.0, a.g, a.n, b.g, b.n);
   }
   ZRV2_d_node* parallel(const Placed& a, const Placed& b) { return constrain(ZRV_PARALLEL, 0.0, a.g, a.n, b.g, b.n); }
+  // Incidences of points with lines or circles, as (point, line or circle) pairs.
+  using Held = std::vector<std::pair<const Placed*, const Placed*>>;
+  std::vector<ZRV2_d_node*> on_all(const Held& held) {
+    std::vector<ZRV2_d_node*> out;
+    for (const auto& [p, g] : held) out.push_back(on(*p, *g));
+    return out;
+  }
+  int released_among(const std::vector<ZRV2_d_node*>& ds) const {
+    int n = 0;
+    for (ZRV2_d_node* d : ds) n += observer.released(d) ? 1 : 0;
+    return n;
+  }
+  // Every incidence reports solved and holds, measured on the solved places.
+  void expect_solved_on(const Held& held, const std::vector<ZRV2_d_node*>& ds) {
+    for (ZRV2_d_node* d : ds) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    for (const auto& [p, g] : held) {
+      const double off = g->g->type == ZRV_CIRCLE ? off_circle(p->g, g->g) : off_line(p->g, g->g);
+      EXPECT_NEAR(off, 0.0, 1e-9);
+    }
+  }
   // The polygon pass orders the points on its circle by their current places: the first collected
   // stays first, the others follow once round. Two points at one angle keep their collected order,
   // and a point off the circle counts where it projects onto it.
@@ -165,6 +185,40 @@ TEST_F(LinePassAnswersTest, TouchingCirclesMeetOnTheLineOfTheirCentres) {
   EXPECT_EQ(released(t_on_l) + released(u_on_l), 1);
   EXPECT_EQ(released(a_on_l), 0);
   for (ZRV2_d_node* d : bystanders) EXPECT_EQ(released(d), 0);
+}
+
+// The altitude pass from side L0 of triangle P1 P2 P3: every line through the meeting point J of the
+// altitudes from P3 and P1 that is perpendicular to L0 and passes through P2 is a third altitude, and
+// each one loses an incidence; the pass answers 1 however many it released. The sides and the two
+// altitudes that make J keep theirs.
+TEST_F(LinePassAnswersTest, EveryThirdAltitudeAtTheOrthocentreIsReleased) {
+  const Node p1 = point(0, 0), p2 = point(8, 0), p3 = point(3, 5), j = point(3, 3);
+  const Node l1 = line(0, 0, 1, 0), l2 = line(8, 0, -5, 5), l0 = line(0, 0, 3, 5);
+  const Node from_p3 = line(3, 5, 0, -1), from_p1 = line(0, 0, 5, 5);
+  const Node from_p2 = line(8, 0, -5, 3), again_from_p2 = line(8, 0, -5, 3);
+  std::vector<ZRV2_d_node*> figure;
+  for (const auto& [p, l] : std::vector<std::pair<Node, Node>>{
+           {p1, l1}, {p2, l1}, {p2, l2}, {p3, l2}, {p3, l0}, {p1, l0}, {p3, from_p3}, {p1, from_p1}})
+    figure.push_back(join(ZRV_COINCIDENT, p, l));
+  ZRV2_d_node* const p2_on = join(ZRV_COINCIDENT, p2, from_p2);
+  ZRV2_d_node* const p2_again = join(ZRV_COINCIDENT, p2, again_from_p2);
+  join(ZRV_PERPENDICULAR, from_p3, l1);
+  join(ZRV_PERPENDICULAR, from_p1, l2);
+  join(ZRV_PERPENDICULAR, from_p2, l0);
+  join(ZRV_PERPENDICULAR, again_from_p2, l0);
+  ZRV2_d_node* const j_p3 = join(ZRV_COINCIDENT, j, from_p3);
+  ZRV2_d_node* const j_p1 = join(ZRV_COINCIDENT, j, from_p1);
+  ZRV2_d_node* const j_p2 = join(ZRV_COINCIDENT, j, from_p2);
+  ZRV2_d_node* const j_again = join(ZRV_COINCIDENT, j, again_from_p2);
+  ready();
+  EXPECT_EQ(zrv2_prune_orthocentre(l0.node), 1);
+  const auto pruned = [](const ZRV2_d_node* d) { return d->status == PRUNED ? 1 : 0; };
+  // Each line through P2 across L0 loses one incidence: at J, or at P2 when the pass meets the same
+  // figure as triangle P1 J P3, whose orthocentre is P2.
+  EXPECT_EQ(pruned(j_p2) + pruned(p2_on), 1);
+  EXPECT_EQ(pruned(j_again) + pruned(p2_again), 1);
+  for (const ZRV2_d_node* d : figure) EXPECT_EQ(pruned(d), 0);
+  EXPECT_EQ(pruned(j_p3) + pruned(j_p1), 0);
 }
 
 // Six points on a fixed circle joined by six side lines. With opposite sides parallel the sixth
@@ -325,6 +379,64 @@ TEST_F(ClosurePassesTest, HexagonWithDiagonalsParallelToSidesClosesByItself) {
   }
 }
 
+// Two rails of four points each, P0 Pb T1 T2 and Pc O F1 F2, joined by four rungs parallel to one
+// line A. Each rail is a closed four-sided ladder whose sides alternate between two directions
+// (La / W on the first, I / Z on the second), opposite sides parallel. With the first rail placed,
+// the second rail's side through Pc along Z holds Pc by itself once the other sides and rungs hold,
+// so exactly one incidence of the figure is released, and the solved figure has every incidence
+// holding. Without the second rail's side F1 F2 made parallel to I the ladder is not closed and
+// nothing is released.
+TEST_F(ClosurePassesTest, LadderOfParallelRungsClosesBackToItsStart) {
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "both rails closed" : "F1 F2 not parallel to I");
+    // First rail: P0 (0,0), Pb = P0 + u, T1 = Pb + v, T2 = P0 + v with u (0.5, 1), v (0.4, 1.5).
+    const Placed p0 = point(0, 0, true);
+    const Placed pb = point(0.5, 1, true);
+    const Placed t1 = point(0.9, 2.5, true);
+    const Placed t2 = point(0.4, 1.5);
+    // Second rail, moved off: it solves to Pc (4,0), O (5,1), F1 (4.7,2.5), F2 (3.7,1.5) or similar.
+    const Placed pc = point(4.1, 0.1);
+    const Placed o = point(5.05, 0.9);
+    const Placed f1 = point(4.6, 2.6);
+    const Placed f2 = point(3.8, 1.4);
+    const Placed la = line(0, 0, 0.5, 1);
+    const Placed w = line(0, 0, 0.4, 1.5);
+    const Placed a = line(0, 0, 1, 0);
+    const Placed lc = line(0.5, 1, 1, 0.02);
+    const Placed h1 = line(0.5, 1, 0.4, 1.5);
+    const Placed rung1 = line(0.9, 2.5, 1, -0.03);
+    const Placed h2 = line(0.9, 2.5, 0.5, 1);
+    const Placed rung2 = line(0.4, 1.5, 1, 0.01);
+    const Placed i = line(4.1, 0.1, 1, 0.9);
+    const Placed z = line(4.1, 0.1, -0.3, 1.4);
+    const Placed m1 = line(5.05, 0.9, -0.35, 1.5);
+    const Placed m2 = line(4.6, 2.6, 1, 1.1);
+    // La before W at P0 and I before Z at Pc: the pass pairs each side with a later one.
+    const Held held = {
+        {&p0, &la}, {&p0, &a},  {&p0, &w},  {&pb, &la},    {&pb, &lc},    {&pb, &h1}, {&t1, &h1}, {&t1, &rung1},
+        {&t1, &h2}, {&t2, &h2}, {&t2, &w},  {&t2, &rung2}, {&pc, &a},     {&pc, &i},  {&pc, &z},  {&o, &lc},
+        {&o, &i},   {&o, &m1},  {&f1, &m1}, {&f1, &rung1}, {&f1, &m2},    {&f2, &m2}, {&f2, &z},  {&f2, &rung2}};
+    const std::vector<ZRV2_d_node*> incidences = on_all(held);
+    parallel(lc, a);
+    parallel(rung1, a);
+    parallel(rung2, a);
+    parallel(h1, w);
+    parallel(h2, la);
+    parallel(m1, z);
+    if (closed) parallel(m2, i);
+    evaluate();
+    EXPECT_EQ(released_among(incidences), closed ? 1 : 0);
+    if (closed) {
+      // Measured: every point on its three lines, the rungs parallel, opposite sides parallel.
+      expect_solved_on(held, incidences);
+      for (const auto& [x, y] : std::vector<std::pair<const Placed*, const Placed*>>{
+               {&lc, &a}, {&rung1, &a}, {&rung2, &a}, {&h1, &w}, {&h2, &la}, {&m1, &z}, {&m2, &i}})
+        EXPECT_NEAR(sine(x->g, y->g), 0.0, 1e-9);
+    }
+    clear();
+  }
+}
+
 namespace {
 
 class CircleClosurePassTest : public ClosurePassesTest {
@@ -426,5 +538,131 @@ TEST_F(CircleClosurePassTest, ContactOnTheLineOfCollinearCentresLiesOnTheThirdCi
       EXPECT_NEAR(std::hypot(m.g->x, m.g->y), 5.0, 1e-9);
     }
     clear();
+  }
+}
+
+// Two parallel chords P1 P2 and P3 B of a fixed circle, with lines across them from P1 and P2, both
+// perpendicular to the chords. Once the line from P1 reaches P3, the line from P2 reaches B by the
+// circle's symmetry, so one incidence of the figure is released and the figure solves to a
+// rectangle with every incidence holding. With the line from P2 not made perpendicular nothing is
+// implied and nothing is released.
+TEST_F(CircleClosurePassTest, LinesAcrossParallelChordsMeetTheirEnds) {
+  for (const bool across : {true, false}) {
+    SCOPED_TRACE(across ? "both lines perpendicular" : "line from P2 unrelated");
+    const Placed z = circle(0, 0, 5, true);
+    const Placed p1 = point(-3.1, -3.9);
+    const Placed p2 = point(2.9, -4.1);
+    const Placed p3 = point(-3.05, 4.1);
+    const Placed b = point(3.1, 3.9);
+    const Placed l = line(0, -4, 1, 0.02);
+    const Placed m = line(0, 4, 1, -0.03);
+    const Placed e = line(-3, 0, 0.02, 1);
+    const Placed f = line(3, 0, -0.03, 1);
+    const Held held = {{&p1, &z}, {&p2, &z}, {&p3, &z}, {&b, &z},  {&p1, &l}, {&p2, &l},
+                       {&p3, &m}, {&b, &m},  {&p1, &e}, {&p3, &e}, {&p2, &f}, {&b, &f}};
+    const std::vector<ZRV2_d_node*> incidences = on_all(held);
+    parallel(m, l);
+    perpendicular(e, l);
+    if (across) perpendicular(f, l);
+    evaluate();
+    EXPECT_EQ(released_among(incidences), across ? 1 : 0);
+    if (across) {
+      expect_solved_on(held, incidences);
+      EXPECT_NEAR(sine(m.g, l.g) + cosine(e.g, l.g) + cosine(f.g, l.g), 0.0, 1e-9);
+    }
+    clear();
+  }
+}
+
+// Two parallel chords P1 P2 and P3 D of a circle whose ends are pairwise opposite through the centre
+// (P1 and P3 on one line through it, P2 and D on another). The figure holds one implied incidence
+// (the chord through P3 parallel to P1 P2 reaches the point opposite P2 by itself): exactly one is
+// released and the figure solves with every incidence holding. With P2 and D not on one line
+// through the centre nothing is released.
+TEST_F(CircleClosurePassTest, ChordsSymmetricThroughTheCentre) {
+  for (const bool opposite : {true, false}) {
+    SCOPED_TRACE(opposite ? "ends opposite through the centre" : "P2 and D unrelated");
+    const Placed z = circle(0, 0, 5, true);
+    const Placed x = point(0.1, -0.1);
+    const Placed p1 = point(-3.1, -3.9);
+    const Placed p2 = point(4.1, -2.9);
+    const Placed p3 = point(3.1, 3.9);
+    const Placed d = point(-4.1, 3.1);
+    const Placed k1 = line(0, 0, 3, 4);
+    const Placed k2 = line(0, 0, 4, -3.1);
+    const Placed l1 = line(0, -3.5, 7, 1.05);
+    const Placed l2 = line(0, 3.5, -7, -0.95);
+    relate(ZRV_CONCENTRIC, x, z);
+    Held held = {{&x, &k1},  {&x, &k2},  {&p1, &z},  {&p2, &z},  {&p3, &z},  {&d, &z}, {&p1, &k1},
+                 {&p3, &k1}, {&p2, &k2}, {&p1, &l1}, {&p2, &l1}, {&p3, &l2}, {&d, &l2}};
+    if (opposite) held.push_back({&d, &k2});
+    const std::vector<ZRV2_d_node*> incidences = on_all(held);
+    parallel(l2, l1);
+    evaluate();
+    EXPECT_EQ(released_among(incidences), opposite ? 1 : 0);
+    if (opposite) {
+      expect_solved_on(held, incidences);
+      EXPECT_NEAR(std::hypot(d.g->x + p2.g->x, d.g->y + p2.g->y), 0.0, 1e-9);
+      EXPECT_NEAR(sine(l2.g, l1.g), 0.0, 1e-9);
+    }
+    clear();
+  }
+}
+
+namespace {
+
+// The circle passes called on a model made ready by hand (no evaluation), to read their answers
+// where an earlier rule of the loop releases another incidence of the same figure first.
+class CirclePassAnswersTest : public zrv_test::PatternModelTest {};
+
+}  // namespace
+
+// The symmetric-chord pass releases the incidence of the parallel chord with its second end D once
+// the ends are opposite through the centre in pairs: P1 and P3 on one line through it, and P2 and D
+// on another or mirrored about two perpendicular lines through it. It takes each pair of first
+// points once, so the figure gives one release; with D not opposite P2 it gives none. Each case
+// builds its figure beside the earlier ones, which share nothing with it.
+TEST_F(CirclePassAnswersTest, SymmetricChordsReleaseTheSecondEndOfTheParallelChord) {
+  enum class Opposite { on_one_line, mirrored_twice, not_at_all };
+  for (const Opposite how : {Opposite::on_one_line, Opposite::mirrored_twice, Opposite::not_at_all}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    const Node z = circle(0, 0, 5);
+    const Node x = point(0, 0);
+    const Node p1 = point(-3, -4);
+    const Node p2 = point(5, 0);
+    const Node p3 = point(3, 4);
+    const Node d = point(-5, 0);
+    const Node k1 = line(0, 0, 0.6, 0.8);
+    const Node k2 = line(0, 0, 0.8, -0.6);
+    const Node k0 = line(0, 0, 1, 0);
+    const Node l1 = line(-3, -4, 0.8, 0.4);
+    const Node l2 = line(3, 4, 0.8, 0.4);
+    join(ZRV_CONCENTRIC, x, z);
+    for (const Node& k : {k1, k2, k0}) join(ZRV_COINCIDENT, x, k);
+    for (const Node& p : {p1, p2, p3, d}) join(ZRV_COINCIDENT, p, z);
+    join(ZRV_COINCIDENT, p1, k1);
+    join(ZRV_COINCIDENT, p3, k1);
+    if (how == Opposite::on_one_line) {
+      join(ZRV_COINCIDENT, p2, k0);
+      join(ZRV_COINCIDENT, d, k0);
+    } else if (how == Opposite::mirrored_twice) {
+      // P2 mirrored about K1 is Q; Q mirrored about K2 is D.
+      const Node q = point(-1.4, 4.8);
+      join(ZRV_PERPENDICULAR, k2, k1);
+      EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p2.owner, q.owner), p2.node, q.node, k1.node),
+                nullptr);
+      EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, q.owner, d.owner), q.node, d.node, k2.node),
+                nullptr);
+    }
+    const ZRV2_d_node* const chords[] = {join(ZRV_COINCIDENT, p1, l1), join(ZRV_COINCIDENT, p2, l1),
+                                         join(ZRV_COINCIDENT, p3, l2), join(ZRV_COINCIDENT, d, l2)};
+    join(ZRV_PARALLEL, l2, l1);
+    ready();
+    const int expected = how == Opposite::not_at_all ? 0 : 1;
+    EXPECT_EQ(zrv2_prune_symmetric_chords(z.node), expected);
+    // Whichever chord the pass starts from, it releases the second end of the other one.
+    int released = 0;
+    for (const ZRV2_d_node* k : chords) released += k->status == PRUNED ? 1 : 0;
+    EXPECT_EQ(released, expected);
   }
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "evaluate/model_statistics.h"
 #include "foundation/values/vector_2d.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -19,6 +20,7 @@
 #include "prune/equal_distance_fixture.h"
 #include "prune/redundancy_direction_tests.h"
 #include "prune/redundancy_neighbour_passes.h"
+#include "prune/redundancy_passes.h"
 #include "prune/redundancy_release_routines.h"
 
 namespace {
@@ -59,6 +61,18 @@ class EqualGroupMemberPassesTest : public EqualDistanceSketch {
     root()->prune_observer = &observer;
     set_up_and_prune();
     root()->prune_observer = nullptr;
+  }
+  // A-B with C-D and A-B2 with E-F in two groups, B2 coincident with B: A-B and A-B2 measure one
+  // distance.
+  struct DuplicateFigure {
+    Node a, b, b2, c, d, e, f;
+  };
+  DuplicateFigure duplicate_figure() {
+    const DuplicateFigure fig{point(0, 0), point(3, 0), point(3, 0), point(0, 5), point(3, 5), point(0, 9), point(3, 9)};
+    join(ZRV_COINCIDENT, fig.b, fig.b2);
+    equal(fig.a, fig.b, fig.c, fig.d);
+    equal(fig.a, fig.b2, fig.e, fig.f);
+    return fig;
   }
   void mirror(const Node& a, const Node& b, const Node& axis) {
     EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
@@ -116,16 +130,7 @@ class EqualGroupMemberPassesTest : public EqualDistanceSketch {
 // A-B and A-B2 with B2 coincident with B measure one distance: the pass merges the two groups and
 // releases the second member; the kept member's group now holds C-D and E-F together.
 TEST_F(EqualGroupMemberPassesTest, DuplicateMembersMergeTheirGroupsAndReleaseTheSecond) {
-  const Node a = point(0, 0);
-  const Node b = point(3, 0);
-  const Node b2 = point(3, 0);
-  const Node c = point(0, 5);
-  const Node d = point(3, 5);
-  const Node e = point(0, 9);
-  const Node f = point(3, 9);
-  join(ZRV_COINCIDENT, b, b2);
-  equal(a, b, c, d);
-  equal(a, b2, e, f);
+  const auto [a, b, b2, c, d, e, f] = duplicate_figure();
   int count = -1;
   ZRV2_d_node *ab = nullptr, *ab2 = nullptr, *cd = nullptr, *ef = nullptr;
   // Judged before the loop's own duplicate rule (which runs this pass on every node) gets to it.
@@ -153,6 +158,81 @@ TEST_F(EqualGroupMemberPassesTest, DuplicateMembersMergeTheirGroupsAndReleaseThe
   EXPECT_EQ(kept->get_equal_group_owner(), cd->get_equal_group_owner());
   EXPECT_FALSE(released(cd));
   EXPECT_FALSE(released(ef));
+}
+
+// Three members from A into B's class, each in a group of its own: the second and the third go,
+// each after its group joined the first's, and the three groups end as one that the kept member
+// shares.
+TEST_F(EqualGroupMemberPassesTest, ThirdDuplicateIsComparedWithTheFirstAsWell) {
+  const Node a = point(0, 0);
+  const Node b[3] = {point(3, 0), point(3, 0), point(3, 0)};
+  join(ZRV_COINCIDENT, b[0], b[1]);
+  join(ZRV_COINCIDENT, b[0], b[2]);
+  Node far[3][2];
+  for (int i = 0; i < 3; ++i) {
+    far[i][0] = point(0, 5.0 + 4 * i);
+    far[i][1] = point(3, 5.0 + 4 * i);
+    equal(a, b[i], far[i][0], far[i][1]);
+  }
+  int count = -1;
+  std::vector<ZRV2_d_node*> from_a;
+  ZRV2_d_node* others[3] = {};
+  set_up_and_probe_at(zrv2_loop_position(5), [&] {
+    for (int i = 0; i < 3; ++i) others[i] = member(far[i][0], far[i][1]);
+    root()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+      ZRV2_d_node* const m = v->as_d_node();
+      if (m != nullptr && zrv2_is_equal_distance_member(m) &&
+          (m->first_end_node() == a.node || m->second_end_node() == a.node))
+        from_a.push_back(m);
+    });
+    count = zrv2_prune_duplicate_equal_members(a.node);
+  });
+  ASSERT_EQ(from_a.size(), 3u) << "the set-up already joined the members";
+  EXPECT_EQ(count, 2);
+  ZRV2_d_node* kept = nullptr;
+  for (ZRV2_d_node* m : from_a)
+    if (!released(m)) {
+      EXPECT_EQ(kept, nullptr);
+      kept = m;
+    }
+  ASSERT_NE(kept, nullptr);
+  for (ZRV2_d_node* m : others) {
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(released(m));
+    EXPECT_EQ(m->get_equal_group_owner(), kept->get_equal_group_owner());
+  }
+}
+
+// The list driver runs the duplicate pass once per identity group of points, lines and circles, and
+// only when the counts record holds equal distances: with none counted the duplicates stay apart.
+TEST_F(EqualGroupMemberPassesTest, ListDriverRunsTheDuplicatePassOnlyWithEqualDistancesCounted) {
+  for (const int counted : {0, 2}) {
+    SCOPED_TRACE(counted);
+    const auto [a, b, b2, c, d, e, f] = duplicate_figure();
+    int open = -1;
+    ZRV2_d_node *cd = nullptr, *ef = nullptr;
+    set_up_and_probe_at(zrv2_loop_position(5), [&] {
+      cd = member(c, d);
+      ef = member(e, f);
+      ZRV2_model_statistics counts(root());
+      counts.equal_distances = counted;
+      zrv2_run_point_line_circle_equal_distance_pass(&root()->unknown_list, &counts);
+      open = 0;
+      root()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+        ZRV2_d_node* const m = v->as_d_node();
+        if (m != nullptr && zrv2_is_equal_distance_member(m) && !released(m)) ++open;
+      });
+    });
+    ASSERT_NE(cd, nullptr);
+    ASSERT_NE(ef, nullptr);
+    // A-B and A-B2 reach the classes of A and B from both ends: one release, whichever end comes
+    // first in the list.
+    EXPECT_EQ(open, counted == 0 ? 4 : 3);
+    if (counted != 0) {
+      EXPECT_EQ(cd->get_equal_group_owner(), ef->get_equal_group_owner());
+    }
+    restart();
+  }
 }
 
 // The near miss: B2 only near B, not coincident. No two members share classes; nothing is merged.

@@ -101,6 +101,47 @@ TEST_P(OffsetChainTest, RepeatedTangencyBetweenChainsGoesOnlyWithConcentricCircl
 }
 INSTANTIATE_TEST_SUITE_P(Circles, OffsetChainTest, ::testing::Bool());
 
+// The choice between two relations repeated across chains: a relation carrying the absorbed flag
+// stays and its partner goes; with both flagged neither goes; with neither flagged (and no offset
+// node at either) the second link's relation goes. Between circles of two location classes there is
+// nothing to choose.
+TEST_F(EqualGroupRelationPassesTest, ChoiceOfTheRelationToRelease) {
+  struct Case {
+    bool first_held, second_held, concentric;
+    int answer;
+    bool first_goes;
+  };
+  for (const Case k : {Case{false, false, true, 1, false}, Case{true, false, true, 1, false},
+                       Case{false, true, true, 1, true}, Case{true, true, true, 0, false},
+                       Case{false, false, false, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << k.first_held << k.second_held << k.concentric);
+    const Node a1 = line(0, 5, 1, 0);
+    const Node a2 = line(0, 7, 1, 0.01);
+    const Node c1 = circle(0, 0, 5);
+    const Node c2 = circle(0.1, 0, 7);
+    join(ZRV_PARALLEL, a1, a2);
+    if (k.concentric) join(ZRV_CONCENTRIC, c1, c2);
+    ZRV2_d_node* const t1 = join(ZRV_TANGENT, a1, c1);
+    ZRV2_d_node* const t2 = join(ZRV_TANGENT, a2, c2);
+    // Judged where the passes run: the location classes are drawn by then.
+    set_up_and_probe([&] {
+      if (k.first_held) t1->d_flags |= ZRV2_d_node::kHeld;
+      if (k.second_held) t2->d_flags |= ZRV2_d_node::kHeld;
+      ZRV2_h_node* const w = t1->first_link()->owner_node() == a1.node ? t1->first_link() : t1->second_link();
+      ZRV2_h_node* const v = t2->first_link()->owner_node() == a2.node ? t2->first_link() : t2->second_link();
+      EXPECT_TRUE(zrv2_same_relation_between_chains(w, v));
+      ZRV2_d_node* gone = nullptr;
+      ZRV2_d_node* kept = nullptr;
+      EXPECT_EQ(zrv2_choose_relation_to_release(w, v, &gone, &kept), k.answer);
+      if (k.answer == 1) {
+        EXPECT_EQ(gone, k.first_goes ? t1 : t2);
+        EXPECT_EQ(kept, k.first_goes ? t2 : t1);
+      }
+    });
+    restart();
+  }
+}
+
 TEST_F(EqualGroupRelationPassesTest, NoChainWithoutMembersBetweenNonPointGeometry) {
   const Node p = point(0, 0);
   const Node q = point(3, 0);

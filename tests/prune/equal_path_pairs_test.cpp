@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "manager/auto_flag.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "prune/equal_distance_fixture.h"
 #include "prune/equal_path_pairs.h"
@@ -177,6 +179,60 @@ TEST_F(EqualPathPairsTest, BareLineHasNoCandidates) {
     EXPECT_TRUE(pairs.empty());
     EXPECT_EQ(zrv2_prune_equal_path_pairs(l.node, links), 0);
     EXPECT_EQ(zrv2_prune_equal_path_pairs(nullptr, links), 0);
+  });
+}
+
+// Which entries pair: two plain entries reaching different classes, two tangent entries on
+// different circles of one radius class, never a plain entry with a tangent one. An entry reaching
+// a marked geometry is not used, nor a tangent entry that leaves the tangent line its record was
+// continued along.
+TEST_F(EqualPathPairsTest, EntriesPairByTheirReachedClassesAndCircles) {
+  const Node c1 = circle(0, 0, 2), c2 = circle(10, 0, 2.1), c3 = circle(20, 0, 3);
+  const Node o1 = point(0, 0), o2 = point(10, 0);
+  const Node p = point(0, 2), q = point(10, 2.1);
+  const Node t1 = line(0, 2, 1, 0), t2 = line(10, 2.1, 1, 0.01);
+  join(ZRV_EQUAL_RADIUS, c1, c2);
+  set_up_and_probe([&] {
+    ASSERT_NE(c1.node->same_radius_class(c2.node), 0);
+    ASSERT_EQ(c1.node->same_radius_class(c3.node), 0);
+    using Entry = zrv2_equal_path_entry;
+    const Entry plain_p{p.node}, plain_q{q.node};
+    const Entry at_c1{o1.node, p.node, c1.node, t1.node}, at_c2{o2.node, q.node, c2.node, t2.node};
+    const Entry at_c3{o2.node, q.node, c3.node, t2.node};
+    const auto record = [](const Entry& e) {
+      auto r = std::make_unique<zrv2_equal_path_record>(nullptr, nullptr, e.reached);
+      *r->top() = e;
+      return r;
+    };
+    struct Match {
+      Entry first, second;
+      bool pairs;
+    };
+    for (const Match& m : {Match{plain_p, plain_q, true}, Match{plain_p, plain_p, false}, Match{plain_p, at_c2, false},
+                           Match{at_c1, at_c2, true}, Match{at_c1, at_c1, false}, Match{at_c1, at_c3, false}}) {
+      const auto r = record(m.first);
+      const auto s = record(m.second);
+      EXPECT_EQ(zrv2_path_entries_match(*r, 0, *s, 0), m.pairs)
+          << (m.first.circle != nullptr) << (m.second.circle != nullptr) << (m.first.reached == m.second.reached);
+    }
+
+    ZRV2_auto_reset_flag marked(q.node);
+    ASSERT_NE(marked.bit(), 0u);
+    marked.mark(q.node);
+    EXPECT_FALSE(zrv2_path_entry_usable(*record(plain_q), 0, marked));
+    EXPECT_TRUE(zrv2_path_entry_usable(*record(plain_p), 0, marked));
+    EXPECT_TRUE(zrv2_path_entry_usable(*record(at_c1), 0, marked));
+    // Continued along T1 from a tangent entry: a tangent entry keeps to T1.
+    const auto along_t1 = [&](const Entry& e) {
+      auto r = record(e);
+      r->touching_point = p.node;
+      r->circle = c1.node;
+      r->tangent_line = t1.node;
+      return r;
+    };
+    EXPECT_TRUE(zrv2_path_entry_usable(*along_t1(plain_p), 0, marked));
+    EXPECT_TRUE(zrv2_path_entry_usable(*along_t1(at_c1), 0, marked));
+    EXPECT_FALSE(zrv2_path_entry_usable(*along_t1(Entry{o2.node, p.node, c2.node, t2.node}), 0, marked));
   });
 }
 

@@ -8,10 +8,12 @@
 #include <new>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/evaluation_setup.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/constraints/arc_length_d_node.h"
+#include "nodes/constraints/equal_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "prune/fixed_support_rules.h"
@@ -193,6 +195,56 @@ TEST_F(FixedSupportRulesTest, ClosedAndRepeatedArcLengths) {
     first->erase();
   }
   EXPECT_EQ(zrv2_prune_arc_lengths(nullptr), 0);
+}
+
+// Two arc lengths from one point of a circle over chords that one equality group holds equal: the
+// equal chords give equal arcs, so both arcs, their four ends and the circle are marked. Chords of
+// two different groups leave everything alone.
+TEST_F(FixedSupportRulesTest, ArcsOverEqualChordsFight) {
+  for (const bool one_group : {true, false}) {
+    zrv_test::FakeGeometry* const gz = app.add_circle(0, 0, 2);
+    zrv_test::FakeGeometry* const ga = app.add_point(2, 0);
+    zrv_test::FakeGeometry* const gb = app.add_point(2 * std::cos(1.0), 2 * std::sin(1.0));
+    zrv_test::FakeGeometry* const gc = app.add_point(2 * std::cos(1.0), -2 * std::sin(1.0));
+    zrv_test::FakeGeometry* const ge = app.add_point(-2, 0);
+    ZRV2_g_node* const z = add(gz);
+    ZRV2_g_node* const a = add(ga);
+    ZRV2_g_node* const b = add(gb);
+    ZRV2_g_node* const c = add(gc);
+    ZRV2_g_node* const e = add(ge);
+    auto equal = [&](ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* r, ZRV2_g_node* t) {
+      ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, nullptr, nullptr), p, q, r, t), nullptr);
+    };
+    if (one_group) {
+      equal(a, b, a, c);
+    } else {
+      equal(a, b, b, e);
+      equal(a, c, c, e);
+    }
+    root()->unknown_list.count_by_kind_all();
+    zrv2_analysis_setup(root());
+    ASSERT_EQ(zrv2_same_equal_group(a, b, a, c), one_group);
+    int cls = 3;
+    for (ZRV2_g_node* g : {a, b, c, e, z}) {
+      g->identity_class = cls++;
+      g->status = UNRESOLVED;
+    }
+    ZRV2_d_node_list* const list = &root()->d_list;
+    auto* const n = new ZRV2_arc_length_d_node(nullptr, a, b, z, list, nullptr);
+    auto* const m = new ZRV2_arc_length_d_node(nullptr, a, c, z, list, nullptr);
+    for (ZRV2_arc_length_d_node* arc : {n, m}) {
+      arc->winding_angle = arc == n ? 1.0 : -1.0;
+      arc->has_winding_angle = 1;
+    }
+    zrv2_prune_arc_lengths(list);
+    for (ZRV2_s_node* x : {static_cast<ZRV2_s_node*>(n), static_cast<ZRV2_s_node*>(m), static_cast<ZRV2_s_node*>(a),
+                           static_cast<ZRV2_s_node*>(b), static_cast<ZRV2_s_node*>(c), static_cast<ZRV2_s_node*>(z)})
+      EXPECT_EQ(marked(x), one_group);
+    EXPECT_FALSE(marked(e));
+    m->erase();
+    n->erase();
+    for (ZRV2_g_node* g : {e, c, b, a, z}) ZRV_erase_g(h, g);
+  }
 }
 
 // Rules given empty or null lists do nothing.

@@ -160,21 +160,29 @@ TEST_F(NotResolvableRulesTest, EqualDistancesToAFixedLine) {
 
 // A frozen line reaches a fixed line through two angles, and the two are neither parallel nor
 // perpendicular by class: both angles and their free and frozen ends are marked. A PARALLEL chain
-// to the fixed line marks nothing.
+// to the fixed line marks nothing, nor does one angle straight from the frozen line to the fixed
+// one (both its ends are held).
 TEST_F(NotResolvableRulesTest, AngleChainFromAFrozenLine) {
-  for (const bool angles : {true, false}) {
+  enum Chain { kAngles, kParallels, kDirectAngle };
+  for (const Chain chain : {kAngles, kParallels, kDirectAngle}) {
+    const bool angles = chain != kParallels;
     const Node frozen = line(0, 0, 1, 0);
     ZRV_freeze(h, frozen.node);
     const Node m = line(0, 1, std::cos(0.5), std::sin(0.5));
     const Node r = line(0, 5, std::cos(0.9), std::sin(0.9), true);
-    ZRV2_d_node* const first = join(angles ? ZRV_ANGLE : ZRV_PARALLEL, frozen, m, angles ? 0.5 : 0.0);
-    ZRV2_d_node* const second = join(angles ? ZRV_ANGLE : ZRV_PARALLEL, m, r, angles ? 0.4 : 0.0);
+    ZRV2_d_node* const first =
+        join(angles ? ZRV_ANGLE : ZRV_PARALLEL, frozen, chain == kDirectAngle ? r : m, angles ? 0.5 : 0.0);
+    ZRV2_d_node* const second =
+        chain == kDirectAngle ? nullptr : join(angles ? ZRV_ANGLE : ZRV_PARALLEL, m, r, angles ? 0.4 : 0.0);
     prune();
-    EXPECT_EQ(marked(first), angles);
-    EXPECT_EQ(marked(second), angles);
-    EXPECT_EQ(marked(m.node), angles);
-    EXPECT_EQ(marked(frozen.node), angles);
-    EXPECT_FALSE(released(first));
+    const bool marks = chain == kAngles;
+    EXPECT_EQ(marked(first), marks) << chain;
+    if (second != nullptr) {
+      EXPECT_EQ(marked(second), marks) << chain;
+    }
+    EXPECT_EQ(marked(m.node), marks) << chain;
+    EXPECT_EQ(marked(frozen.node), marks) << chain;
+    EXPECT_FALSE(released(first)) << chain;
     erase_all();
   }
 }

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
 #include "nodes/end_link_walk.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
+#include "prune/pattern_rules.h"
+#include "sets/pattern_node.h"
 
 namespace {
 
@@ -58,3 +62,167 @@ TEST_F(PatternIdenticalsTest, TwoStarsCarryingOneGeometryAlikeMakeTheirEndsOne) 
 }
 
 }  // namespace
+
+namespace {
+
+using PatternInstancesTest = PatternIdenticalsTest;
+
+}  // namespace
+
+// X carried one step by two stars of one linear pattern, to Y and to Z, where Y and Z are already
+// one point: the second star repeats the first and its spoke is released PRUNED, the first stays.
+// Carried two steps to Z the stars state different instances and both stay.
+TEST_F(PatternInstancesTest, SecondStarToTheSameInstanceIsReleased) {
+  for (const int z_steps : {1, 2}) {
+    SCOPED_TRACE(z_steps);
+    ZRV2_g_node* const p = pattern();
+    const Node x = point(0, 0), y = point(2, 0.1), z = point(2.1, -0.1);
+    instance(x, y, p, 1);
+    instance(x, z, p, z_steps);
+    join(ZRV_COINCIDENT, y, z);
+    ready();
+    ASSERT_EQ(active_spokes(x.node), 2);
+    zrv2_prune_pattern_instances(&root()->unknown_list);
+    EXPECT_EQ(active_spokes(x.node), z_steps == 1 ? 1 : 2);
+    int pruned = 0;
+    zrv2_walk::for_all_links(x.node->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d != nullptr && d->kind == PATTERN && d->status == PRUNED) ++pruned;
+    });
+    EXPECT_EQ(pruned, z_steps == 1 ? 1 : 0);
+    erase_all();
+  }
+}
+
+namespace {
+
+class PatternRelationPropagationTest : public PatternIdenticalsTest {
+ protected:
+  // An internal constraint of `kind` between a and b, either way round.
+  bool internal_between(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
+    bool found = false;
+    root()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+      ZRV2_d_node* const d = v->to_d_node();
+      if (d == nullptr || d->kind != kind) return;
+      ZRV2_g_node* const e1 = d->first_end_node();
+      ZRV2_g_node* const e2 = d->second_end_node();
+      if ((e1 == a && e2 == b) || (e1 == b && e2 == a)) found = true;
+    });
+    return found;
+  }
+  int propagate() {
+    ZRV2_auto_reset_flag flag(&root()->d_list.head->as_d_node()->first_end->context->flag_pool);
+    ZRV2_stack<ZRV2_d_node> made;
+    return zrv2_prune_pattern_propagation(&root()->d_list, &flag, &made);
+  }
+};
+
+}  // namespace
+
+// A point on a line, both carried one step by one linear pattern: their instances are on each other
+// too, and an internal COINCIDENT says so. Two lines made parallel, both carried by the linear
+// pattern: a pattern step keeps every direction, so nothing is propagated through it.
+TEST_F(PatternRelationPropagationTest, RelationsFollowTheInstancesOfBothEnds) {
+  struct Case {
+    int kind;
+    bool propagated;
+  };
+  for (const Case c : {Case{ZRV_COINCIDENT, true}, Case{ZRV_PARALLEL, false}}) {
+    SCOPED_TRACE(c.kind);
+    ZRV2_g_node* const p = pattern();
+    const Node a = c.kind == ZRV_COINCIDENT ? point(0, 1) : line(0, 1, 0.6, 0.8);
+    const Node a2 = c.kind == ZRV_COINCIDENT ? point(3, 1) : line(3, 1, 0.6, 0.8);
+    const Node b = line(0, 0, 0.6, 0.8);
+    const Node b2 = line(3, 0, 0.6, 0.8);
+    instance(a, a2, p, 1);
+    instance(b, b2, p, 1);
+    join(c.kind, a, b);
+    ready();
+    EXPECT_EQ(propagate(), c.propagated ? 1 : 0);
+    const int internal_kind = c.kind == ZRV_COINCIDENT ? COINCIDENT : PARALLEL;
+    EXPECT_EQ(internal_between(internal_kind, a2.node, b2.node), c.propagated);
+    erase_all();
+  }
+}
+
+// A point carried twelve steps round a circular pattern of six instances comes back onto itself: the
+// point and its image are made IDENTICAL. Carried thirteen steps it lands on another instance and
+// nothing is added.
+TEST_F(PatternIdenticalsTest, WholeTurnsOfACircularPatternMakeTheImageTheGeometry) {
+  for (const int steps : {12, 13}) {
+    SCOPED_TRACE(steps);
+    ZRV2_g_node* const p = pattern(true);
+    const Node x = point(2, 0), y = point(2.1, 0.1);
+    instance(x, y, p, steps);
+    ready();
+    ASSERT_NE(p->as_circular_pattern_node(), nullptr);
+    static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node())->set_instance_count(6);
+    run();
+    EXPECT_EQ(identical(x.node, y.node), steps == 12);
+    erase_all();
+  }
+}
+
+// Two circles, instances of one circular pattern: when each has a centre point the centres become
+// instances of the pattern with the circles' index (and a second run adds nothing); with one centre
+// point missing nothing is added.
+TEST_F(PatternIdenticalsTest, CentresOfInstanceCirclesBecomeInstances) {
+  for (const bool both_centres : {true, false}) {
+    SCOPED_TRACE(both_centres);
+    ZRV2_g_node* const p = pattern(true);
+    const Node a = circle(3, 0, 1), b = circle(0, 3, 1);
+    const Node ca = point(3, 0), cb = point(0, 3);
+    join(ZRV_CONCENTRIC, ca, a);
+    if (both_centres) join(ZRV_CONCENTRIC, cb, b);
+    instance(a, b, p, 2);
+    ready();
+    std::int32_t k = -1;
+    ASSERT_NE(zrv2_find_hub_instance(a.node, b.node, p, &k), 0);
+    EXPECT_EQ(zrv2_prune_pattern_radii(2, 0, &root()->unknown_list, 0), both_centres ? 1 : 0);
+    std::int32_t kc = -1;
+    EXPECT_EQ(zrv2_find_hub_instance(ca.node, cb.node, p, &kc) != 0, both_centres);
+    if (both_centres) {
+      EXPECT_EQ(kc, k);
+      EXPECT_EQ(zrv2_prune_pattern_radii(2, 0, &root()->unknown_list, 0), 0);
+    }
+    EXPECT_EQ(zrv2_prune_pattern_radii(0, 0, &root()->unknown_list, 0), 0);
+    erase_all();
+  }
+}
+
+// Two points of a line along a linear pattern, one the instance of the other, each on an equal
+// circle tangent to the line: circles on one side of the line become instances with the points'
+// step; circles on opposite sides do not.
+TEST_F(PatternIdenticalsTest, EqualCirclesTouchingALineAtInstancePointsBecomeInstances) {
+  for (const bool same_side : {true, false}) {
+    SCOPED_TRACE(same_side);
+    const Node reference = line(0, -5, 1, 0);
+    ZRV_fix(h, reference.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, reference.node);
+    ASSERT_NE(p, nullptr);
+    const Node a = point(0, 0), b = point(3, 0);
+    const Node l = line(-1, 0, 1, 0);
+    join(ZRV_PARALLEL, l, reference);
+    join(ZRV_COINCIDENT, a, l);
+    join(ZRV_COINCIDENT, b, l);
+    const Node c = circle(0, 1, 1), d = circle(3, same_side ? 1 : -1, 1);
+    join(ZRV_COINCIDENT, a, c);
+    join(ZRV_COINCIDENT, b, d);
+    join(ZRV_TANGENT, c, l);
+    join(ZRV_TANGENT, d, l);
+    join(ZRV_EQUAL_RADIUS, c, d);
+    instance(a, b, p, 1);
+    root()->unknown_list.count_by_kind_all();
+    ready();
+    ASSERT_NE(c.node->same_radius_class(d.node), 0);
+    ASSERT_NE(zrv2_find_hub_instance(a.node, b.node, p, nullptr), 0);
+    EXPECT_EQ(zrv2_prune_pattern_tangent_circles(2, &root()->unknown_list, 0), same_side ? 1 : 0);
+    std::int32_t k = 0;
+    EXPECT_EQ(zrv2_find_hub_instance(c.node, d.node, p, &k) != 0, same_side);
+    if (same_side) {
+      EXPECT_EQ(k, 1);
+    }
+    EXPECT_EQ(zrv2_prune_pattern_tangent_circles(1, &root()->unknown_list, 0), 0);
+    erase_all();
+  }
+}

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "evaluate/model_statistics.h"
+#include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "prune/equal_distance_fixture.h"
@@ -317,6 +321,128 @@ TEST_F(RedundancyPassesTest, GridAndMirrorPassesKeepTheirGates) {
   EXPECT_EQ(zrv2_prune_redundancy_passes_mirrored_points(a.node), 0);
   EXPECT_EQ(zrv2_prune_redundancy_passes_rectangle(a.node), 0);
 }
+
+// ---- the frame ----
+
+// One figure per kind of node the frame dispatches on (a point, a line, a circle, a group node).
+// Each holds a member that a pass on that node finds repeated, and a third member in its group so
+// that the group stays open when it goes.
+enum class FrameFigure { kPointToPerpendicular, kPointOnAParallel, kCrossedDiameters, kSpannedRadii };
+
+class RedundancyFrameTest : public RedundancyPassesTest, public ::testing::WithParamInterface<FrameFigure> {
+ protected:
+  // The ends of the member the frame releases, then those of a member of its group it keeps.
+  std::array<Node, 4> build(FrameFigure figure) {
+    const Node e1 = point(40, 40);
+    const Node e2 = point(43, 40);
+    switch (figure) {
+      case FrameFigure::kPointToPerpendicular: {
+        // L2 passes through P2 square to the line P-P2: P's distance to L2 is |P P2|.
+        const Node p = point(0, 0);
+        const Node p2 = point(3, 0);
+        const Node l0 = line(0, 0, 1, 0);
+        const Node l2 = line(3, 0, 0.01, 1);
+        join(ZRV_COINCIDENT, p, l0);
+        join(ZRV_COINCIDENT, p2, l0);
+        join(ZRV_COINCIDENT, p2, l2);
+        join(ZRV_PERPENDICULAR, l2, l0);
+        equal(p, p2, p, l2);
+        equal(p, p2, e1, e2);
+        return {p, l2, p, p2};
+      }
+      case FrameFigure::kPointOnAParallel: {
+        // N lies on M, at M's distance from L.
+        const Node l = line(0, 0, 1, 0);
+        const Node m = line(0, 3, 1, 0);
+        const Node n = point(2, 3.2);
+        join(ZRV_COINCIDENT, n, m);
+        equal(l, m, l, n);
+        equal(l, m, e1, e2);
+        return {l, n, l, m};
+      }
+      case FrameFigure::kCrossedDiameters: {
+        // A-B and P-Q are diameters: A-P equals B-Q by the half turn about the centre.
+        const double s = std::sqrt(0.5) * 5;
+        const Node ci = circle(0, 0, 5);
+        const Node o = point(0.1, 0);
+        const Node m1 = line(0, 0, 1, 0);
+        const Node m2 = line(0, 0, 1, 1.02);
+        const Node a = point(5, 0), b = point(-5, 0), p = point(s, s), q = point(-s, -s);
+        join(ZRV_CONCENTRIC, o, ci);
+        join(ZRV_COINCIDENT, o, m1);
+        join(ZRV_COINCIDENT, o, m2);
+        for (const Node& x : {a, b, p, q}) join(ZRV_COINCIDENT, x, ci);
+        for (const auto& [x, g] : {std::pair{a, m1}, {b, m1}, {p, m2}, {q, m2}}) join(ZRV_COINCIDENT, x, g);
+        equal(a, p, b, q);
+        equal(a, p, e1, e2);
+        return {b, q, a, p};
+      }
+      case FrameFigure::kSpannedRadii: {
+        // O1-P1 and O2-P2 are radii of two circles of one radius class.
+        const Node c1 = circle(0, 0, 5), c2 = circle(20, 0, 5);
+        const Node o1 = point(0, 0), o2 = point(20, 0);
+        const Node p1 = point(5, 0), p2 = point(25, 0);
+        join(ZRV_CONCENTRIC, o1, c1);
+        join(ZRV_CONCENTRIC, o2, c2);
+        join(ZRV_COINCIDENT, p1, c1);
+        join(ZRV_COINCIDENT, p2, c2);
+        join(ZRV_EQUAL_RADIUS, c1, c2);
+        equal(o1, p1, o2, p2);
+        equal(o1, p1, e1, e2);
+        // A member made later stands earlier in the member list, and the earlier one stays.
+        return {o1, p1, o2, p2};
+      }
+    }
+    return {};
+  }
+  // The mark words of every geometry and constraint of the system.
+  std::vector<std::uint32_t> mark_words() {
+    std::vector<std::uint32_t> words;
+    root()->unknown_list.for_each_flat([&](ZRV2_g_node* g) { words.push_back(g->mark_word); });
+    root()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) { words.push_back(v->mark_word); });
+    root()->d_list.for_each_flat([&](ZRV2_v_node* v) { words.push_back(v->mark_word); });
+    return words;
+  }
+};
+
+// Without equal distances counted, or without a node, the frame runs nothing. Run on the figure it
+// releases the repeated member only, answers 1, and leaves every mark and flag bit as it found
+// them; run again it finds nothing more.
+TEST_P(RedundancyFrameTest, ReleasesTheRepeatedMemberAndAnswersWhetherItDid) {
+  const std::array<Node, 4> ends = build(GetParam());
+  set_up_and_probe([&] {
+    ZRV2_d_node* const gone = zrv2_find_equal_d_node_between(ends[0].node, ends[1].node);
+    ZRV2_d_node* const stays = zrv2_find_equal_d_node_between(ends[2].node, ends[3].node);
+    ASSERT_NE(gone, nullptr);
+    ASSERT_NE(stays, nullptr);
+    ASSERT_NE(gone, stays);
+    ZRV2_g_node_list* const unknown = &root()->unknown_list;
+    ZRV2_d_node_list* const internal = &root()->internal_d_list;
+    ZRV2_g_node_list empty;
+    EXPECT_EQ(zrv2_prune_redundancy_passes(unknown, internal, 0), 0);
+    EXPECT_EQ(zrv2_prune_redundancy_passes(&empty, internal, 1), 0);
+    EXPECT_FALSE(released(gone));
+
+    ZRV2_manager_globals* const context = ends[0].node->context;
+    const std::uint32_t pool = context->flag_pool;
+    const std::vector<std::uint32_t> marks = mark_words();
+    int open = 0;
+    for (ZRV2_d_node* m : members()) open += released(m) ? 0 : 1;
+    EXPECT_EQ(zrv2_prune_redundancy_passes(unknown, internal, 1), 1);
+    EXPECT_TRUE(released(gone));
+    EXPECT_FALSE(released(stays));
+    int left = 0;
+    for (ZRV2_d_node* m : members()) left += released(m) ? 0 : 1;
+    EXPECT_EQ(left, open - 1);
+    EXPECT_EQ(context->flag_pool, pool);
+    EXPECT_EQ(mark_words(), marks);
+    EXPECT_EQ(zrv2_prune_redundancy_passes(unknown, internal, 1), 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, RedundancyFrameTest,
+                         ::testing::Values(FrameFigure::kPointToPerpendicular, FrameFigure::kPointOnAParallel,
+                                           FrameFigure::kCrossedDiameters, FrameFigure::kSpannedRadii));
 
 // The path-search run sets its record up afresh and empties the output stack before it searches.
 TEST_F(RedundancyPassesTest, PathSearchRunResetsItsRecordAndOutput) {

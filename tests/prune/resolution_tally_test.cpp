@@ -10,6 +10,7 @@
 #include "evaluate/dimension_system.h"
 #include "manager/manager.h"
 #include "manager/stack.h"
+#include "nodekinds/equality_fixture.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
@@ -174,3 +175,40 @@ TEST_F(ResolutionTallyTest, FixedCoincidenceComponents) {
 }
 
 }  // namespace
+
+namespace {
+
+using CoupledConstraintsTest = equality_test::EqualityTest;
+
+}  // namespace
+
+// A stack couples its constraints when it holds every member of exactly one equality group and no
+// member of another. The group's own running number plays no part: a group numbered 7 with both its
+// members on the stack couples them, one numbered 2 with two of its three members does not.
+TEST_F(CoupledConstraintsTest, EveryMemberOfOneGroupAndNoOther) {
+  auto* seven = group<ZRV2_equal_dist>(7);
+  ZRV2_d_node* const a1 = member(seven, point(0, 0), point(1, 0));
+  ZRV2_d_node* const a2 = member(seven, point(0, 2), point(1, 2));
+  auto* two = group<ZRV2_equal_dist>(2);
+  ZRV2_d_node* const b1 = member(two, point(0, 4), point(1, 4));
+  ZRV2_d_node* const b2 = member(two, point(0, 6), point(1, 6));
+  member(two, point(0, 8), point(1, 8));
+  ZRV2_d_node* const plain = kit(point(5, 0), point(6, 0), DISTANCE);
+  struct Case {
+    std::vector<ZRV2_d_node*> on_stack;
+    int coupled;
+  };
+  const Case cases[] = {
+      {{a1, a2}, 1},
+      {{a1, plain, a2}, 1},  // a constraint of no group and no variable changes nothing
+      {{a1}, 0},
+      {{a1, a2, b1}, 0},
+      {{b1, b2}, 0},
+      {{plain}, 0},
+  };
+  for (const Case& c : cases) {
+    ZRV2_stack<ZRV2_h_node> links;
+    for (ZRV2_d_node* d : c.on_stack) links.push(d->first_link());
+    EXPECT_EQ(zrv2_constraints_coupled(&links), c.coupled) << c.on_stack.size();
+  }
+}

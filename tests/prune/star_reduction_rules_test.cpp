@@ -186,40 +186,58 @@ TEST_F(PatternModelTest, PatternTransformsDropThePartTheHubFixes) {
 
 // Three stars of one relative transform send line a to lines parallel to one another: the
 // directions they give are one, so the best-scored star keeps its direction part and the other two
-// lose it; the position parts stay.
+// lose it; the position parts stay. On an exact tie of keep scores (the partners given one serial
+// number) the stars are taken newest first and a later one needs a strictly higher score, so the
+// star of the line added last keeps its direction part.
 TEST_F(PatternModelTest, PatternTransformsKeepOneDirectionAmongEquivalentStars) {
-  ZRV2_g_node* const rt = ZRV_add_relative_transform(h, app.add_point(0, 0));
-  ASSERT_NE(rt, nullptr);
-  const Node a = line(0, 0, 0.6, 0.8);
-  const Node b1 = line(0, 1, 1, 0), b2 = line(0, 2, 1, 0), b3 = line(0, 3, 1, 0);
-  join(ZRV_PARALLEL, b1, b2);
-  join(ZRV_PARALLEL, b2, b3);
-  std::vector<ZRV2_d_node*> stars;
-  for (const Node& b : {b1, b2, b3}) {
-    ZRV2_d_node* const d =
-        ZRV_add_d3(h, app.add_dimension(ZRV_EQUAL_RELATIVE_TRANSFORM, 0.0, a.owner, b.owner), a.node, b.node, rt);
-    ASSERT_NE(d, nullptr);
-    stars.push_back(d);
+  for (const bool tie : {false, true}) {
+    SCOPED_TRACE(tie);
+    ZRV2_g_node* const rt = ZRV_add_relative_transform(h, app.add_point(0, 0));
+    ASSERT_NE(rt, nullptr);
+    const Node a = line(0, 0, 0.6, 0.8);
+    const Node b1 = line(0, 1, 1, 0), b2 = line(0, 2, 1, 0), b3 = line(0, 3, 1, 0);
+    join(ZRV_PARALLEL, b1, b2);
+    join(ZRV_PARALLEL, b2, b3);
+    std::vector<ZRV2_d_node*> stars;
+    for (const Node& b : {b1, b2, b3}) {
+      ZRV2_d_node* const d =
+          ZRV_add_d3(h, app.add_dimension(ZRV_EQUAL_RELATIVE_TRANSFORM, 0.0, a.owner, b.owner), a.node, b.node, rt);
+      ASSERT_NE(d, nullptr);
+      stars.push_back(d);
+    }
+    ready();
+    for (ZRV2_d_node* d : stars) ASSERT_EQ(star_of(d)->in_state_2_or_3(), 1);
+    if (tie) {
+      ASSERT_EQ(b1.node->set_id(b2.node->get_id()), 1);
+      ASSERT_EQ(b3.node->set_id(b2.node->get_id()), 1);
+    }
+    EXPECT_EQ(zrv2_prune_pattern_transforms(&root()->internal_d_list, 1, root()->context()), 1);
+    int kept = 0;
+    for (ZRV2_d_node* d : stars) {
+      kept += star_of(d)->in_state_2_or_3();
+      EXPECT_EQ(star_of(d)->in_state_1_or_3(), 1);
+    }
+    EXPECT_EQ(kept, 1);
+    if (tie) {
+      EXPECT_EQ(star_of(stars[2])->in_state_2_or_3(), 1);
+    }
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+    erase_all();
   }
-  ready();
-  for (ZRV2_d_node* d : stars) ASSERT_EQ(star_of(d)->in_state_2_or_3(), 1);
-  EXPECT_EQ(zrv2_prune_pattern_transforms(&root()->internal_d_list, 1, root()->context()), 1);
-  int kept = 0;
-  for (ZRV2_d_node* d : stars) {
-    kept += star_of(d)->in_state_2_or_3();
-    EXPECT_EQ(star_of(d)->in_state_1_or_3(), 1);
-  }
-  EXPECT_EQ(kept, 1);
-  EXPECT_EQ(root()->context()->flag_pool, 0u);
 }
-
 
 // Two stars of one linear pattern send coincident points a, a2 to coincident points b, b2 at the
 // same instance: one position is enough, so one of the two stars keeps its position part. At
-// different instances both stay.
+// different instances both stay. On an exact tie of keep scores (a2 and b2 given the serial numbers
+// of a and b) the hub takes its spokes newest first, so the choice starts from a2, meets a's star
+// last and takes it first: a's star keeps its position part and a2's loses it.
 TEST_F(PatternModelTest, PatternTransformsKeepOnePositionAmongEquivalentStars) {
-  for (const int second_steps : {1, 2}) {
-    SCOPED_TRACE(second_steps);
+  struct Case {
+    int second_steps;
+    bool tie;
+  };
+  for (const Case& c : {Case{1, false}, Case{2, false}, Case{1, true}}) {
+    SCOPED_TRACE(testing::Message() << c.second_steps << (c.tie ? " tie" : ""));
     const Node reference = line(0, 0, 1, 0);
     ZRV_fix(h, reference.node);
     ZRV2_g_node* const hub = ZRV_add_pattern(h, nullptr, reference.node);
@@ -228,13 +246,20 @@ TEST_F(PatternModelTest, PatternTransformsKeepOnePositionAmongEquivalentStars) {
     join(ZRV_COINCIDENT, a, a2);
     join(ZRV_COINCIDENT, b, b2);
     instance(a, b, hub, 1);
-    instance(a2, b2, hub, second_steps);
+    instance(a2, b2, hub, c.second_steps);
     ready();
+    if (c.tie) {
+      ASSERT_EQ(a2.node->set_id(a.node->get_id()), 1);
+      ASSERT_EQ(b2.node->set_id(b.node->get_id()), 1);
+    }
     const std::vector<ZRV2_d_node*> spokes = hub_spokes(&root()->internal_d_list, hub);
     ASSERT_EQ(spokes.size(), 2u);
     for (ZRV2_d_node* s : spokes) ASSERT_EQ(s->star_in_state_1_or_3(), 1);
     zrv2_prune_pattern_transforms(&root()->internal_d_list, 1, root()->context());
-    EXPECT_EQ(spokes[0]->star_in_state_1_or_3() + spokes[1]->star_in_state_1_or_3(), second_steps == 1 ? 1 : 2);
+    EXPECT_EQ(spokes[0]->star_in_state_1_or_3() + spokes[1]->star_in_state_1_or_3(), c.second_steps == 1 ? 1 : 2);
+    if (c.tie) {
+      for (ZRV2_d_node* s : spokes) EXPECT_EQ(s->star_in_state_1_or_3(), s->get_star_first_end() == a.node ? 1 : 0);
+    }
     EXPECT_EQ(root()->context()->flag_pool, 0u);
     erase_all();
   }
