@@ -92,10 +92,18 @@ TEST_F(SolutionCodeTest, TwoLinksRoutedByClassPair) {
   FakeSpoke* relative_end = make_spoke(EQUAL_RELATIVE_TRANSFORM_END, 0);
   FakeSpoke* axis_sym2 = make_spoke(AXIS_SYMMETRY, 0);
   axis_sym2->first = e1;
+  // A circular pattern node centred by a CONCENTRIC and carried by its own spoke between two instances.
+  ZRV2_g_node* pattern = circular_pattern(0.0, 0.0, 0.5);
+  ZRV2_d_node* centred = kit(pattern, circle(0.0, 0.0, 1.0), CONCENTRIC);
+  FakeSpoke* instances = spoke(pattern, star, PATTERN);
+  instances->first = e1;
+  instances->second = e2;
+  ASSERT_EQ(zrv2_link_solution_class(link_at(instances, pattern)), 6);
   struct Case {
     ZRV2_d_node* d1;
     ZRV2_d_node* d2;
     int expected;
+    ZRV2_g_node* at = nullptr;  // the node both links end at (null: own)
   } cases[] = {
       {sym, axis_sym, -1},                         // SYMMETRY with AXIS_SYMMETRY, both orders
       {axis_sym, sym, -1},    {sym, sym2, 0},      // two symmetries on a point, first star not in state 1 or 3
@@ -103,10 +111,12 @@ TEST_F(SolutionCodeTest, TwoLinksRoutedByClassPair) {
       {axis_sym, axis_sym2, -1},                   // two axis symmetries
       // Pairs without a code of their own answer 0 in both orders.
       {distance, angle, 0},   {angle, distance, 0}, {angle, relative_end, 0}, {relative_end, angle, 0},
+      {centred, instances, 0, pattern}, {instances, centred, 0, pattern},
   };
   for (const Case& c : cases) {
+    ZRV2_g_node* const at = c.at != nullptr ? c.at : own;
     int valid = 1;
-    EXPECT_EQ(zrv2_solution_code_two_links(link_at(c.d1, own), link_at(c.d2, own), 0, nullptr, &valid), c.expected)
+    EXPECT_EQ(zrv2_solution_code_two_links(link_at(c.d1, at), link_at(c.d2, at), 0, nullptr, &valid), c.expected)
         << c.d1->kind << " " << c.d2->kind;
   }
   EXPECT_EQ(zrv2_solution_code_two_links(nullptr, link_at(sym, own), 0, nullptr, nullptr), -1);
