@@ -51,6 +51,97 @@ TEST_F(CircleThreeTest, TwoMidpointStarLinksAreBlocked) {
             1);
 }
 
+// A MIDSTAR_CEN spoke from a circle (the star's centre) to the star node, with the star's two ends.
+class CentreSpoke : public ZRV2_d_node {
+ public:
+  CentreSpoke(ZRV2_g_node* centre, ZRV2_g_node* star, ZRV2_node_list* list, ZRV2_g_node* first, ZRV2_g_node* second)
+      : ZRV2_d_node(nullptr, centre, star, list, MIDSTAR_CEN, nullptr, 0), first_(first), second_(second) {}
+  ZRV2_g_node* get_star_first_end() override { return first_; }
+  ZRV2_g_node* get_star_second_end() override { return second_; }
+  int is_star_spoke() override { return 1; }
+
+ private:
+  ZRV2_g_node* first_;
+  ZRV2_g_node* second_;
+};
+
+// A circle centred at the midpoint of two ends and held to those very ends (through both points, or
+// touching both lines) meets one condition twice by the mirror symmetry about the centre: blocked. So
+// are two tangencies when a partner is no circle, and a point and a tangency whose point already lies
+// on the tangent partner. Held to geometry elsewhere the pair is no degeneracy.
+TEST_F(CircleThreeTest, CentreOfAMidpointStarHeldAtTheStarsOwnEndsIsDegenerate) {
+  enum Ends { kPoints, kLines };
+  enum Partner { kFirstEnd, kSecondEnd, kElsewhere, kLine, kCircle, kPointOnTheLine, kPointOffTheLine };
+  struct Case {
+    const char* what;
+    Ends ends;
+    int kx;
+    Partner px;
+    int ky;
+    Partner py;
+    int expected;
+  };
+  const Case cases[] = {
+      {"through both end points", kPoints, COINCIDENT, kFirstEnd, COINCIDENT, kSecondEnd, 1},
+      {"through both end points, the other way round", kPoints, COINCIDENT, kSecondEnd, COINCIDENT, kFirstEnd, 1},
+      {"through one end point and a point elsewhere", kPoints, COINCIDENT, kFirstEnd, COINCIDENT, kElsewhere, 0},
+      {"touching a line and a circle", kPoints, TANGENT, kLine, TANGENT, kCircle, 1},
+      {"touching two circles", kPoints, TANGENT, kCircle, TANGENT, kCircle, 0},
+      {"through a point on the line it touches", kPoints, COINCIDENT, kPointOnTheLine, TANGENT, kLine, 1},
+      {"touching the line a point on it lies on", kPoints, TANGENT, kLine, COINCIDENT, kPointOnTheLine, 1},
+      {"through a point off the line it touches", kPoints, COINCIDENT, kPointOffTheLine, TANGENT, kLine, 0},
+      {"touching both end lines", kLines, TANGENT, kFirstEnd, TANGENT, kSecondEnd, 1},
+      {"touching both end lines, the other way round", kLines, TANGENT, kSecondEnd, TANGENT, kFirstEnd, 1},
+      {"touching one end line and a line elsewhere", kLines, TANGENT, kFirstEnd, TANGENT, kElsewhere, 0},
+      {"on one end line, touching the other", kLines, COINCIDENT, kFirstEnd, TANGENT, kSecondEnd, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZRV2_g_node* const c = circle(0.0, 0.0, 2.0);
+    ZRV2_g_node* const first = k.ends == kPoints ? point(-2.0, 0.0) : line(0.0, -2.0, 1.0, 0.0);
+    ZRV2_g_node* const second = k.ends == kPoints ? point(2.0, 0.0) : line(0.0, 2.0, 1.0, 0.0);
+    first->identity_class = 31;
+    second->identity_class = 32;
+    ZRV2_g_node* const rail = line(0.0, 2.0, 1.0, 0.0);
+    rail->identity_class = 33;
+    const auto partner = [&](Partner p) {
+      ZRV2_g_node* g = nullptr;
+      switch (p) {
+        case kFirstEnd:
+        case kSecondEnd:
+          g = k.ends == kPoints ? point(p == kFirstEnd ? -2.0 : 2.0, 0.0) : line(0.0, p == kFirstEnd ? -2.0 : 2.0, 1, 0);
+          g->identity_class = p == kFirstEnd ? 31 : 32;
+          return g;
+        case kElsewhere:
+          g = k.ends == kPoints ? point(0.0, 2.0) : line(2.0, 0.0, 0.0, 1.0);
+          g->identity_class = 34;
+          return g;
+        case kLine:
+          return rail;
+        case kCircle:
+          return circle(0.0, 5.0, 3.0);
+        case kPointOnTheLine:
+        case kPointOffTheLine:
+          g = point(0.0, 2.0);
+          if (p == kPointOnTheLine) join(g, rail, COINCIDENT);
+          return g;
+      }
+      return g;
+    };
+    ZRV2_d_node* const x = join(c, partner(k.px), k.kx);
+    ZRV2_d_node* const y = join(c, partner(k.py), k.ky);
+    auto* const star = new CentreSpoke(c, point(9.0, 9.0), &dims, first, second);
+    ZRV2_h_node* const s = link_at(star, c);
+    const int found = k.ends == kPoints ? zrv2_coincident_with_star_ends(s, link_at(x, c), link_at(y, c))
+                                        : zrv2_tangent_to_star_end_lines(s, link_at(x, c), link_at(y, c));
+    EXPECT_EQ(found, k.expected);
+    if (k.expected == 1) {
+      // The triple test with the star link in the middle blocks the circle on this finding.
+      EXPECT_EQ(blocked(c, x, star, y), 1);
+    }
+  }
+}
+
 TEST_F(CircleThreeTest, CoincidentPairOnALineAcrossTheCentreLine) {
   ZRV2_g_node* const c = circle(0.0, 0.0, 1.0);
   ZRV2_g_node* const pa = point(1.0, 0.0);
