@@ -4,6 +4,7 @@
 
 #include "resolve/circle_three_test.h"
 #include "resolve/level_fixture.h"
+#include "support/fake_ellipses.h"
 
 namespace level_test {
 namespace {
@@ -49,6 +50,34 @@ TEST_F(CircleThreeTest, TwoMidpointStarLinksAreBlocked) {
   EXPECT_EQ(blocked(c, join(c, point(1.0, 0.0), COINCIDENT), join(c, point(0.0, 1.0), MIDSTAR_CEN),
                     join(c, point(2.0, 2.0), MIDSTAR_CEN)),
             1);
+}
+
+// A circle with a curve among its three partners. With one partner that is not point-like and no link
+// on its centre the circle is never blocked, even by a free curve; with two, a free curve (its value
+// still open) blocks it.
+TEST_F(CircleThreeTest, CurvePartnersBlockTheCircleWhileTheirValueIsOpen) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  struct Case {
+    const char* what;
+    bool line_partner;  // the second partner is a line (else a point)
+    int expected;
+  };
+  const Case cases[] = {
+      {"a free ellipse and two points", false, 0},
+      {"a free ellipse, a line and a point", true, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZRV2_g_node* const c = circle(0.0, 3.5, 1.5);
+    ZRV2_g_node* const e = add(zrv_test::add_ellipse(app, 0.0, 0.0, 1.0, 0.0, 3.0, 2.0), kGKindEllipse);
+    ZRV2_g_node* const second = k.line_partner ? fixed(line(0.0, 5.0, 1.0, 0.0)) : fixed(point(-1.0, 4.9));
+    ZRV2_d_node* const d1 = join(c, e, TANGENT);
+    ZRV2_d_node* const d2 = join(c, second, k.line_partner ? TANGENT : COINCIDENT);
+    ZRV2_d_node* const d3 = join(c, fixed(point(1.5, 3.5)), COINCIDENT);
+    EXPECT_EQ(blocked(c, d1, d2, d3), k.expected);
+  }
+  zrv_test::ellipse_minor_radii().clear();
 }
 
 // A MIDSTAR_CEN spoke from a circle (the star's centre) to the star node, with the star's two ends.
