@@ -238,6 +238,31 @@ TEST_F(SolutionCodeTest, StarSpokeSidesRecordEqualOrDifferentHalfSpaces) {
   zrv2_record_star_spoke_sides(nullptr);
 }
 
+// A circle whose centre is the centre of a midpoint star, and one more link: a contact with a point
+// or a line off its centre leaves nothing to choose (0); two star links have no code (-1); a link on
+// its centre goes with the star's axis to the midpoint-star code.
+TEST_F(SolutionCodeTest, CircleAtAMidpointStarsCentreRoutesByItsOtherLink) {
+  ZRV2_g_node* c = circle(0.0, 0.0, 1.0);
+  ZRV2_g_node* star = point(0.0, 9.0);
+  const auto centre_spoke = [&]() {
+    FakeSpoke* s = spoke(c, star, MIDSTAR_CEN);
+    s->first = point(-3.0, 1.0);
+    s->second = point(3.0, 1.0);
+    return s;
+  };
+  FakeSpoke* at_centre = centre_spoke();
+  ZRV2_h_node* s = link_at(at_centre, c);
+  int valid = 1;
+  EXPECT_EQ(c->solution_code_circle_two_links(s, link_at(kit(c, point(1.0, 0.0), COINCIDENT), c), nullptr, &valid), 0);
+  EXPECT_EQ(c->solution_code_circle_two_links(link_at(kit(c, line(0.0, 1.0, 1.0, 0.0), TANGENT), c), s, nullptr, &valid),
+            0);
+  EXPECT_EQ(c->solution_code_circle_two_links(s, link_at(centre_spoke(), c), nullptr, &valid), -1);
+  ZRV2_h_node* on_centre = link_at(kit(c, point(-0.5, 2.0), CONCENTRIC), c);
+  const int routed = c->solution_code_circle_two_links(s, on_centre, nullptr, &valid);
+  EXPECT_EQ(routed, zrv2_solution_code_with_midstar_centre(s, on_centre, 0, &valid));
+  EXPECT_NE(routed, 0);
+}
+
 TEST_F(SolutionCodeTest, CircleWhoseThreeLinksAllFixItsCentre) {
   ZRV2_g_node* c = circle(0.0, 0.0, 1.0);
   ZRV2_h_node* l1 = link_at(kit(c, point(0.0, 0.0), CONCENTRIC), c);
