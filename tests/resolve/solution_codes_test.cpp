@@ -263,6 +263,25 @@ TEST_F(SolutionCodeTest, CircleAtAMidpointStarsCentreRoutesByItsOtherLink) {
   EXPECT_NE(routed, 0);
 }
 
+// A circle at one end of a midpoint star, and one more link: a contact off its centre only records
+// the circle's side against the star's centre (0); a link on its centre goes to the midpoint-star code.
+TEST_F(SolutionCodeTest, CircleAtAMidpointStarsEndRoutesByItsOtherLink) {
+  ZRV2_g_node* c = circle(0.0, 0.0, 1.0);
+  FakeSpoke* at_end = spoke(c, point(0.0, 9.0), MIDSTAR_END);
+  at_end->first = c;
+  at_end->second = circle(6.0, 0.0, 1.0);
+  at_end->third = point(3.0, 0.0);
+  ZRV2_h_node* s = link_at(at_end, c);
+  int valid = 1;
+  EXPECT_EQ(c->solution_code_circle_two_links(s, link_at(kit(c, point(1.0, 0.0), COINCIDENT), c), nullptr, &valid), 0);
+  EXPECT_EQ(c->solution_code_circle_two_links(link_at(kit(c, line(0.0, 1.0, 1.0, 0.0), TANGENT), c), s, nullptr, &valid),
+            0);
+  ZRV2_h_node* on_centre = link_at(kit(c, point(0.0, 0.0), CONCENTRIC), c);
+  const int routed = c->solution_code_circle_two_links(s, on_centre, nullptr, &valid);
+  EXPECT_EQ(routed, zrv2_solution_code_with_midstar_end(s, on_centre, 0, &valid));
+  EXPECT_NE(routed, 0);
+}
+
 TEST_F(SolutionCodeTest, CircleWhoseThreeLinksAllFixItsCentre) {
   ZRV2_g_node* c = circle(0.0, 0.0, 1.0);
   ZRV2_h_node* l1 = link_at(kit(c, point(0.0, 0.0), CONCENTRIC), c);
