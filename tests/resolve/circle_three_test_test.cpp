@@ -80,19 +80,57 @@ TEST_F(CircleThreeTest, CurvePartnersBlockTheCircleWhileTheirValueIsOpen) {
   zrv_test::ellipse_minor_radii().clear();
 }
 
-// A MIDSTAR_CEN spoke from a circle (the star's centre) to the star node, with the star's two ends.
+// A midpoint-star spoke (MIDSTAR_CEN by default) from a circle to the star node, with the star's two
+// ends and its centre.
 class CentreSpoke : public ZRV2_d_node {
  public:
-  CentreSpoke(ZRV2_g_node* centre, ZRV2_g_node* star, ZRV2_node_list* list, ZRV2_g_node* first, ZRV2_g_node* second)
-      : ZRV2_d_node(nullptr, centre, star, list, MIDSTAR_CEN, nullptr, 0), first_(first), second_(second) {}
+  CentreSpoke(ZRV2_g_node* own, ZRV2_g_node* star, ZRV2_node_list* list, ZRV2_g_node* first, ZRV2_g_node* second,
+              int kind = MIDSTAR_CEN, ZRV2_g_node* centre = nullptr)
+      : ZRV2_d_node(nullptr, own, star, list, kind, nullptr, 0), first_(first), second_(second), centre_(centre) {}
   ZRV2_g_node* get_star_first_end() override { return first_; }
   ZRV2_g_node* get_star_second_end() override { return second_; }
+  ZRV2_g_node* get_star_third_end() override { return centre_; }
   int is_star_spoke() override { return 1; }
 
  private:
   ZRV2_g_node* first_;
   ZRV2_g_node* second_;
+  ZRV2_g_node* centre_;
 };
+
+// A circle at one end of a midpoint star, held by two more contacts: only a coincidence with each of
+// two points, or a coincidence with a point and a tangency to a line, get past the kinds; any other
+// pair is blocked at once. The pairs that pass here are not blocked: the circle's code with the
+// star's centre has an answer for them.
+TEST_F(CircleThreeTest, CircleAtAMidpointStarsEndNeedsCoincidencesOrAPointAndATangency) {
+  struct Case {
+    const char* what;
+    bool line_y;
+    int kx;
+    int ky;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"through two points", false, COINCIDENT, COINCIDENT, true},
+      {"through a point, touching a line", true, COINCIDENT, TANGENT, true},
+      {"touching a point", false, TANGENT, COINCIDENT, false},
+      {"through a point and on a line", true, COINCIDENT, COINCIDENT, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZRV2_g_node* const c = circle(0.0, 0.0, 1.0);
+    ZRV2_g_node* const m = point(3.0, 0.0);
+    auto* const star = new CentreSpoke(c, point(9.0, 9.0), &dims, c, circle(6.0, 0.0, 1.0), MIDSTAR_END, m);
+    ZRV2_d_node* const x = join(c, point(1.0, 0.0), k.kx);
+    ZRV2_d_node* const y = join(c, k.line_y ? line(0.0, 1.0, 1.0, 0.0) : point(0.0, -1.0), k.ky);
+    EXPECT_EQ(blocked(c, x, star, y), k.passes ? 0 : 1);
+    if (k.passes) {
+      // Past the kinds the circle's code with the star's centre decides: here it has an answer.
+      int valid = 1;
+      EXPECT_NE(c->solution_code_three_with_midstar_end(link_at(star, c), link_at(x, c), link_at(y, c), 0, &valid), -1);
+    }
+  }
+}
 
 // A circle centred at the midpoint of two ends and held to those very ends (through both points, or
 // touching both lines) meets one condition twice by the mirror symmetry about the centre: blocked. So
