@@ -386,6 +386,8 @@ int zrv2_collect_simple_star_chain(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& o
 ZRV2_star_chain_search::ZRV2_star_chain_search(ZRV2_g_node* start_, std::uint32_t* pool, int relation_bit_, int limit_)
     : start(start_),
       relation_bit(relation_bit_),
+      // A line's chain follows directions but skips only constraints between lines already at a
+      // fixed offset (index 3): a distance between two merely parallel lines is still a condition.
       share_index(start_ != nullptr && start_->kind() == kGKindLine ? 3 : 0),
       visited(pool),
       limit(limit_) {}
