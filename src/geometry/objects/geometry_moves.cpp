@@ -16,7 +16,6 @@
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "numeric/derivative_context.h"
-#include "resolve/coincidence_steps.h"
 #include "resolve/geometry_placements.h"
 #include "zrv/zrv_enums.h"
 
@@ -198,7 +197,7 @@ int zrv2_coincidence_transform(ZRV2_transform_2d& out, ZRV2_geometry* geometry, 
                    ? zrv2_place_point_with_third(geometry, target, third, third_target, flag, out)
                    : zrv2_place_point_with_third_line(geometry, target, third, third_target, flag, out);
       }
-      zrv2_coincide_point(out, geometry, target);
+      zrv2_point_translation_onto(geometry, target, out);
       return 1;
     case LINE:
       if (with_third) {
@@ -206,18 +205,7 @@ int zrv2_coincidence_transform(ZRV2_transform_2d& out, ZRV2_geometry* geometry, 
                    ? zrv2_place_line_with_third_line(geometry, target, third, third_target, flag, out)
                    : zrv2_place_line_with_third(geometry, target, third, third_target, flag, out);
       }
-      {
-        // The target is the line's moved copy: its direction is turned onto the copy's in the
-        // copy's own sense, so the motion carries whatever goes with the line rigidly.
-        const double values[3] = {zrv2_linear_resolution(geometry->context), zrv2_angular_resolution(geometry->context),
-                                  zrv2_relative_tolerance(geometry->context)};
-        ZRV2_coincidence_settings settings;
-        settings.linear_resolution = &values[0];
-        settings.angular_resolution = &values[1];
-        settings.relative_tolerance = &values[2];
-        settings.rotate = flag;
-        zrv2_coincide_line(out, geometry, target, settings, flag);
-      }
+      zrv2_place_line_onto(geometry, target, flag, out);
       return 1;
     case SCALABLE_SET:
     case UNI_SCALABLE_SET:
