@@ -293,6 +293,8 @@ int ZRV2_d_node::ends_share_class(int i) {
       if (a->same_location_class(b) == 0) return 2;
       return !is_ellipse(a) && !is_ellipse(b) ? 1 : 0;
     case 3:
+      // For lines this word holds the fixed-offset class: lines of one direction class whose offset
+      // is still open must not count as sharing it, or a distance between them would be dropped.
       return a->same_minor_radius_class(b);
     case 4:
       return test_flag(kOffsetPair) ? 1 : 0;

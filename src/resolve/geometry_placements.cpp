@@ -220,21 +220,8 @@ void ZRV2_geometry::transform_onto_with_sense(ZRV2_geometry* g, int sense, ZRV2_
   }
 }
 
-void zrv2_place_line_onto(ZRV2_geometry* line, ZRV2_geometry* target, int flag, ZRV2_transform_2d& t) {
-  if (line == nullptr || target == nullptr) return;
-  if (flag != 0) line->rotate_parallel_to(target, t);
-  // Translate the placed line point onto its foot on the target line.
-  const ZRV2_vector_2d p = placed_point(line, t);
-  ZRV2_vector_2d q;
-  target->reference_point(q, 1);
-  const ZRV2_vector_2d u = unit_direction_of(target);
-  const double along = ZRV2_vector_2d::dot(ZRV2_vector_2d(p.x - q.x, p.y - q.y), u);
-  const ZRV2_vector_2d foot(q.x + along * u.x, q.y + along * u.y);
-  t.translate(ZRV2_vector_2d(foot.x - p.x, foot.y - p.y));
-}
-
 void zrv2_point_translation_onto(ZRV2_geometry* geometry, ZRV2_geometry* target, ZRV2_transform_2d& t) {
-  if (geometry != nullptr) geometry->translation_onto(target, t);
+  zrv2_coincide_point(t, geometry, target);
 }
 
 // The guided placements carry a third geometry onto a fourth with the same motion.
@@ -250,6 +237,14 @@ ZRV2_coincidence_settings settings_of(const double* values, int rotate) {
 }
 
 }  // namespace
+
+// The target is the line's moved copy: the line is turned onto the copy's own sense (not the nearer
+// one), so a motion past a quarter turn carries whatever goes with the line rigidly.
+void zrv2_place_line_onto(ZRV2_geometry* line, ZRV2_geometry* target, int flag, ZRV2_transform_2d& t) {
+  if (line == nullptr || target == nullptr) return;
+  const double values[3] = {linear_of(line), angular_of(line), eps_of(line)};
+  zrv2_coincide_line(t, line, target, settings_of(values, flag), flag);
+}
 
 bool zrv2_place_point_with_third(ZRV2_geometry* geometry, ZRV2_geometry* target, ZRV2_geometry* third,
                                  ZRV2_geometry* third_target, int flag, ZRV2_transform_2d& t) {

@@ -321,8 +321,8 @@ int zrv2_symmetry_support_applies(ZRV2_g_node* n, int s, int b) {
     if (k == CONCENTRIC || k == DEPENDENCE || k == SIMPLE_DEPENDENCE || k == AXIS_SYMMETRY || k == PATTERN ||
         k == kMidstarEnd || k == kMidstarCentre || k == kCpDependence || k == kResolvingDependence)
       return 0;
-    // A partner in F can only be in a mirror image's class: the relation boundary never hands over a link whose
-    // partner shares the owner's class. No model built so far gets here with one; the guard stays.
+    // A partner in F lies in another class of the chain (a mirror image's): the neighbourhood then hands the
+    // same constraint over from both ends, one condition counted as two.
     if (free_class.is_marked(partner) || held(d) || (help_points_of(d) > 0 && zrv2_is_curve_node(partner) != 0))
       return 0;
     const int equations = d->equation_count();
@@ -386,6 +386,8 @@ int zrv2_collect_simple_star_chain(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& o
 ZRV2_star_chain_search::ZRV2_star_chain_search(ZRV2_g_node* start_, std::uint32_t* pool, int relation_bit_, int limit_)
     : start(start_),
       relation_bit(relation_bit_),
+      // A line's chain follows directions but skips only constraints between lines already at a
+      // fixed offset (index 3): a distance between two merely parallel lines is still a condition.
       share_index(start_ != nullptr && start_->kind() == kGKindLine ? 3 : 0),
       visited(pool),
       limit(limit_) {}

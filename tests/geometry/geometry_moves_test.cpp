@@ -127,6 +127,20 @@ TEST_F(GeometryMovesTest, CoincidenceTransformOfPointsAndLines) {
   EXPECT_EQ(zrv2_coincidence_transform(u, l.get(), m.get(), nullptr, nullptr, 0), 1);
   EXPECT_NEAR(u.s, 0.0, 1e-15);  // no turn without the flag: only the translation onto the foot
   EXPECT_EQ(zrv2_coincidence_transform(u, nullptr, m.get(), nullptr, nullptr, 0), 0);
+
+  // A copy turned by 150 degrees: the line is turned the whole way, onto the copy's own sense, and
+  // its point lands on the copy.
+  const double c150 = std::cos(5.0 * M_PI / 6.0), s150 = std::sin(5.0 * M_PI / 6.0);
+  auto turned = line(1.0, 2.0, c150, s150);
+  ZRV2_transform_2d w;
+  EXPECT_EQ(zrv2_coincidence_transform(w, l.get(), turned.get(), nullptr, nullptr, 1), 1);
+  ZRV2_direction_2d d(1.0, 0.0);
+  w.rotate_direction(d);
+  EXPECT_NEAR(d.x, c150, 1e-12);
+  EXPECT_NEAR(d.y, s150, 1e-12);
+  ZRV2_vector_2d o(0.0, 0.0);
+  w.apply_exact(o);
+  EXPECT_NEAR((o.x - 1.0) * s150 - (o.y - 2.0) * c150, 0.0, 1e-12);
 }
 
 TEST_F(GeometryMovesTest, IncrementsByKind) {

@@ -10,9 +10,11 @@
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/equal_size.h"
 #include "nodes/d_node_subclasses.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/d_node_geometry_fixture.h"
 #include "prune/midpoint_star.h"
 #include "prune/over_definition_rules.h"
+#include "resolve/circle_three_test.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -156,6 +158,50 @@ TEST_F(MidpointStarTest, StarLineIsALineThroughTheCentreAndBothEndsButNeverForLi
 
   ZRV2_midpt_star* lines = starred(line(0, 1, 1, 0), line(0, -1, 1, 0), line(0, 0, 1, 0));
   EXPECT_EQ(zrv2_star_common_line(lines, &found), 0);
+}
+
+// A circle at the centre of a midpoint star whose ends lie on one line L has its centre on L; touching
+// L and also a circle that touches L, the pair is taken as degenerate by the three-constraint circle
+// test. A line through only one end, or a second circle clear of L, is no such contact.
+TEST_F(MidpointStarTest, CircleAtTheCentreTouchingTheLineThroughTheEndsAndACircleOnItIsDegenerate) {
+  struct Case {
+    const char* what;
+    bool through_second_end;
+    bool other_touches_line;
+    int expected;
+  };
+  const Case cases[] = {
+      {"line through both ends, the other circle touches it", true, true, 1},
+      {"line through both ends, the other circle clear of it", true, false, 0},
+      {"line through one end only", false, true, 0},
+  };
+  int next_class = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZRV2_g_node* e1 = point(0, 0);
+    ZRV2_g_node* e2 = point(4, 0);
+    ZRV2_g_node* l = line(0, 0, 1, 0);
+    same_class({e1}, next_class++);
+    same_class({e2}, next_class++);
+    same_class({l}, next_class++);
+    coincident(e1, l);
+    if (c.through_second_end) coincident(e2, l);
+    ZRV2_g_node* centre = circle(2, 1, 1);
+    starred(e1, e2, centre);
+    ZRV2_h_node* star_link = nullptr;
+    zrv2_walk::for_active_links(centre->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d != nullptr && d->kind == MIDSTAR_CEN) star_link = link;
+    });
+    ASSERT_NE(star_link, nullptr);
+    ZRV2_g_node* other = circle(7, 1, 1);
+    if (c.other_touches_line) kit(other, l, TANGENT)->reset_for_evaluation(0);
+    ZRV2_d_node* x = kit(centre, other, TANGENT);
+    ZRV2_d_node* y = kit(centre, l, TANGENT);
+    x->reset_for_evaluation(0);
+    y->reset_for_evaluation(0);
+    EXPECT_EQ(zrv2_contact_at_star_end(star_link, x->first_link(), y->first_link()), c.expected);
+  }
 }
 
 TEST_F(MidpointStarTest, ReattachingForgetsTheStarAndTheReplacingSymmetry) {

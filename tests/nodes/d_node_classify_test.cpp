@@ -133,6 +133,18 @@ TEST_F(ClassifyTest, EndsShareClassAndApplicability) {
   EXPECT_EQ(join(a, b, CONCENTRIC)->applies_to_relation(2), 1);
 }
 
+// For lines the class of index 3 is the fixed-offset class: two parallel lines whose offset is still
+// open do not share it, so a distance between them still counts as a condition.
+TEST_F(ClassifyTest, LinesShareTheLineClassOnlyOnceTheirOffsetIsFixed) {
+  ZRV2_g_node* const a = line(1.0, 0.0);
+  ZRV2_g_node* const b = line(1.0, 0.0);
+  a->direction_class = b->direction_class = 5;
+  ZRV2_d_node* const d = join(a, b, DISTANCE);
+  EXPECT_EQ(d->ends_share_class(3), 0);
+  a->minor_radius_class = b->minor_radius_class = 2;
+  EXPECT_EQ(d->ends_share_class(3), 1);
+}
+
 TEST_F(ClassifyTest, MergingConstraintsAndCentreMerges) {
   ZRV2_g_node* p1 = point();
   ZRV2_g_node* p2 = point();

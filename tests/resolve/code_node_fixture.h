@@ -9,6 +9,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/pattern_geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
@@ -64,6 +65,13 @@ class CodeNodeFixture : public ::testing::Test {
     return add(app.add_line(px, py, dx, dy), kGKindLine);
   }
   ZRV2_g_node* circle(double cx, double cy, double r) { return add(app.add_circle(cx, cy, r), kGKindCircle); }
+
+  // A circular pattern node about (cx, cy) stepping by `step`.
+  ZRV2_g_node* circular_pattern(double cx, double cy, double step) {
+    auto* geometry = new ZRV2_circular_pattern(nullptr, ZRV2_vector_2d(cx, cy), dimension_system.counts.state(), ctx());
+    geometry->set_circular_pattern_data(ZRV2_vector_2d(cx, cy), step);
+    return new ZRV2_g_node(geometry, &list, kGKindCircularPattern, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  }
 
   ZRV2_d_node* kit(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
     return new ZRV2_d_node(nullptr, a, b, &dimension_system.internal_d_list, kind, nullptr, 0);

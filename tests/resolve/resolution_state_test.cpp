@@ -271,6 +271,42 @@ TEST_F(ResolutionTest, NegligibleLevel1ValueFollowsTheFreedomAnalysis) {
   root()->set_foa_flag(0);
 }
 
+// A point that a plain method places: outside the freedom analysis it is resolvable at level 0 at
+// once; inside, only while its level-1 value is not negligible. The classification drops a value
+// stored before, so the value is computed afresh (two distances at a right angle: well apart); asked
+// directly, a valid value is kept as it stands.
+TEST_F(ResolutionTest, LevelZeroInTheFreedomAnalysisReadsAFreshLevel1Value) {
+  struct Case {
+    const char* what;
+    int analysis;
+    int weight_valid;
+  };
+  const Case cases[] = {
+      {"outside the analysis", 0, 0},
+      {"inside the analysis", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZRV2_g_node* p = point(0, 0);
+    join(p, point(3, 0));
+    join(p, point(0, 4));
+    root()->set_foa_flag(c.analysis);
+    p->set_solve_value(1e-12);  // stale and negligible
+    EXPECT_EQ(p->resolvable_at_level_0(), 1);
+    EXPECT_EQ(p->weight_valid, c.weight_valid);
+    if (c.analysis != 0) {
+      EXPECT_GT(p->cached_method_weight, 0.5);
+    }
+    p->set_solve_value(1e-12);
+    EXPECT_EQ(p->ensure_level_1_value(), 1);
+    EXPECT_EQ(p->cached_method_weight, 1e-12);
+    p->weight_valid = 0;
+    EXPECT_EQ(p->ensure_level_1_value(), 1);
+    EXPECT_GT(p->cached_method_weight, 0.5);
+  }
+  root()->set_foa_flag(0);
+}
+
 // ---- after a resolution ----
 
 TEST_F(ResolutionTest, ResolvedNodeMarksItsConstraintsAndDeactivatesThePartnerLinks) {

@@ -92,10 +92,18 @@ TEST_F(SolutionCodeTest, TwoLinksRoutedByClassPair) {
   FakeSpoke* relative_end = make_spoke(EQUAL_RELATIVE_TRANSFORM_END, 0);
   FakeSpoke* axis_sym2 = make_spoke(AXIS_SYMMETRY, 0);
   axis_sym2->first = e1;
+  // A circular pattern node centred by a CONCENTRIC and carried by its own spoke between two instances.
+  ZRV2_g_node* pattern = circular_pattern(0.0, 0.0, 0.5);
+  ZRV2_d_node* centred = kit(pattern, circle(0.0, 0.0, 1.0), CONCENTRIC);
+  FakeSpoke* instances = spoke(pattern, star, PATTERN);
+  instances->first = e1;
+  instances->second = e2;
+  ASSERT_EQ(zrv2_link_solution_class(link_at(instances, pattern)), 6);
   struct Case {
     ZRV2_d_node* d1;
     ZRV2_d_node* d2;
     int expected;
+    ZRV2_g_node* at = nullptr;  // the node both links end at (null: own)
   } cases[] = {
       {sym, axis_sym, -1},                         // SYMMETRY with AXIS_SYMMETRY, both orders
       {axis_sym, sym, -1},    {sym, sym2, 0},      // two symmetries on a point, first star not in state 1 or 3
@@ -103,10 +111,12 @@ TEST_F(SolutionCodeTest, TwoLinksRoutedByClassPair) {
       {axis_sym, axis_sym2, -1},                   // two axis symmetries
       // Pairs without a code of their own answer 0 in both orders.
       {distance, angle, 0},   {angle, distance, 0}, {angle, relative_end, 0}, {relative_end, angle, 0},
+      {centred, instances, 0, pattern}, {instances, centred, 0, pattern},
   };
   for (const Case& c : cases) {
+    ZRV2_g_node* const at = c.at != nullptr ? c.at : own;
     int valid = 1;
-    EXPECT_EQ(zrv2_solution_code_two_links(link_at(c.d1, own), link_at(c.d2, own), 0, nullptr, &valid), c.expected)
+    EXPECT_EQ(zrv2_solution_code_two_links(link_at(c.d1, at), link_at(c.d2, at), 0, nullptr, &valid), c.expected)
         << c.d1->kind << " " << c.d2->kind;
   }
   EXPECT_EQ(zrv2_solution_code_two_links(nullptr, link_at(sym, own), 0, nullptr, nullptr), -1);
@@ -226,6 +236,50 @@ TEST_F(SolutionCodeTest, StarSpokeSidesRecordEqualOrDifferentHalfSpaces) {
   zrv2_record_star_spoke_sides(star);
   EXPECT_EQ(s1->dimension_data()->alignment_attribute(2), ZRV_HALF_SPACE_RIGHT);
   zrv2_record_star_spoke_sides(nullptr);
+}
+
+// A circle whose centre is the centre of a midpoint star, and one more link: a contact with a point
+// or a line off its centre leaves nothing to choose (0); two star links have no code (-1); a link on
+// its centre goes with the star's axis to the midpoint-star code.
+TEST_F(SolutionCodeTest, CircleAtAMidpointStarsCentreRoutesByItsOtherLink) {
+  ZRV2_g_node* c = circle(0.0, 0.0, 1.0);
+  ZRV2_g_node* star = point(0.0, 9.0);
+  const auto centre_spoke = [&]() {
+    FakeSpoke* s = spoke(c, star, MIDSTAR_CEN);
+    s->first = point(-3.0, 1.0);
+    s->second = point(3.0, 1.0);
+    return s;
+  };
+  FakeSpoke* at_centre = centre_spoke();
+  ZRV2_h_node* s = link_at(at_centre, c);
+  int valid = 1;
+  EXPECT_EQ(c->solution_code_circle_two_links(s, link_at(kit(c, point(1.0, 0.0), COINCIDENT), c), nullptr, &valid), 0);
+  EXPECT_EQ(c->solution_code_circle_two_links(link_at(kit(c, line(0.0, 1.0, 1.0, 0.0), TANGENT), c), s, nullptr, &valid),
+            0);
+  EXPECT_EQ(c->solution_code_circle_two_links(s, link_at(centre_spoke(), c), nullptr, &valid), -1);
+  ZRV2_h_node* on_centre = link_at(kit(c, point(-0.5, 2.0), CONCENTRIC), c);
+  const int routed = c->solution_code_circle_two_links(s, on_centre, nullptr, &valid);
+  EXPECT_EQ(routed, zrv2_solution_code_with_midstar_centre(s, on_centre, 0, &valid));
+  EXPECT_NE(routed, 0);
+}
+
+// A circle at one end of a midpoint star, and one more link: a contact off its centre only records
+// the circle's side against the star's centre (0); a link on its centre goes to the midpoint-star code.
+TEST_F(SolutionCodeTest, CircleAtAMidpointStarsEndRoutesByItsOtherLink) {
+  ZRV2_g_node* c = circle(0.0, 0.0, 1.0);
+  FakeSpoke* at_end = spoke(c, point(0.0, 9.0), MIDSTAR_END);
+  at_end->first = c;
+  at_end->second = circle(6.0, 0.0, 1.0);
+  at_end->third = point(3.0, 0.0);
+  ZRV2_h_node* s = link_at(at_end, c);
+  int valid = 1;
+  EXPECT_EQ(c->solution_code_circle_two_links(s, link_at(kit(c, point(1.0, 0.0), COINCIDENT), c), nullptr, &valid), 0);
+  EXPECT_EQ(c->solution_code_circle_two_links(link_at(kit(c, line(0.0, 1.0, 1.0, 0.0), TANGENT), c), s, nullptr, &valid),
+            0);
+  ZRV2_h_node* on_centre = link_at(kit(c, point(0.0, 0.0), CONCENTRIC), c);
+  const int routed = c->solution_code_circle_two_links(s, on_centre, nullptr, &valid);
+  EXPECT_EQ(routed, zrv2_solution_code_with_midstar_end(s, on_centre, 0, &valid));
+  EXPECT_NE(routed, 0);
 }
 
 TEST_F(SolutionCodeTest, CircleWhoseThreeLinksAllFixItsCentre) {

@@ -11,6 +11,7 @@
 #include "manager/stack.h"
 #include "nodes/constraints/pattern_star.h"
 #include "nodes/d_node_subclasses.h"
+#include "nodes/end_link_walk.h"
 #include "resolve/star_methods.h"
 #include "sets/pattern_node.h"
 #include "star_fixture.h"
@@ -369,6 +370,48 @@ TEST_F(StarMethodsTest, SupportCountRefusesHeldAndInClassConstraints) {
       join(p, point(-3, 1, true));
     if (c.change == kHeldValue) first->flags |= 1u;
     EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), c.expected);
+    expect_marks_clear();
+  }
+}
+
+// The only plain constraint of a mirror chain joins two of the chain's own classes: the neighbourhood
+// hands it over from both of its ends, so the two plain links count two equations where the chain
+// has one. The partner of each lies in a class the free-class marking took, and the support method is
+// refused; a mirror pair held so has one freedom left (the point slides along a parallel of the axis).
+TEST_F(StarMethodsTest, SupportRefusesAPlainConstraintBetweenTwoClassesOfTheChain) {
+  enum Model { kPointPair, kPointChain };
+  struct Case {
+    const char* name;
+    Model model;
+  };
+  const Case cases[] = {
+      {"a distance between a mirrored pair of points", kPointPair},
+      {"a distance between the ends of a chain of two mirrors", kPointChain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const axis = line(0, 0, 0, 1, true);
+    ZRV2_g_node* const n = point(1, 0);
+    ZRV2_g_node* far = point(-1, 0);
+    mirror(n, far, axis);
+    if (c.model == kPointChain) {
+      ZRV2_g_node* const k = point(-1, 6);
+      mirror(far, k, line(0, 3, 1, 0, true));
+      far = k;
+    }
+    join(n, far);
+    ZRV2_stack<ZRV2_h_node> plain;
+    ZRV2_stack<ZRV2_h_node> stars;
+    n->collect_star_neighbourhood(&plain, &stars, 1, 0);
+    ASSERT_EQ(plain.count(), 2u);
+    EXPECT_EQ(zrv2_walk::constraint_of(plain.at(0)), zrv2_walk::constraint_of(plain.at(1)));
+    EXPECT_EQ(n->symmetry_support_method(), 0);
+    if (c.model == kPointChain) {
+      // The middle point carries two mirrors: no star method; the chain search stops at n.
+      ZRV2_g_node* out = nullptr;
+      EXPECT_EQ(n->find_star_or_support_method(&out, 1), 0);
+      EXPECT_EQ(out, n);
+    }
     expect_marks_clear();
   }
 }

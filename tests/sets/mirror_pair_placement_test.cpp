@@ -17,13 +17,13 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-// A SYMMETRY spoke from `moved` to its partner about `axis`, with the star's parts and the angular
-// answer a real star would give.
+// A SYMMETRY spoke (or one of another star kind) from `moved` to its partner about `axis`, with the
+// star's parts and the angular answer a real star would give.
 class MirrorSpoke : public star_test::SpokeNode {
  public:
   MirrorSpoke(ZRV2_g_node* moved, ZRV2_g_node* partner, ZRV2_node_list* list, ZRV2_g_node* axis, bool positional,
-              bool angular)
-      : SpokeNode(moved, partner, list, SYMMETRY, axis, axis), positional_(positional), angular_(angular) {
+              bool angular, int kind = SYMMETRY)
+      : SpokeNode(moved, partner, list, kind, axis, axis), positional_(positional), angular_(angular) {
     equation_count_ = 2;
   }
   int star_in_state_1_or_3() override { return positional_ ? 1 : 0; }
@@ -44,8 +44,8 @@ class MirrorPairTest : public compute_test::ComputeFixture {
     return d->first_link();
   }
   ZRV2_h_node* mirror(ZRV2_g_node* moved, ZRV2_g_node* partner, ZRV2_g_node* axis, bool positional,
-                      bool angular = false) {
-    return (new MirrorSpoke(moved, partner, &dims, axis, positional, angular))->first_link();
+                      bool angular = false, int kind = SYMMETRY) {
+    return (new MirrorSpoke(moved, partner, &dims, axis, positional, angular, kind))->first_link();
   }
   static V point_after(ZRV2_g_node* g, const ZRV2_transform_2d& t) {
     ZRV2_copy_geometry copy(*g->geometry_object());
@@ -241,6 +241,40 @@ TEST_F(MirrorPairTest, TwoMirrorSpokes) {
     EXPECT_EQ(zrv2_resolve_by_two_links(mirror(l, line(0, 3, 1, 1), line(1, 0, 0, 1), false),
                                         mirror(l, line(0, 5, 1, 2), line(0, 4, 1, 0), false), 0, 0, 0, t, nullptr),
               0);
+  }
+}
+
+// A line held by a SYMMETRY and an AXIS_SYMMETRY spoke, or by two AXIS_SYMMETRY spokes: the stars
+// settle it between them, so the pair answers without moving it: placed (2) when the parts the stars
+// hold fit together (one spoke angular, or for two axis symmetries either one), else not placed (0).
+TEST_F(MirrorPairTest, SymmetryAndAxisSymmetryPairsAreSettledByTheirStarsWithoutMotion) {
+  struct Case {
+    const char* what;
+    int kind1;
+    bool angular1;
+    int kind2;
+    bool angular2;
+    int expected;
+  };
+  const Case cases[] = {
+      {"symmetry, then angular axis symmetry", SYMMETRY, false, AXIS_SYMMETRY, true, 2},
+      {"symmetry, then positional axis symmetry", SYMMETRY, false, AXIS_SYMMETRY, false, 0},
+      {"angular symmetry, then angular axis symmetry", SYMMETRY, true, AXIS_SYMMETRY, true, 0},
+      {"angular axis symmetry, then symmetry", AXIS_SYMMETRY, true, SYMMETRY, false, 2},
+      {"positional axis symmetry, then symmetry", AXIS_SYMMETRY, false, SYMMETRY, false, 0},
+      {"angular axis symmetry, then angular symmetry", AXIS_SYMMETRY, true, SYMMETRY, true, 0},
+      {"two axis symmetries, the first angular", AXIS_SYMMETRY, true, AXIS_SYMMETRY, false, 2},
+      {"two axis symmetries, the second angular", AXIS_SYMMETRY, false, AXIS_SYMMETRY, true, 2},
+      {"two positional axis symmetries", AXIS_SYMMETRY, false, AXIS_SYMMETRY, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZRV2_g_node* l = line(1, 2, 1, 1);
+    ZRV2_h_node* first = mirror(l, line(5, 0, 0, 1), line(3, 0, 0, 1), true, c.angular1, c.kind1);
+    ZRV2_h_node* second = mirror(l, line(0, 5, 1, 0), line(0, 3, 1, 0), true, c.angular2, c.kind2);
+    ZRV2_transform_2d t;
+    EXPECT_EQ(zrv2_resolve_by_two_links(first, second, 0, 0, 0, t, nullptr), c.expected);
+    EXPECT_TRUE(t.is_identity(1e-12, 1e-12));
   }
 }
 

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
 #include "support/fake_application.h"
 #include "support/fake_ellipses.h"
 #include "zrv/zrv.h"
@@ -121,5 +124,61 @@ TEST_F(FreeCircleOnCurveSketch, CircleThroughAPointTouchingAnEllipse) {
     const double far = extreme_distance(curve, 0.0, 2.0 * kPi, c->x, c->y, -1.0);
     EXPECT_NEAR(std::fmin(std::fabs(near - c->radius), std::fabs(far - c->radius)), 0.0, kTolerance);
     clear_free();
+  }
+}
+
+// A circle touching an ellipse and a line and passing through a point, asked whether its three
+// contacts leave it blocked. While the ellipse is free its value is open and the circle waits; once
+// the ellipse is fixed the answer comes from solving the circle's own neighbourhood: that solve
+// succeeds with the line fixed or free and fails when a held radius over-defines the circle. With
+// all three partners fixed the sketch solves to the circle centred (0, 3.5) of radius 1.5 touching
+// the ellipse at (0, 2).
+TEST_F(FreeCircleOnCurveSketch, ThreeContactsWithAnEllipseWaitForItsValueThenForTheLocalSolve) {
+  struct Case {
+    const char* what;
+    bool ellipse_fixed;
+    bool line_fixed;
+    double radius;  // a radius the circle is held to besides, 0 for none
+    int blocked;
+  };
+  const Case cases[] = {
+      {"free ellipse", false, true, 0.0, 1},
+      {"fixed ellipse and line", true, true, 0.0, 0},
+      {"fixed ellipse, free line", true, false, 0.0, 0},
+      {"fixed ellipse and line, held radius", true, true, 0.7, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    zrv_test::FakeGeometry* const ellipse = app.add_line(0.0, 0.0, 1.0, 0.0);
+    ellipse->type = ZRV_ELLIPSE;
+    ellipse->radius = 3.0;
+    zrv_test::ellipse_minor_radii()[ellipse] = 2.0;
+    ZRV2_g_node* const ne = k.ellipse_fixed ? fixed(ZRV_add_g(h, ellipse)) : free_node(ellipse);
+    zrv_test::FakeGeometry* const l = app.add_line(0.0, 5.0, 1.0, 0.0);
+    ZRV2_g_node* const nl = k.line_fixed ? fixed(ZRV_add_g(h, l)) : free_node(l);
+    zrv_test::FakeGeometry* const p = app.add_point(1.5, 3.5);
+    ZRV2_g_node* const np = fixed(ZRV_add_g(h, p));
+    zrv_test::FakeGeometry* const c = app.add_circle(0.3, 3.2, 0.9);
+    ZRV2_g_node* const nc = free_node(c);
+    ZRV2_d_node* const ds[3] = {ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, c, ellipse), nc, ne),
+                                ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, c, l), nc, nl),
+                                ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, p, c), np, nc)};
+    if (k.radius > 0.0) ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, k.radius, c), nc), nullptr);
+    ZRV2_h_node* links[3];
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_NE(ds[i], nullptr);
+      links[i] = ds[i]->first_link()->owner_node() == nc ? ds[i]->first_link() : ds[i]->second_link();
+    }
+    EXPECT_EQ(nc->three_constraint_circle_blocked(links[0], links[1], links[2]), k.blocked);
+    if (k.blocked == 0 && k.line_fixed) {
+      EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+      EXPECT_NEAR(c->x, 0.0, kTolerance);
+      EXPECT_NEAR(c->y, 3.5, kTolerance);
+      EXPECT_NEAR(c->radius, 1.5, kTolerance);
+      EXPECT_NEAR(std::hypot(c->x - p->x, c->y - p->y), c->radius, kTolerance);
+      EXPECT_NEAR(5.0 - c->y, c->radius, kTolerance);
+    }
+    for (ZRV2_g_node* n : nodes) ZRV_erase_g(h, n);
+    nodes.clear();
   }
 }

@@ -197,7 +197,7 @@ int zrv2_coincidence_transform(ZRV2_transform_2d& out, ZRV2_geometry* geometry, 
                    ? zrv2_place_point_with_third(geometry, target, third, third_target, flag, out)
                    : zrv2_place_point_with_third_line(geometry, target, third, third_target, flag, out);
       }
-      geometry->translation_onto(target, out);
+      zrv2_point_translation_onto(geometry, target, out);
       return 1;
     case LINE:
       if (with_third) {
