@@ -211,7 +211,9 @@ TEST_F(CoincidentPositionTest, ProtectedChoiceIsSetAsideAndRestored) {
     ASSERT_TRUE(tail.ran);
     EXPECT_EQ(tail.answer_at_rule, 1);
     for (ZRV2_d_node* d : all)
-      if (d != chosen) EXPECT_EQ(tail.after_rule[d], UNRESOLVED);
+      if (d != chosen) {
+        EXPECT_EQ(tail.after_rule[d], UNRESOLVED);
+      }
     EXPECT_EQ(tail.after_rule[chosen], held ? UNRESOLVED : PRUNED);
     EXPECT_TRUE(tail.ends_active_after_rule);
     clear();

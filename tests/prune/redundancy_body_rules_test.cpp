@@ -91,7 +91,9 @@ TEST_P(CentreRadiusTest, RadiusMemberRepeatingATangentDistanceGoes) {
   EXPECT_EQ(released(radius), c.goes);
   // A released radius member is not added again by a later rule (the strip from L to B holds the
   // centre and touches K), so the loop settles instead of running to its cap.
-  if (c.goes) EXPECT_EQ(added_between(DISTANCE, o, k), 0);
+  if (c.goes) {
+    EXPECT_EQ(added_between(DISTANCE, o, k), 0);
+  }
   EXPECT_LE(root()->prune_pass_count, 2);
 }
 INSTANTIATE_TEST_SUITE_P(Tangency, CentreRadiusTest,

@@ -163,7 +163,9 @@ TEST_F(FreeCircleOnCurveSketch, ThreeContactsWithAnEllipseWaitForItsValueThenFor
     ZRV2_d_node* const ds[3] = {ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, c, ellipse), nc, ne),
                                 ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, c, l), nc, nl),
                                 ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, p, c), np, nc)};
-    if (k.radius > 0.0) ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, k.radius, c), nc), nullptr);
+    if (k.radius > 0.0) {
+      ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, k.radius, c), nc), nullptr);
+    }
     ZRV2_h_node* links[3];
     for (int i = 0; i < 3; ++i) {
       ASSERT_NE(ds[i], nullptr);
