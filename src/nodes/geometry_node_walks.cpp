@@ -544,10 +544,7 @@ void ZRV2_g_node::mark_identity_cluster(ZRV2_flag& mark, int clear, ZRV2_h_node*
     else mark.mark(at.g);
     zrv2_walk::for_all_links(at.g->end_links, [&](ZRV2_h_node* link) {
       ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-      if (d == nullptr || d == at.came_by || !d->test_flag(ZRV2_d_node::kIdentity)) return;
-      ZRV2_h_node* const first = d->first_link();
-      ZRV2_h_node* const second = d->second_link();
-      if (!(first != nullptr && first->is_active()) && !(second != nullptr && second->is_active())) return;
+      if (d == nullptr || d == at.came_by || !zrv2_walk::is_identity(d) || zrv2_walk::both_links_inactive(link)) return;
       pending.push_back({zrv2_walk::far_node(link), d});
     });
   }
