@@ -11,6 +11,9 @@
 #include <cmath>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/model_statistics.h"
+#include "geometry/curves/end_extension.h"
+#include "geometry/objects/geometry.h"
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_parameter_d_node.h"
@@ -18,6 +21,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "prune/ellipse_configuration_rules.h"
+#include "prune/over_definition_rules.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
 #include "support/fake_ellipses.h"
@@ -80,6 +84,35 @@ class EllipseConfigurationTest : public zrv_test::PruneSketch {
     while (system->internal_d_list.head != nullptr) static_cast<ZRV2_v_node*>(system->internal_d_list.head)->erase();
     for (ZRV2_g_node* g : {nq, nl}) ZRV_erase_g(h, g);
     nodes.resize(1);
+  }
+  // A point standing on the ellipse at quarter i (a kit-made COINCIDENT at parameter i pi/2).
+  ZRV2_g_node* quarter(int i, int identity_class) {
+    const double t = i * kHalfPi;
+    ZRV2_g_node* const q = add(app.add_point(4.0 * std::cos(t), 2.0 * std::sin(t)));
+    q->identity_class = identity_class;
+    ZRV2_d_node* const d = zrv2_new_constraint_at_parameter(COINCIDENT, ne, q, t, &system->internal_d_list);
+    EXPECT_NE(d, nullptr);
+    ZRV2_p_node* p = nullptr;
+    EXPECT_NE(zrv2_find_help_point(ne, d, &p), 0);
+    return q;
+  }
+  ZRV2_g_node* line(double px, double py, double dx, double dy, int identity_class, int direction_class) {
+    ZRV2_g_node* const l = add(app.add_line(px, py, dx / std::hypot(dx, dy), dy / std::hypot(dx, dy)));
+    l->identity_class = identity_class;
+    l->direction_class = direction_class;
+    return l;
+  }
+  ZRV2_d_node* join(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
+    auto* const d = new ZRV2_d_node(nullptr, a, b, &system->internal_d_list, kind, nullptr, 0);
+    d->reset_for_evaluation(0);
+    return d;
+  }
+  // The ellipse's centre: a point CONCENTRIC with it.
+  ZRV2_g_node* centre() {
+    ZRV2_g_node* const c = add(app.add_point(0.0, 0.0));
+    c->identity_class = 90;
+    join(CONCENTRIC, c, ne);
+    return c;
   }
   // The kit-made constraint of `kind` between a and b, or null.
   ZRV2_d_node* made(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
@@ -266,4 +299,124 @@ TEST_F(EllipseConfigurationTest, ConcentricEllipsesThroughOneAxisEndGetParallelA
     ZRV_erase_g(h, nf);
     nodes.resize(1);
   }
+}
+
+// One end of an axis and the centre on a line: the line is that axis. The loop adds PARALLEL (first
+// axis) or PERPENDICULAR (second axis) to the ellipse; once known, the tail releases the end's
+// COINCIDENT with the line and keeps the centre's.
+TEST_F(EllipseConfigurationTest, LineThroughAnAxisEndAndTheCentreIsThatAxis) {
+  struct Case {
+    int quarter;
+    double dx, dy;
+    int kind;
+  };
+  for (const Case c : {Case{0, 1.0, 0.0, PARALLEL}, Case{3, 0.0, 1.0, PERPENDICULAR}}) {
+    SCOPED_TRACE(c.quarter);
+    ne->direction_class = 5;
+    ZRV2_g_node* const q = quarter(c.quarter, 2);
+    ZRV2_g_node* const m = centre();
+    ZRV2_g_node* const axis = line(0.0, 0.0, c.dx, c.dy, 3, 4);
+    ZRV2_d_node* const end_on_axis = join(COINCIDENT, q, axis);
+    ZRV2_d_node* const centre_on_axis = join(COINCIDENT, m, axis);
+    ZRV2_ellipse_quarter_points adding = record(&system->internal_d_list);
+    ASSERT_EQ(adding.centre, m);
+    EXPECT_EQ(zrv2_prune_ellipse_configurations_at(adding), 1);
+    ASSERT_NE(made(c.kind, axis, ne), nullptr);
+    ZRV2_ellipse_quarter_points pruning = record(nullptr);
+    zrv2_prune_ellipse_configurations_at(pruning);
+    EXPECT_EQ(end_on_axis->status, PRUNED);
+    EXPECT_TRUE(centre_on_axis->first_link()->is_active());
+    while (system->internal_d_list.head != nullptr) static_cast<ZRV2_v_node*>(system->internal_d_list.head)->erase();
+    for (std::size_t i = nodes.size(); i-- > 1;) ZRV_erase_g(h, nodes[i]);
+    nodes.resize(1);
+  }
+}
+
+// Both ends of the first axis on line X and a line T tangent to the ellipse through an end of the
+// second axis: T parallel to X is implied and its TANGENT goes; T in another direction keeps it.
+// Without any tangency the flag says so and nothing is looked at.
+TEST_F(EllipseConfigurationTest, TangentThroughASecondAxisEndParallelToTheFirstAxisIsPruned) {
+  ne->direction_class = 5;
+  ZRV2_g_node* const q0 = quarter(0, 2);
+  ZRV2_g_node* const q1 = quarter(1, 3);
+  ZRV2_g_node* const q2 = quarter(2, 4);
+  ZRV2_g_node* const axis = line(0.0, 0.0, 1.0, 0.0, 6, 7);
+  join(COINCIDENT, q0, axis);
+  join(COINCIDENT, q2, axis);
+  ZRV2_g_node* const top = line(0.0, 2.0, 1.0, 0.0, 8, 9);
+  join(COINCIDENT, q1, top);
+  ZRV2_ellipse_quarter_points r = record(nullptr);
+  ASSERT_EQ(r.mask, 7u);
+  int flag = -1;
+  zrv2_ellipse_axis_parallel_tangent(r, q0, q2, q1, &flag);
+  EXPECT_EQ(flag, 0);
+  ZRV2_d_node* const touch_top = join(TANGENT, top, ne);
+  zrv2_ellipse_axis_parallel_tangent(r, q0, q2, q1, &flag);
+  EXPECT_EQ(flag, 1);
+  EXPECT_TRUE(touch_top->first_link()->is_active());  // not known parallel yet
+  top->direction_class = axis->direction_class;
+  zrv2_ellipse_axis_parallel_tangent(r, q0, q2, q1, &flag);
+  EXPECT_EQ(touch_top->status, PRUNED);
+}
+
+// A circle through an axis end, concentric with the ellipse, touches it there: its TANGENT is implied.
+// A circle of another centre keeps its TANGENT.
+TEST_F(EllipseConfigurationTest, ConcentricCircleThroughAnAxisEndLosesItsTangent) {
+  ne->location_class = 11;
+  ZRV2_g_node* const q0 = quarter(0, 2);
+  ZRV2_g_node* const ring = add(app.add_circle(0.0, 0.0, 4.0));
+  ring->identity_class = 3;
+  ring->location_class = 12;
+  join(COINCIDENT, q0, ring);
+  ZRV2_d_node* const touch_ring = join(TANGENT, ring, ne);
+  ZRV2_ellipse_quarter_points r = record(nullptr);
+  int flag = -1;
+  zrv2_ellipse_concentric_tangent_circle(r, q0, &flag);
+  EXPECT_EQ(flag, 1);
+  EXPECT_TRUE(touch_ring->first_link()->is_active());
+  ring->location_class = ne->location_class;
+  zrv2_prune_ellipse_configurations_at(r);  // through the tail's round over the quarter points
+  EXPECT_EQ(touch_ring->status, PRUNED);
+}
+
+// All four axis ends: the chord lines Q0Q1 and Q2Q3 are parallel by the ellipse's symmetry, so a
+// PARALLEL between them goes once they are known parallel; with the second chord elsewhere it stays.
+TEST_F(EllipseConfigurationTest, ParallelBetweenOppositeChordsOfTheAxisEndsIsPruned) {
+  ZRV2_g_node* q[4];
+  for (int i = 0; i < 4; ++i) q[i] = quarter(i, 2 + i);
+  ZRV2_g_node* const a = line(4.0, 0.0, -4.0, 2.0, 10, 30);
+  ZRV2_g_node* const b = line(-4.0, 0.0, 4.0, -2.0, 11, 31);
+  for (ZRV2_g_node* p : {q[0], q[1]}) join(COINCIDENT, p, a);
+  for (ZRV2_g_node* p : {q[2], q[3]}) join(COINCIDENT, p, b);
+  ZRV2_d_node* const told = join(PARALLEL, a, b);
+  ZRV2_ellipse_quarter_points r = record(nullptr);
+  ASSERT_EQ(r.mask, 15u);
+  zrv2_ellipse_parallel_chords(r, q[0], q[3], q[2], q[1]);  // the other pair of chords: no lines
+  zrv2_ellipse_parallel_chords(r, q[0], q[1], q[2], q[3]);
+  EXPECT_TRUE(told->first_link()->is_active());  // not in one direction class
+  b->direction_class = a->direction_class;
+  zrv2_prune_ellipse_configurations_at(r);
+  EXPECT_EQ(told->status, PRUNED);
+}
+
+// The top-level rule passes over an ellipse with an end extension (it is an arc of it only).
+TEST_F(EllipseConfigurationTest, EllipseWithAnEndExtensionIsNotExamined) {
+  build(0.0);
+  ZRV2_model_statistics counts;
+  counts.ellipses = 1;
+  EXPECT_EQ(zrv2_prune_ellipse_configurations(h->manager->context, &counts, &system->unknown_list,
+                                              &system->internal_d_list),
+            1);
+  drop_case();
+  build(0.0);
+  ZRV2_geometry* const curve = ne->geometry_object();
+  auto* const extension = new ZRV2_end_extension(curve, ZRV_PARA_EXT_END_MIN, ZRV_PARA_EXT_TYPE_LINEAR,
+                                                 ZRV_PARA_EXT_START_TYPE_FIXED, ZRV_PARA_EXT_END_TYPE_FIXED);
+  extension->set_parameters(0.0, -0.5);
+  curve->set_min_end_extension(extension);
+  EXPECT_EQ(zrv2_prune_ellipse_configurations(h->manager->context, &counts, &system->unknown_list,
+                                              &system->internal_d_list),
+            0);
+  EXPECT_EQ(made(PERPENDICULAR, nl, ne), nullptr);
+  curve->set_min_end_extension(nullptr);
 }
