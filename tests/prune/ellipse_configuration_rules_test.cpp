@@ -260,11 +260,13 @@ TEST_F(EllipseConfigurationTest, ConcentricEllipsesThroughOneAxisEndGetParallelA
     double minor;
     double t_other;      // the shared point's parameter on the second
     int equal;           // the radius equality asked
+    bool through_point;  // both CONCENTRIC with a centre point rather than with each other
   };
   const Case cases[] = {
-      {"same way, major axis", 0.0, 1.0, 4.0, 3.0, 0.0, EQUAL_MAJOR_RADIUS},
-      {"other way, major axis", 0.0, -1.0, 4.0, 3.0, 2.0 * kHalfPi, EQUAL_MAJOR_RADIUS},
-      {"same way, minor axis", kHalfPi, 1.0, 5.0, 2.0, kHalfPi, EQUAL_MINOR_RADIUS},
+      {"same way, major axis", 0.0, 1.0, 4.0, 3.0, 0.0, EQUAL_MAJOR_RADIUS, false},
+      {"other way, major axis", 0.0, -1.0, 4.0, 3.0, 2.0 * kHalfPi, EQUAL_MAJOR_RADIUS, false},
+      {"same way, minor axis", kHalfPi, 1.0, 5.0, 2.0, kHalfPi, EQUAL_MINOR_RADIUS, false},
+      {"through a centre point", 0.0, 1.0, 4.0, 3.0, 0.0, EQUAL_MAJOR_RADIUS, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -276,8 +278,13 @@ TEST_F(EllipseConfigurationTest, ConcentricEllipsesThroughOneAxisEndGetParallelA
     nf->radius_class = 23;
     ne->minor_radius_class = 24;
     nf->minor_radius_class = 25;
-    auto* const around = new ZRV2_d_node(nullptr, ne, nf, &system->internal_d_list, CONCENTRIC, nullptr, 0);
-    around->reset_for_evaluation(0);
+    ZRV2_g_node* m = nullptr;
+    if (k.through_point) {
+      m = centre();
+      join(CONCENTRIC, m, nf);
+    } else {
+      join(CONCENTRIC, ne, nf);
+    }
     ZRV2_d_node* const on_other =
         zrv2_new_constraint_at_parameter(COINCIDENT, nf, nq, k.t_other, &system->internal_d_list);
     ASSERT_NE(on_other, nullptr);
@@ -297,6 +304,7 @@ TEST_F(EllipseConfigurationTest, ConcentricEllipsesThroughOneAxisEndGetParallelA
     EXPECT_TRUE(on->first_link()->is_active());
     drop_case();
     ZRV_erase_g(h, nf);
+    if (m != nullptr) ZRV_erase_g(h, m);
     nodes.resize(1);
   }
 }
