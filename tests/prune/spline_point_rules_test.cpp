@@ -17,6 +17,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
+#include "prune/over_definition_rules.h"
 #include "prune/spline_point_rules.h"
 #include "splines/spline_g_node.h"
 #include "support/fake_application.h"
@@ -193,4 +194,23 @@ TEST_F(SplinePointRulesTest, ControlPointIndexesOutsideTheSplineGiveNone) {
   EXPECT_TRUE(zrv2_spline_end_clamped(spline, 1));
   EXPECT_TRUE(zrv2_spline_end_clamped(spline, 2));
   EXPECT_FALSE(zrv2_spline_end_clamped(spline, 0));
+}
+
+// A spline that is a member of a (scalable) set is reached through the set's member list; the point
+// held on it at a knot becomes the control point by the set member's rule, and with the point in
+// the control point's class the tail releases that point's COINCIDENT.
+TEST_F(SplinePointRulesTest, SplineInASetIsReachedThroughItsMembers) {
+  build(1.0);
+  zrv_test::FakeGeometry* const g = app.add_point(0, 0);
+  g->type = ZRV_SCALABLE_SET;
+  ZRV2_g_node* const set = ZRV_add_g(h, g);
+  ASSERT_NE(set, nullptr);
+  ASSERT_NE(ZRV_move_to_set(h, spline, set), 0);
+  ZRV2_d_node_list* const internal = &system->internal_d_list;
+  EXPECT_EQ(zrv2_prune_spline_control_points(&system->unknown_list, internal, 0), 1);
+  EXPECT_EQ(q->identity_class, cp[1]->identity_class);
+  EXPECT_EQ(coincidences_with_spline(cp[0]), 0);  // a set member's control points are not held anew
+  EXPECT_TRUE(on->first_link()->is_active());
+  EXPECT_EQ(zrv2_prune_spline_control_points(&system->unknown_list, internal, 1), 1);
+  EXPECT_EQ(on->status, PRUNED);
 }
