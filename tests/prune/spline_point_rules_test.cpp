@@ -19,6 +19,7 @@
 #include "nodes/p_node.h"
 #include "prune/over_definition_rules.h"
 #include "prune/spline_point_rules.h"
+#include "resolve/support_record.h"
 #include "splines/spline_g_node.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -213,4 +214,174 @@ TEST_F(SplinePointRulesTest, SplineInASetIsReachedThroughItsMembers) {
   EXPECT_TRUE(on->first_link()->is_active());
   EXPECT_EQ(zrv2_prune_spline_control_points(&system->unknown_list, internal, 1), 1);
   EXPECT_EQ(on->status, PRUNED);
+}
+
+namespace {
+
+// A clamped cubic over six control points (knots 0 0 0 0 1 2 3 3 3 3): its tangent at parameter 0 runs
+// from control point 0 to 1, at parameter 3 from 4 to 5.
+class ClampedCubicEndTest : public SplinePointRulesTest {
+ protected:
+  void SetUp() override {
+    system = h->manager->root_system;
+    for (int i = 0; i < 6; ++i) {
+      xy[2 * i] = 2.0 * i;
+      xy[2 * i + 1] = i % 2 == 0 ? 0.0 : 1.5;
+      points[i] = ZRV_add_g(h, app.add_point(xy[2 * i], xy[2 * i + 1]));
+      points[i]->identity_class = 11 + i;
+    }
+    spline = add_flexible_spline(h, app, 3, 6, xy, points, cubic_knots);
+    ASSERT_NE(spline, nullptr);
+    spline->identity_class = 40;
+  }
+  ZRV2_d_node* touching(ZRV2_g_node* other, double t) {
+    ZRV2_d_node* const d = zrv2_new_constraint_at_parameter(TANGENT, spline, other, t, &system->internal_d_list);
+    EXPECT_NE(d, nullptr);
+    ZRV2_p_node* p = nullptr;
+    EXPECT_NE(zrv2_find_help_point(spline, d, &p), 0);
+    return d;
+  }
+  static bool on(ZRV2_g_node* a, ZRV2_g_node* b) { return a->find_coincident_constraint(b, nullptr, nullptr) != 0; }
+
+  double xy[12] = {};
+  double cubic_knots[10] = {0, 0, 0, 0, 1, 2, 3, 3, 3, 3};
+  ZRV2_g_node* points[6] = {};
+};
+
+}  // namespace
+
+// A line touching the curve at its clamped start is the line of control points 0 and 1: the loop
+// puts control point 1 on it; the tail then releases the TANGENT and puts control point 0 on the
+// line instead. A line touching the curve inside is left alone.
+TEST_F(ClampedCubicEndTest, TangentLineAtAClampedEndIsCarriedByTheEndControlPoints) {
+  struct Case {
+    double t;
+    bool at_end;
+  };
+  for (const Case c : {Case{0.0, true}, Case{1.5, false}}) {
+    SCOPED_TRACE(c.t);
+    ZRV2_g_node* const l = ZRV_add_g(h, app.add_line(0, 0, 0.8, 0.6));
+    l->identity_class = 50;
+    ZRV2_d_node* const touch = touching(l, c.t);
+    ZRV2_d_node_list* const internal = &system->internal_d_list;
+    EXPECT_EQ(zrv2_spline_end_tangent_line(spline, 0, 1, 0.0, internal, 0), c.at_end ? 1 : 0);
+    EXPECT_EQ(on(points[1], l), c.at_end);
+    EXPECT_EQ(zrv2_spline_end_tangent_line(spline, 0, 1, 0.0, internal, 0), 0);  // known now
+    zrv2_spline_end_tangent_line(spline, 0, 1, 0.0, internal, 1);
+    EXPECT_EQ(touch->status == PRUNED, c.at_end);
+    EXPECT_EQ(on(points[0], l), c.at_end);
+    ZRV_erase_g(h, l);
+    while (internal->head != nullptr) static_cast<ZRV2_v_node*>(internal->head)->erase();
+  }
+}
+
+// A circle touching the curve at its clamped end (parameter 3) touches the line of the last two
+// control points there: the loop makes that line (COINCIDENT with both), makes it TANGENT to the
+// circle, puts the last control point on the circle and releases the curve's TANGENT. The neighbour
+// control point must carry a support mode; without one nothing happens.
+TEST_F(ClampedCubicEndTest, TangentCircleAtAClampedEndTouchesTheLineOfTheLastControlPoints) {
+  ZRV2_g_node* const k = ZRV_add_g(h, app.add_circle(10.0, -3.0, 3.0));
+  k->identity_class = 60;
+  ZRV2_d_node* const touch = touching(k, 3.0);
+  EXPECT_EQ(zrv2_spline_tangent_end(spline, k, touch), 2);
+  ZRV2_d_node_list* const internal = &system->internal_d_list;
+  EXPECT_EQ(zrv2_spline_end_tangent_circle(spline, &system->unknown_list, internal, 0), 0);
+  EXPECT_TRUE(touch->first_link()->is_active());
+  points[4]->make_support_record();
+  points[4]->set_support_mode(kSupportModeHeld);
+  EXPECT_EQ(zrv2_spline_end_tangent_circle(spline, &system->unknown_list, internal, 1), 0);  // the loop's rule
+  EXPECT_EQ(zrv2_spline_end_tangent_circle(spline, &system->unknown_list, internal, 0), 1);
+  EXPECT_EQ(touch->status, PRUNED);
+  ZRV2_g_node* const line = zrv2_common_coincident_line(points[4], points[5], nullptr, nullptr);
+  ASSERT_NE(line, nullptr);
+  EXPECT_NE(zrv2_find_tangent_in_class(line, k, nullptr, nullptr), 0);
+  EXPECT_TRUE(on(points[5], k));
+  EXPECT_FALSE(on(points[4], k));
+}
+
+TEST_F(SplinePointRulesTest, PointsMayJoinUnlessOneAlreadyOrBothFixedApart) {
+  build(0.5);
+  struct Case {
+    const char* what;
+    double bx, by;
+    bool fixed, same_class, joined, may;
+  };
+  const Case cases[] = {
+      {"one movable", 7, 7, false, false, false, true},
+      {"one class", 7, 7, false, true, false, false},
+      {"line already through the point", 7, 7, false, false, true, false},
+      {"both fixed apart", 7, 7, true, false, false, false},
+      {"both fixed at one place", 1, 1, true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZRV2_g_node* const a = ZRV_add_g(h, app.add_point(1, 1));
+    // The joined case asks about a line through the point (a COINCIDENT of two points is an identity).
+    ZRV2_g_node* const b = ZRV_add_g(h, c.joined ? app.add_line(1, 1, 1, 0) : app.add_point(c.bx, c.by));
+    a->identity_class = 70;
+    b->identity_class = c.same_class ? 70 : 71;
+    if (c.fixed) {
+      ZRV_fix(h, a);
+      ZRV_fix(h, b);
+    }
+    if (c.joined) {
+      auto* const d = new ZRV2_d_node(nullptr, a, b, &system->internal_d_list, COINCIDENT, nullptr, 0);
+      d->reset_for_evaluation(0);
+    }
+    EXPECT_EQ(zrv2_points_may_join(a, b), c.may);
+    ZRV_erase_g(h, a);
+    ZRV_erase_g(h, b);
+  }
+}
+
+// A control point is lightly held while it carries at most m links other than identities and
+// control-point ties, and at most one identity; a fixed one never is.
+TEST_F(SplinePointRulesTest, ControlPointIsLightlyHeldByFewLinks) {
+  build(0.5);
+  ZRV2_g_node* const c = cp[0];
+  ZRV2_g_node* const x = ZRV_add_g(h, app.add_point(9, 9));
+  ZRV2_g_node* const y = ZRV_add_g(h, app.add_point(8, 9));
+  x->identity_class = 80;
+  y->identity_class = 81;
+  EXPECT_TRUE(zrv2_control_point_lightly_constrained(c, 0));
+  auto* const apart = new ZRV2_d_node(nullptr, c, x, &system->internal_d_list, DISTANCE, nullptr, 0);
+  apart->reset_for_evaluation(0);
+  EXPECT_FALSE(zrv2_control_point_lightly_constrained(c, 0));
+  EXPECT_TRUE(zrv2_control_point_lightly_constrained(c, 1));
+  ZRV_fix(h, c);
+  EXPECT_FALSE(zrv2_control_point_lightly_constrained(c, 1));
+}
+
+// A point is known on a line when a COINCIDENT joins them (the constraint found is handed back).
+TEST_F(SplinePointRulesTest, PointIsKnownOnALineThroughItsCoincident) {
+  build(0.5);
+  ZRV2_g_node* const l = ZRV_add_g(h, app.add_line(0, 5, 1, 0));
+  l->identity_class = 90;
+  l->direction_class = 91;
+  ZRV2_d_node* found = nullptr;
+  EXPECT_FALSE(zrv2_point_on_line_known(q, l, &found));
+  auto* const through = new ZRV2_d_node(nullptr, q, l, &system->internal_d_list, COINCIDENT, nullptr, 0);
+  through->reset_for_evaluation(0);
+  EXPECT_TRUE(zrv2_point_on_line_known(q, l, &found));
+  EXPECT_EQ(found, through);
+}
+
+// In the tail a control point held on the curve at its own knot (free help parameter mark set) is
+// implied by the curve's definition: that COINCIDENT is released; one held away from the knot stays.
+TEST_F(SplinePointRulesTest, TailReleasesAControlPointsCoincidentAtItsKnot) {
+  build(0.5);
+  ZRV2_d_node_list* const internal = &system->internal_d_list;
+  const auto held = [&](ZRV2_g_node* c, double t) {
+    ZRV2_d_node* const d = zrv2_new_constraint_at_parameter(COINCIDENT, spline, c, t, internal);
+    EXPECT_NE(d, nullptr);
+    d->d_flags |= 0x20u;
+    ZRV2_p_node* p = nullptr;
+    EXPECT_NE(zrv2_find_help_point(spline, d, &p), 0);
+    return d;
+  };
+  ZRV2_d_node* const at_knot = held(cp[0], 0.0);
+  ZRV2_d_node* const off_knot = held(cp[1], 0.5);
+  EXPECT_EQ(zrv2_prune_spline_control_points_at(spline, nullptr, internal, 1), 1);
+  EXPECT_EQ(at_knot->status, PRUNED);
+  EXPECT_TRUE(off_knot->first_link()->is_active());
 }
