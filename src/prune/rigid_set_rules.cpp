@@ -31,6 +31,7 @@
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_rules.h"
 #include "resolve/contact_configuration.h"
+#include "sets/pattern_node.h"
 #include "sets/patterned_d_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -302,8 +303,14 @@ int zrv2_rigid_set_circle_identity(ZRV2_g_node* set, ZRV2_d_node_list* list) {
 
 namespace {
 
-// The two pattern steps are the same step of pattern p.
-bool same_step(double f, double h) { return std::lround(f) == std::lround(h); }
+// The two pattern steps reach the same instance of pattern p: equal steps, or for a circular pattern
+// of known instance count steps that agree modulo that count (a step of -1 is a step of n - 1).
+bool same_step(ZRV2_g_node* p, double f, double h) {
+  const auto a = static_cast<std::int32_t>(std::lround(f));
+  const auto b = static_cast<std::int32_t>(std::lround(h));
+  ZRV2_g_node* const node = p != nullptr ? p->as_pattern_node() : nullptr;
+  return node != nullptr ? static_cast<ZRV2_pattern_node*>(node)->same_step(a, b) : a == b;
+}
 
 }  // namespace
 
@@ -331,7 +338,7 @@ int zrv2_rigid_sets_patterned_pairs(ZRV2_g_node* set, ZRV2_d_node_list* list) {
             continue;
           const double f = spoke_a->pattern_value_between(a, x);
           const double h = spoke_b->pattern_value_between(b, y);
-          if (!same_step(f, h) || std::fabs(gap(a, b) - gap(x, y)) > linear) continue;
+          if (!same_step(p, f, h) || std::fabs(gap(a, b) - gap(x, y)) > linear) continue;
           if (first) {
             ZRV2_g_node* l1 = line_through(a, b);
             if (l1 == nullptr) l1 = zrv2_pattern_chord_line(a, b, p, list);
