@@ -169,4 +169,20 @@ TEST_F(RigidSetTailRulesTest, MidpointStarOfPointsPlacedByOneRigidSetIsImplied) 
   }
 }
 
+// A member's counterpart of a geometry inside its own set: among the nodes one with x (active
+// identity or not), the one in a's set; none for a geometry outside any set.
+TEST_F(RigidSetTailRulesTest, CounterpartInTheOwnSetIsFoundThroughIdentities) {
+  ZRV2_g_node* const r = add_set();
+  ZRV2_g_node* const g = add_set();
+  const Node a = member(0, 0, r), other = member(5, 0, r);
+  const Node x = member(0, 0, g);
+  const Node loose = point(3, 3);
+  join(ZRV_COINCIDENT, a, x);
+  ready();
+  EXPECT_EQ(zrv2_find_identical_in_set(other.node, x.node), a.node);
+  EXPECT_EQ(zrv2_find_identical_in_set(x.node, a.node), x.node);
+  EXPECT_EQ(zrv2_find_identical_in_set(loose.node, a.node), nullptr);
+  EXPECT_EQ(zrv2_find_identical_in_set(other.node, loose.node), nullptr);
+}
+
 }  // namespace
