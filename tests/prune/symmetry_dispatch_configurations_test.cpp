@@ -1,3 +1,5 @@
+// Configurations of the symmetry dispatcher, each run on its own right after the classes are drawn.
+//
 // Perpendicular chords about a point and its mirror image. P = (-5, 0) and u = (5, 0) on the x axis M
 // are mirror images about the y axis Y, which meets M at w (the origin). On the line D through w
 // towards E = (3, 4) lie E and U = (-9, -12). H = (-13, -4) is E's mirror image about an axis G
@@ -10,13 +12,14 @@
 
 #include "nodes/geometry_node.h"
 #include "prune/equal_distance_fixture.h"
+#include "prune/symmetry_link_stack.h"
 #include "prune/symmetry_pair_rules.h"
 
 namespace {
 
 using zrv_test::EqualDistanceSketch;
 
-class PerpendicularChordsTest : public EqualDistanceSketch {
+class DispatchConfigurationsTest : public EqualDistanceSketch {
  protected:
   void sketch(bool told) {
     restart();
@@ -54,7 +57,7 @@ class PerpendicularChordsTest : public EqualDistanceSketch {
   ZRV2_d_node* p_on_j = nullptr;
 };
 
-TEST_F(PerpendicularChordsTest, JoiningLinesOfMirroredChordsAreMadePerpendicularThenTheIncidenceGoes) {
+TEST_F(DispatchConfigurationsTest, JoiningLinesOfMirroredChordsAreMadePerpendicularThenTheIncidenceGoes) {
   for (const bool told : {true, false}) {
     SCOPED_TRACE(told);
     sketch(told);
@@ -66,6 +69,48 @@ TEST_F(PerpendicularChordsTest, JoiningLinesOfMirroredChordsAreMadePerpendicular
       EXPECT_EQ(zrv2_prune_symmetry_perpendicular_chords(p_on_m, nullptr), 0);
       EXPECT_EQ(released(p_on_j), told);
       EXPECT_FALSE(released(p_on_m));
+    });
+  }
+}
+
+// Crossing lines. A = (-4, 0) and B = (4, 0) on the x axis L0 are mirror images about the y axis X,
+// which meets L0 at Q. S1 runs through Q towards (1, 1); m through A and the line n through B are
+// told parallel to it. X1 = (0, 4) on m and V = (6, 2) on n are mirror images about the line l
+// through u = (3, 3), and the line k through X1 and V, told perpendicular to l, runs through u too.
+// u is then the midpoint of a chord between the two parallels, so it lies on their midline S1: its
+// COINCIDENT with S1 is released. With n not told parallel to S1 nothing is.
+TEST_F(DispatchConfigurationsTest, MidpointOfAChordBetweenParallelsThroughMirroredPointsLosesItsIncidence) {
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told);
+    restart();
+    const Node x = line(0, 0, 0, 1, true);
+    const Node l0 = line(0, 0, 1, 0);
+    const Node a = point(-4, 0), b = point(4, 0), q = point(0, 0);
+    const Node s1 = line(0, 0, 1, 1), m1 = line(-4, 0, 1, 1), n = line(4, 0, 1, 1);
+    const Node x1 = point(0, 4), v = point(6, 2), u = point(3, 3);
+    const Node l = line(3, 3, 1, 3), k = line(3, 3, 3, -1);
+    for (const Node& on : {a, b, q}) join(ZRV_COINCIDENT, on, l0);
+    join(ZRV_COINCIDENT, q, x);
+    join(ZRV_COINCIDENT, q, s1);
+    for (const Node& on : {a, x1}) join(ZRV_COINCIDENT, on, m1);
+    for (const Node& on : {b, v}) join(ZRV_COINCIDENT, on, n);
+    ZRV2_d_node* const u_on_s1 = join(ZRV_COINCIDENT, u, s1);
+    join(ZRV_COINCIDENT, u, l);
+    for (const Node& on : {u, x1, v}) join(ZRV_COINCIDENT, on, k);
+    join(ZRV_PARALLEL, m1, s1);
+    if (told) join(ZRV_PARALLEL, n, s1);
+    join(ZRV_PERPENDICULAR, k, l);
+    symmetric(a, b, x);
+    symmetric(x1, v, l);
+    set_up_stars_and_probe([&] {
+      const zrv2_symmetry_links::Links at_a(a.node, SYMMETRY);
+      const zrv2_symmetry_links::Links at_b(b.node, SYMMETRY);
+      ASSERT_GT(at_a.size(), 0u);
+      ASSERT_GT(at_b.size(), 0u);
+      const int found =
+          zrv2_prune_symmetry_crossing_lines(at_a.constraint(0)) | zrv2_prune_symmetry_crossing_lines(at_b.constraint(0));
+      EXPECT_EQ(found, told ? 1 : 0);
+      EXPECT_EQ(released(u_on_s1), told);
     });
   }
 }
