@@ -12,6 +12,7 @@
 
 #include "nodes/geometry_node.h"
 #include "prune/equal_distance_fixture.h"
+#include "prune/symmetry_dispatch_subrules.h"
 #include "prune/symmetry_link_stack.h"
 #include "prune/symmetry_pair_rules.h"
 
@@ -111,6 +112,44 @@ TEST_F(DispatchConfigurationsTest, MidpointOfAChordBetweenParallelsThroughMirror
           zrv2_prune_symmetry_crossing_lines(at_a.constraint(0)) | zrv2_prune_symmetry_crossing_lines(at_b.constraint(0));
       EXPECT_EQ(found, told ? 1 : 0);
       EXPECT_EQ(released(u_on_s1), told);
+    });
+  }
+}
+
+// Crossing axes. A = (-4, 0) and B = (4, 0) on the x axis L are mirror images about the y axis X; L
+// and X meet at f, through which also run g (towards (1, 1)) and D (towards (1, -1)). About g,
+// t = (-4, 4) and u = (4, -4) are mirror images; about D, p = (-4, -4) and q = (4, 4). A, t and p lie
+// on v (x = -4), B, u and q on w (x = 4), told parallel, and the lines tq and up are told parallel:
+// w is the mirror image of v, so one of the two ends' incidences with them (B on w, or A on v when
+// the star hands B first) is released. With tq and up not told parallel nothing is.
+TEST_F(DispatchConfigurationsTest, IncidenceOnTheMirrorImageOfALineAcrossCrossingAxesIsReleased) {
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told);
+    restart();
+    const Node x = line(0, 0, 0, 1, true);
+    const Node l = line(0, 0, 1, 0);
+    const Node a = point(-4, 0), b = point(4, 0), f = point(0, 0);
+    const Node g = line(0, 0, 1, 1), d = line(0, 0, 1, -1);
+    const Node t = point(-4, 4), u = point(4, -4), p = point(-4, -4), q = point(4, 4);
+    const Node v = line(-4, 0, 0, 1), w = line(4, 0, 0, 1), tq = line(0, 4, 1, 0), up = line(0, -4, 1, 0);
+    for (const Node& on : {a, b, f}) join(ZRV_COINCIDENT, on, l);
+    for (const Node& through : {x, g, d}) join(ZRV_COINCIDENT, f, through);
+    ZRV2_d_node* const a_on_v = join(ZRV_COINCIDENT, a, v);
+    ZRV2_d_node* const b_on_w = join(ZRV_COINCIDENT, b, w);
+    for (const Node& on : {t, p}) join(ZRV_COINCIDENT, on, v);
+    for (const Node& on : {u, q}) join(ZRV_COINCIDENT, on, w);
+    for (const Node& on : {t, q}) join(ZRV_COINCIDENT, on, tq);
+    for (const Node& on : {u, p}) join(ZRV_COINCIDENT, on, up);
+    join(ZRV_PARALLEL, w, v);
+    if (told) join(ZRV_PARALLEL, tq, up);
+    symmetric(a, b, x);
+    symmetric(t, u, g);
+    symmetric(p, q, d);
+    set_up_stars_and_probe([&] {
+      const zrv2_symmetry_links::Links pairs(x.node, AXIS_SYMMETRY);
+      ASSERT_GT(pairs.size(), 0u);
+      zrv2_prune_symmetry_crossing_axes(pairs.constraint(0));
+      EXPECT_EQ((released(a_on_v) ? 1 : 0) + (released(b_on_w) ? 1 : 0), told ? 1 : 0);
     });
   }
 }
