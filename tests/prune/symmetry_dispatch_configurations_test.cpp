@@ -1,4 +1,5 @@
-// Configurations of the symmetry dispatcher, each run on its own right after the classes are drawn.
+// Configurations of the symmetry dispatcher and tail, each run on its own right after the classes are
+// drawn.
 //
 // Perpendicular chords about a point and its mirror image. P = (-5, 0) and u = (5, 0) on the x axis M
 // are mirror images about the y axis Y, which meets M at w (the origin). On the line D through w
@@ -10,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "nodes/geometry_node.h"
 #include "prune/equal_distance_fixture.h"
 #include "prune/symmetry_dispatch_subrules.h"
 #include "prune/symmetry_link_stack.h"
 #include "prune/symmetry_pair_rules.h"
+#include "prune/symmetry_tail_stars.h"
 
 namespace {
 
@@ -150,6 +154,39 @@ TEST_F(DispatchConfigurationsTest, IncidenceOnTheMirrorImageOfALineAcrossCrossin
       ASSERT_GT(pairs.size(), 0u);
       zrv2_prune_symmetry_crossing_axes(pairs.constraint(0));
       EXPECT_EQ((released(a_on_v) ? 1 : 0) + (released(b_on_w) ? 1 : 0), told ? 1 : 0);
+    });
+  }
+}
+
+// The tail's crossing lines of a line star. A (at 60 degrees) and B (at 120 degrees) cross at the
+// origin O and are mirror images about the y axis X. B's image about Y (through (2, 0), told
+// perpendicular to A) is the horizontal a through (0, sqrt 3), told perpendicular to X. O's image
+// about Y is O1 = (1, sqrt 3), O1's image about X is O2 = (-1, sqrt 3): O1 on A and a, and O2 on B,
+// a and Y, all follow from the mirrors and are released. With Y not told perpendicular to A none is.
+TEST_F(DispatchConfigurationsTest, TailReleasesTheIncidencesOfTheImagesOfTheCrossingPoint) {
+  const double r3 = std::sqrt(3.0);
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told);
+    restart();
+    const Node x = line(0, 0, 0, 1, true);
+    const Node a = line(0, 0, 1, r3), b = line(0, 0, -1, r3);
+    const Node y = line(2, 0, -r3, 1), image = line(0, r3, 1, 0);
+    const Node o = point(0, 0), o1 = point(1, r3), o2 = point(-1, r3);
+    for (const Node& through : {a, b}) join(ZRV_COINCIDENT, o, through);
+    ZRV2_d_node* const implied[] = {join(ZRV_COINCIDENT, o1, a), join(ZRV_COINCIDENT, o1, image),
+                                    join(ZRV_COINCIDENT, o2, b), join(ZRV_COINCIDENT, o2, image),
+                                    join(ZRV_COINCIDENT, o2, y)};
+    join(ZRV_PERPENDICULAR, image, x);
+    if (told) join(ZRV_PERPENDICULAR, y, a);
+    symmetric(a, b, x);
+    symmetric(b, image, y);
+    symmetric(o, o1, y);
+    symmetric(o1, o2, x);
+    set_up_stars_and_probe([&] {
+      const zrv2_symmetry_links::Links at_a(a.node, SYMMETRY);
+      ASSERT_EQ(at_a.size(), 1u);
+      EXPECT_EQ(zrv2_prune_tail_crossing_lines(at_a.link(0)), told ? 1 : 0);
+      for (ZRV2_d_node* d : implied) EXPECT_EQ(released(d), told);
     });
   }
 }
