@@ -191,4 +191,39 @@ TEST_F(DispatchConfigurationsTest, TailReleasesTheIncidencesOfTheImagesOfTheCros
   }
 }
 
+// The tail's line-point circles of a line star. A (x = -3, told parallel to the y axis X) and B
+// (x = 3) are mirror images about X, and so are Q = (-3, 0) on A and Q' = (3, 0). The circle K through
+// Q touching A has its centre Z on N (the x axis, told perpendicular to X); the circle D through Q'
+// touching B has its centre H = (2, 0): H on N follows and is released. With A not told parallel to
+// X nothing is.
+TEST_F(DispatchConfigurationsTest, TailReleasesTheSecondCentreOnTheLineThroughTheFirst) {
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told);
+    restart();
+    const Node x = line(0, 0, 0, 1, true);
+    const Node a = line(-3, 0, 0, 1), b = line(3, 0, 0, 1), n = line(0, 0, 1, 0);
+    const Node q = point(-3, 0), q_image = point(3, 0);
+    const Node k = circle(-2, 0, 1), z = point(-2, 0), d = circle(2, 0, 1), hh = point(2, 0);
+    join(ZRV_COINCIDENT, q, a);
+    join(ZRV_TANGENT, a, k);
+    join(ZRV_COINCIDENT, k, q);
+    join(ZRV_CONCENTRIC, z, k);
+    join(ZRV_COINCIDENT, z, n);
+    join(ZRV_TANGENT, b, d);
+    join(ZRV_COINCIDENT, d, q_image);
+    join(ZRV_CONCENTRIC, hh, d);
+    ZRV2_d_node* const h_on_n = join(ZRV_COINCIDENT, hh, n);
+    join(ZRV_PERPENDICULAR, n, x);
+    if (told) join(ZRV_PARALLEL, a, x);
+    symmetric(a, b, x);
+    symmetric(q, q_image, x);
+    set_up_stars_and_probe([&] {
+      const zrv2_symmetry_links::Links at_a(a.node, SYMMETRY);
+      ASSERT_EQ(at_a.size(), 1u);
+      EXPECT_EQ(zrv2_prune_tail_line_point_circles(at_a.link(0)), told ? 1 : 0);
+      EXPECT_EQ(released(h_on_n), told);
+    });
+  }
+}
+
 }  // namespace
