@@ -226,4 +226,43 @@ TEST_F(DispatchConfigurationsTest, TailReleasesTheSecondCentreOnTheLineThroughTh
   }
 }
 
+// The tail's parallel tangent circles of a line star. A (x = -3) and B (x = 3) are mirror images
+// about the y axis X, all told parallel. The circle K about (-2, 0) of radius 1 touches A and the
+// line o (x = -1); the circle D about (2, 0) touches B and w (x = 1), o's image about X. G = (-3, 0)
+// and J = (-1, 0) on K are mirror images of H = (3, 0) and L = (1, 0) on D; J lies on o, L on w. Once
+// H is on D, L on D follows and is released. With D not touching w nothing is.
+TEST_F(DispatchConfigurationsTest, TailReleasesTheSecondMirroredContactOfParallelTangentCircles) {
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told);
+    restart();
+    const Node x = line(0, 0, 0, 1, true);
+    const Node a = line(-3, 0, 0, 1), b = line(3, 0, 0, 1), o = line(-1, 0, 0, 1), w = line(1, 0, 0, 1);
+    const Node k = circle(-2, 0, 1), d = circle(2, 0, 1);
+    const Node g = point(-3, 0), hh = point(3, 0), j = point(-1, 0), l = point(1, 0);
+    for (const Node& parallel : {a, b, o, w}) join(ZRV_PARALLEL, parallel, x);
+    join(ZRV_TANGENT, a, k);
+    join(ZRV_TANGENT, o, k);
+    join(ZRV_TANGENT, b, d);
+    if (told) join(ZRV_TANGENT, d, w);
+    join(ZRV_COINCIDENT, g, k);
+    join(ZRV_COINCIDENT, j, k);
+    join(ZRV_COINCIDENT, g, a);
+    join(ZRV_COINCIDENT, hh, b);
+    join(ZRV_COINCIDENT, j, o);
+    join(ZRV_COINCIDENT, l, w);
+    join(ZRV_COINCIDENT, hh, d);
+    ZRV2_d_node* const l_on_d = join(ZRV_COINCIDENT, l, d);
+    symmetric(a, b, x);
+    symmetric(o, w, x);
+    symmetric(g, hh, x);
+    symmetric(j, l, x);
+    set_up_stars_and_probe([&] {
+      const zrv2_symmetry_links::Links at_a(a.node, SYMMETRY);
+      ASSERT_EQ(at_a.size(), 1u);
+      EXPECT_EQ(zrv2_prune_tail_parallel_tangent_circles(at_a.link(0)), told ? 1 : 0);
+      EXPECT_EQ(released(l_on_d), told);
+    });
+  }
+}
+
 }  // namespace
