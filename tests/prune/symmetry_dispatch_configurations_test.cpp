@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
 #include "nodes/geometry_node.h"
 #include "prune/equal_distance_fixture.h"
 #include "prune/symmetry_dispatch_subrules.h"
@@ -261,6 +263,47 @@ TEST_F(DispatchConfigurationsTest, TailReleasesTheSecondMirroredContactOfParalle
       ASSERT_EQ(at_a.size(), 1u);
       EXPECT_EQ(zrv2_prune_tail_parallel_tangent_circles(at_a.link(0)), told ? 1 : 0);
       EXPECT_EQ(released(l_on_d), told);
+    });
+  }
+}
+
+// The tail's parallel families. A (x = -2) and B (x = 2) are mirror images about X (x = 0), all told
+// parallel; the concentric circles K1, K2, K3 about (5, 0) of radii 7, 3 and 5 touch A, B and X. A
+// second family of horizontal lines G (y = -7) and K (y = -3), mirror images about X2 (y = -5), touches
+// the same circles K1, K2 and K3. The tangency h of X with K3 is then implied and released; the second
+// family's own tangency of X2 with K3 stays. With K3 not told concentric nothing goes.
+TEST_F(DispatchConfigurationsTest, TailReleasesTheAxisTangencyOfTwoParallelFamiliesTouchingConcentricCircles) {
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told);
+    restart();
+    const Node x = line(0, 0, 0, 1, true);
+    const Node a = line(-2, 0, 0, 1), b = line(2, 0, 0, 1);
+    const Node g = line(0, -7, 1, 0), x2 = line(0, -5, 1, 0), k = line(0, -3, 1, 0);
+    const Node k1 = circle(5, 0, 7), k2 = circle(5, 0, 3), k3 = circle(5, 0, 5);
+    join(ZRV_PARALLEL, a, x);
+    join(ZRV_PARALLEL, b, x);
+    join(ZRV_PARALLEL, g, x2);
+    join(ZRV_PARALLEL, k, x2);
+    join(ZRV_CONCENTRIC, k1, k2);
+    if (told) join(ZRV_CONCENTRIC, k1, k3);
+    join(ZRV_TANGENT, a, k1);
+    join(ZRV_TANGENT, b, k2);
+    ZRV2_d_node* const h_touch = join(ZRV_TANGENT, x, k3);
+    join(ZRV_TANGENT, k1, g);
+    join(ZRV_TANGENT, k, k2);
+    ZRV2_d_node* const p_touch = join(ZRV_TANGENT, x2, k3);
+    symmetric(a, b, x);
+    symmetric(g, k, x2);
+    set_up_stars_and_probe([&] {
+      const zrv2_symmetry_links::Links at_a(a.node, SYMMETRY);
+      ASSERT_EQ(at_a.size(), 1u);
+      ZRV2_auto_reset_flag mark(&h->manager->context->flag_pool);
+      ASSERT_NE(mark.bit(), 0u);
+      ZRV2_stack<ZRV2_g_node> marked;
+      zrv2_prune_tail_parallel_families(at_a.constraint(0), mark, marked);
+      while (ZRV2_g_node* const n = marked.pop()) mark.clear_mark(n);
+      EXPECT_EQ(released(h_touch), told);
+      EXPECT_FALSE(released(p_touch));
     });
   }
 }
