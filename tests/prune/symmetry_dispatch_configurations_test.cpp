@@ -308,4 +308,70 @@ TEST_F(DispatchConfigurationsTest, TailReleasesTheAxisTangencyOfTwoParallelFamil
   }
 }
 
+// The tail's tangent circles of a point star. P = (-3, 0) and P' = (3, 0) are mirror images about the
+// y axis X, and so are the lines d (x = -3) and d' (x = 3) through them, told parallel to X. The
+// circle K about (-1, 0) through P touches d; the circle K' about the same centre touches d': P' on K'
+// follows and is released. With K' not told concentric with K it stays.
+TEST_F(DispatchConfigurationsTest, TailReleasesTheMirroredPointOnAConcentricCircleTouchingTheMirroredLine) {
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told);
+    restart();
+    const Node x = line(0, 0, 0, 1, true);
+    const Node p = point(-3, 0), p_image = point(3, 0);
+    const Node d = line(-3, 0, 0, 1), d_image = line(3, 0, 0, 1);
+    const Node k = circle(-1, 0, 2), k_outer = circle(-1, 0, 4);
+    join(ZRV_PARALLEL, d, x);
+    join(ZRV_PARALLEL, d_image, x);
+    join(ZRV_COINCIDENT, p, d);
+    join(ZRV_COINCIDENT, p, k);
+    join(ZRV_TANGENT, d, k);
+    join(ZRV_COINCIDENT, p_image, d_image);
+    join(ZRV_TANGENT, d_image, k_outer);
+    if (told) join(ZRV_CONCENTRIC, k, k_outer);
+    ZRV2_d_node* const on_outer = join(ZRV_COINCIDENT, p_image, k_outer);
+    symmetric(p, p_image, x);
+    symmetric(d, d_image, x);
+    set_up_stars_and_probe([&] {
+      const zrv2_symmetry_links::Links at_p(p.node, SYMMETRY);
+      ASSERT_EQ(at_p.size(), 1u);
+      zrv2_prune_tail_point_tangent_circles(at_p.constraint(0));
+      EXPECT_EQ(released(on_outer), told);
+    });
+  }
+}
+
+// The tail's point parallelogram. P = (-3, -1), Q = (1, -1), R = (3, 1) and J = (-1, 1) on the lines
+// L1 (PQ), L2 (QR), L3 (RJ, told parallel to L1) and M (JP, told parallel to L2); Q and J are mirror
+// images about Y, and the diagonal N through Q and J meets Y and the axis X of P's star at the centre W:
+// W on N follows and is released. With M not told parallel to L2 it stays.
+TEST_F(DispatchConfigurationsTest, TailReleasesTheCentreOfAParallelogramOnItsDiagonal) {
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told);
+    restart();
+    const Node x = line(0, 0, 0, 1, true);
+    const Node p = point(-3, -1), q = point(1, -1), r = point(3, 1), j = point(-1, 1), w = point(0, 0);
+    const Node p_image = point(3, -1);
+    const Node l1 = line(0, -1, 1, 0), l2 = line(1, -1, 1, 1), l3 = line(0, 1, 1, 0), m = line(-1, 1, 1, 1);
+    const Node n = line(1, -1, -1, 1), y = line(0, 0, 1, 1);
+    for (const Node& on : {p, q}) join(ZRV_COINCIDENT, on, l1);
+    for (const Node& on : {q, r}) join(ZRV_COINCIDENT, on, l2);
+    for (const Node& on : {r, j}) join(ZRV_COINCIDENT, on, l3);
+    for (const Node& on : {j, p}) join(ZRV_COINCIDENT, on, m);
+    for (const Node& on : {j, q}) join(ZRV_COINCIDENT, on, n);
+    ZRV2_d_node* const w_on_n = join(ZRV_COINCIDENT, w, n);
+    join(ZRV_COINCIDENT, w, x);
+    join(ZRV_COINCIDENT, w, y);
+    join(ZRV_PARALLEL, l3, l1);
+    if (told) join(ZRV_PARALLEL, m, l2);
+    symmetric(q, j, y);
+    symmetric(p, p_image, x);
+    set_up_stars_and_probe([&] {
+      const zrv2_symmetry_links::Links at_p(p.node, SYMMETRY);
+      ASSERT_EQ(at_p.size(), 1u);
+      zrv2_prune_tail_point_parallelogram(at_p.link(0));
+      EXPECT_EQ(released(w_on_n), told);
+    });
+  }
+}
+
 }  // namespace
