@@ -1,144 +1,82 @@
-// Symmetry within patterns, on sketches built through the ZRV_ interface from moved starts, and the
-// step test of pattern nodes. P (-1, 0) and N (1, 0) mirror each other about the fixed axis x = 0
-// and N is P's instance one step along a linear pattern across the axis; the vertical line u
-// through P and its mirror image B are instances of the same pattern. When u reaches B in the
-// same step as P reaches N, the pattern relation of P and N repeats the mirror and is released
-// whole at the pattern-symmetry rule; when u reaches B in two steps it keeps its step and gives up
-// only the part the mirror repeats (where N lies across the pattern's line).
-// (The pass's decisions are read: point instances of a linear pattern are not placed by the solve
-// yet.)
+// Symmetry within a linear pattern (ten along x per step). The circle K about Z = (0, 2) has its
+// instance K2 about Z2 = (10, 2); Z and Z2 have mirror images H = (0, -2) and T = (10, -2) about the
+// x axis Y. A line L through H and T, told parallel to the pattern's direction, is the pattern's
+// image of nothing new: H on L follows from T on L and is released. Not told parallel, it stays. H
+// patterned to T by K's step is implied the same way.
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include "nodes/geometry/star_node.h"
-#include "prune/pattern_rule_helpers.h"
-#include "prune/symmetry_tail_fixture.h"
-#include "sets/pattern_node.h"
+#include "prune/pattern_model_fixture.h"
+#include "prune/pattern_symmetry_points.h"
 
 namespace {
 
-using zrv_test::FakeGeometry;
-
-// Notes the first rule position at which one pattern star (looked up until found, as the stars are
-// made during the evaluation) fell below state 3.
-class PatternStarWatcher : public zrv_test::StarWatcher {
- public:
-  int rule_ran(int position, int answer) override {
-    if (star == nullptr && lookup) star = lookup();
-    ZRV2_star_node* const s = star;
-    if (s != nullptr && position == zrv2_tail_position(27) && state_after_rule < 0) state_after_rule = s->get_state();
-    if (s != nullptr && fell_at_position < 0) {
-      if (seen_whole && s->get_state() < 3) fell_at_position = position;
-      if (s->get_state() == 3) seen_whole = true;
-    }
-    return StarWatcher::rule_ran(position, answer);
-  }
-  std::function<ZRV2_star_node*()> lookup;
-  ZRV2_star_node* star = nullptr;
-  bool seen_whole = false;
-  int fell_at_position = -1;
-  int state_after_rule = -1;  // the star's state right after the first run of the pattern-symmetry tail rule
-};
-
-class PatternSymmetrySketch : public zrv_test::SymmetrySketch {
+class PatternSymmetryPointsTest : public zrv_test::PatternModelTest {
  protected:
-  void SetUp() override {
-    app.enable_dimension_details();
-    make_system();
-    h->manager->root_system->prune_observer = &stars;
+  void instance(Node a, Node b, ZRV2_g_node* pattern, int steps) {
+    zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED, 0.0, a.owner, b.owner);
+    d->multiplier = steps;
+    EXPECT_NE(ZRV_add_d3(h, d, a.node, b.node, pattern), nullptr);
   }
-  struct G {
-    FakeGeometry* g;
-    ZRV2_g_node* n;
-  };
-  G point(double x, double y, bool fixed = false) {
-    FakeGeometry* const g = app.add_point(x, y);
-    return {g, add(g, fixed)};
+  void symmetric(Node a, Node b, Node axis) {
+    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
+              nullptr);
   }
-  G line(double x, double y, double dx, double dy, bool fixed = false) {
-    FakeGeometry* const g = app.add_line(x, y, dx, dy);
-    return {g, add(g, fixed)};
-  }
-  void instance(G a, G b, ZRV2_g_node* pattern, int k) {
-    zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED, 0.0, a.g, b.g);
-    d->multiplier = k;
-    ASSERT_NE(ZRV_add_d3(h, d, a.n, b.n, pattern), nullptr);
-  }
-  ZRV2_d_node* relate(int type, G a, G b) {
-    ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, 0.0, a.g, b.g), a.n, b.n);
-    EXPECT_NE(d, nullptr);
-    if (d != nullptr) stars.watch(d);
-    return d;
-  }
-  ZRV2_d_node* mirror(G a, G b, G axis) {
-    ZRV2_d_node* const d = ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.g, b.g), a.n, b.n, axis.n);
-    EXPECT_NE(d, nullptr);
-    if (d != nullptr) stars.watch_star(d);
-    return d;
-  }
-  // The pattern star between a and b (null when none).
-  static ZRV2_star_node* pattern_star(ZRV2_g_node* a, ZRV2_g_node* b) {
-    for (const auto& s : zrv2_pattern_rules::partners_of_kind(a, PATTERN))
-      if (s.node == b) return zrv2_pattern_rules::star_of(s.constraint);
-    return nullptr;
-  }
-  PatternStarWatcher stars;
 };
 
-TEST_F(PatternSymmetrySketch, PatternStepRepeatedByAMirroredLineIsReleased) {
-  for (const int u_step : {1, 2}) {
-    SCOPED_TRACE(u_step);
-    const G x = line(0, 0, 0, 1, true);
-    const G across = line(0, -3, 1, 0, true);
-    relate(ZRV_PERPENDICULAR, across, x);
-    ZRV2_g_node* const pattern = ZRV_add_pattern(h, nullptr, across.n);
+TEST_F(PatternSymmetryPointsTest, MirroredCentreOfAPatternedCircleLosesItsIncidenceOnTheLineAlongThePattern) {
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told);
+    erase_all();
+    const Node v = line(0, -5, 1, 0);
+    ZRV_fix(h, v.node);
+    ZRV2_g_node* const pattern = ZRV_add_pattern(h, nullptr, v.node);
     ASSERT_NE(pattern, nullptr);
-    nodes.push_back(pattern);
-    const G p = point(-1, 0, true), n = point(1.3, 0.2);
-    const G u = line(-1.2, 0.1, 0.05, 1.0), b = line(1.1, -0.2, -0.03, 1.0);
-    instance(p, n, pattern, 1);
-    instance(u, b, pattern, u_step);
-    mirror(p, n, x);
-    mirror(u, b, x);
-    relate(ZRV_COINCIDENT, p, u);
-    relate(ZRV_PARALLEL, u, x);
-    stars.lookup = [pn = p.n, nn = n.n]() { return pattern_star(pn, nn); };
-    evaluate();
-    // The mirror of P and N states where N lies across the pattern's line, so at the same tail rule the
-    // star gives up that part at least; it goes whole only when the mirrored line repeats its step.
-    EXPECT_EQ(stars.fell_at_position, tail(27));
-    EXPECT_EQ(stars.state_after_rule, u_step == 1 ? 0 : 1);
-    for (const auto& [d, seen] : stars.stars) EXPECT_NE(seen.fell_at, tail(27));
-    for (const auto& [d, at] : stars.released_at) EXPECT_NE(at, tail(27));
-    clear();
-    stars = PatternStarWatcher();
+    const auto [k, z] = circle_with_centre(0, 2, 1);
+    const auto [k2, z2] = circle_with_centre(10, 2, 1);
+    const Node y = line(0, 0, 1, 0), l = line(0, -2, 1, 0);
+    const Node hh = point(0, -2), t = point(10, -2);
+    instance(k, k2, pattern, 1);
+    symmetric(z, hh, y);
+    symmetric(z2, t, y);
+    join(ZRV_PARALLEL, y, v);
+    ZRV2_d_node* const h_on_l = join(ZRV_COINCIDENT, hh, l);
+    join(ZRV_COINCIDENT, t, l);
+    if (told) join(ZRV_PARALLEL, l, v);
+    ready();
+    EXPECT_EQ(zrv2_prune_pattern_symmetry_circle(k.node), told ? 1 : 0);
+    EXPECT_EQ(h_on_l->status == PRUNED, told);
   }
 }
 
-// Steps of a linear pattern are compared as they are; those of a circular pattern of six go round,
-// and with no count known they are compared as they are.
-TEST_F(PatternSymmetrySketch, StepsOfACircularPatternGoRound) {
-  const G line_reference = line(0, 0, 1, 0, true);
-  const G centre = point(0, 0, true);
-  auto* const linear = zrv2_pattern_rules::as_pattern(ZRV_add_pattern(h, nullptr, line_reference.n));
-  ZRV2_g_node* const circular_node = ZRV_add_pattern(h, nullptr, centre.n);
-  auto* const circular = zrv2_pattern_rules::as_pattern(circular_node);
-  ASSERT_NE(linear, nullptr);
-  ASSERT_NE(circular, nullptr);
-  EXPECT_TRUE(linear->same_step(2, 2));
-  EXPECT_FALSE(linear->same_step(1, -5));
-  EXPECT_FALSE(circular->same_step(1, 7));
-  static_cast<ZRV2_circular_pattern_node*>(circular_node->as_circular_pattern_node())->set_instance_count(6);
-  struct Case {
-    int a, b;
-    bool same;
-  };
-  for (const Case& c : {Case{1, -5, true}, Case{1, 7, true}, Case{-1, 5, true}, Case{1, 2, false}, Case{0, 6, true},
-                        Case{3, -3, true}, Case{2, -2, false}}) {
-    SCOPED_TRACE(testing::Message() << c.a << " " << c.b);
-    EXPECT_EQ(circular->same_step(c.a, c.b), c.same);
+}  // namespace
+
+namespace {
+
+// The same circles, with H patterned to T by the same step instead: that step is the mirror image of
+// K's and is released; at another step it stays.
+TEST_F(PatternSymmetryPointsTest, MirroredCentresPatternedByTheSameStepLoseThatStep) {
+  for (const int steps : {1, 2}) {
+    SCOPED_TRACE(steps);
+    erase_all();
+    const Node v = line(0, -5, 1, 0);
+    ZRV_fix(h, v.node);
+    ZRV2_g_node* const pattern = ZRV_add_pattern(h, nullptr, v.node);
+    ASSERT_NE(pattern, nullptr);
+    const auto [k, z] = circle_with_centre(0, 2, 1);
+    const auto [k2, z2] = circle_with_centre(10, 2, 1);
+    const Node y = line(0, 0, 1, 0);
+    const Node hh = point(0, -2), t = point(10 * steps, -2);
+    instance(k, k2, pattern, 1);
+    instance(hh, t, pattern, steps);
+    symmetric(z, hh, y);
+    symmetric(z2, t, y);
+    join(ZRV_PARALLEL, y, v);
+    ready();
+    const auto at_h = zrv2_pattern_rules::partners_of_kind(hh.node, PATTERN);
+    ASSERT_EQ(at_h.size(), 1u);
+    EXPECT_EQ(zrv2_prune_pattern_symmetry_circle(k.node), steps == 1 ? 1 : 0);
+    EXPECT_EQ(at_h[0].constraint->status == PRUNED, steps == 1);
   }
 }
 
