@@ -20,7 +20,10 @@
 #include "prune/symmetry_dispatch_subrules.h"
 #include "prune/symmetry_link_stack.h"
 #include "prune/symmetry_pair_rules.h"
+#include "prune/symmetry_passes.h"
 #include "prune/symmetry_tail_stars.h"
+#include "support/spline_records.h"
+#include "nodes/constraints/symmetry_queries.h"
 
 namespace {
 
@@ -370,6 +373,48 @@ TEST_F(DispatchConfigurationsTest, TailReleasesTheCentreOfAParallelogramOnItsDia
       ASSERT_EQ(at_p.size(), 1u);
       zrv2_prune_tail_point_parallelogram(at_p.link(0));
       EXPECT_EQ(released(w_on_n), told);
+    });
+  }
+}
+
+// The symmetry rule's spline pairs. Two linear splines over control points (-1, 0), (-3, 2), (-2, 5)
+// and their mirror images about the y axis X, each pair told SYMMETRIC: the splines are mirror images
+// too and get an internal SYMMETRIC. With one pair of control points not told mirrored, they do not.
+TEST_F(DispatchConfigurationsTest, SplinesOverMirroredControlPointsAreMadeMirrorImages) {
+  for (const bool all_pairs : {true, false}) {
+    SCOPED_TRACE(all_pairs);
+    restart();
+    const Node x = line(0, 0, 0, 1, true);
+    const double left[6] = {-1, 0, -3, 2, -2, 5};
+    Node cp[2][3];
+    double xy[2][6];
+    for (int i = 0; i < 3; ++i)
+      for (int side = 0; side < 2; ++side) {
+        xy[side][2 * i] = side == 0 ? left[2 * i] : -left[2 * i];
+        xy[side][2 * i + 1] = left[2 * i + 1];
+        cp[side][i] = point(xy[side][2 * i], xy[side][2 * i + 1]);
+      }
+    double knots[2][5] = {{0, 0, 1, 2, 2}, {0, 0, 1, 2, 2}};
+    Node splines[2];
+    for (int side = 0; side < 2; ++side) {
+      ZRV2_g_node* nodes[3] = {cp[side][0].node, cp[side][1].node, cp[side][2].node};
+      ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_FLEXIBLE, 1, 3, xy[side], knots[side]);
+      r.mask |= ZRV_BS_CP_G_NODES;
+      r.cp_g_nodes = nodes;
+      zrv_test::FakeGeometry* const owner = app.add_point(0, 0, "spline");
+      int status = 0;
+      ZRV2_g_node* const node = ZRV_add_spline_g(h, owner, &r, &status);
+      ASSERT_NE(node, nullptr) << status;
+      splines[side] = {owner, node};
+      all.push_back(node);
+    }
+    for (int i = 0; i < 3; ++i)
+      if (all_pairs || i != 1) symmetric(cp[0][i], cp[1][i], x);
+    set_up_stars_and_probe([&] {
+      EXPECT_EQ(zrv2_prune_symmetry_spline_pairs(&root()->unknown_list, &root()->internal_d_list,
+                                                 h->manager->context),
+                all_pairs ? 1 : 0);
+      EXPECT_EQ(zrv2_has_symmetry_between(splines[0].node, splines[1].node, x.node) != 0, all_pairs);
     });
   }
 }
