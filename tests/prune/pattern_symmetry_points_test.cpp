@@ -13,69 +13,62 @@ namespace {
 
 class PatternSymmetryPointsTest : public zrv_test::PatternModelTest {
  protected:
-  void instance(Node a, Node b, ZRV2_g_node* pattern, int steps) {
-    zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED, 0.0, a.owner, b.owner);
-    d->multiplier = steps;
-    EXPECT_NE(ZRV_add_d3(h, d, a.node, b.node, pattern), nullptr);
-  }
   void symmetric(Node a, Node b, Node axis) {
     EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
               nullptr);
+  }
+  // The pattern along the reference v (y = -5), K about Z and its instance K2 about Z2, and the
+  // mirror images H of Z and T (at x = t_x) of Z2 about the x axis Y, told parallel to v.
+  struct Model {
+    Node v, k, hh, t;
+    ZRV2_g_node* pattern;
+  };
+  Model circles_and_mirrors(double t_x) {
+    erase_all();
+    Model m{};
+    m.v = line(0, -5, 1, 0);
+    ZRV_fix(h, m.v.node);
+    m.pattern = ZRV_add_pattern(h, nullptr, m.v.node);
+    EXPECT_NE(m.pattern, nullptr);
+    const auto [k, z] = circle_with_centre(0, 2, 1);
+    const auto [k2, z2] = circle_with_centre(10, 2, 1);
+    const Node y = line(0, 0, 1, 0);
+    m.k = k;
+    m.hh = point(0, -2);
+    m.t = point(t_x, -2);
+    instance(k, k2, m.pattern, 1);
+    symmetric(z, m.hh, y);
+    symmetric(z2, m.t, y);
+    join(ZRV_PARALLEL, y, m.v);
+    return m;
   }
 };
 
 TEST_F(PatternSymmetryPointsTest, MirroredCentreOfAPatternedCircleLosesItsIncidenceOnTheLineAlongThePattern) {
   for (const bool told : {true, false}) {
     SCOPED_TRACE(told);
-    erase_all();
-    const Node v = line(0, -5, 1, 0);
-    ZRV_fix(h, v.node);
-    ZRV2_g_node* const pattern = ZRV_add_pattern(h, nullptr, v.node);
-    ASSERT_NE(pattern, nullptr);
-    const auto [k, z] = circle_with_centre(0, 2, 1);
-    const auto [k2, z2] = circle_with_centre(10, 2, 1);
-    const Node y = line(0, 0, 1, 0), l = line(0, -2, 1, 0);
-    const Node hh = point(0, -2), t = point(10, -2);
-    instance(k, k2, pattern, 1);
-    symmetric(z, hh, y);
-    symmetric(z2, t, y);
-    join(ZRV_PARALLEL, y, v);
-    ZRV2_d_node* const h_on_l = join(ZRV_COINCIDENT, hh, l);
-    join(ZRV_COINCIDENT, t, l);
-    if (told) join(ZRV_PARALLEL, l, v);
+    const Model m = circles_and_mirrors(10);
+    const Node l = line(0, -2, 1, 0);
+    ZRV2_d_node* const h_on_l = join(ZRV_COINCIDENT, m.hh, l);
+    join(ZRV_COINCIDENT, m.t, l);
+    if (told) join(ZRV_PARALLEL, l, m.v);
     ready();
-    EXPECT_EQ(zrv2_prune_pattern_symmetry_circle(k.node), told ? 1 : 0);
+    EXPECT_EQ(zrv2_prune_pattern_symmetry_circle(m.k.node), told ? 1 : 0);
     EXPECT_EQ(h_on_l->status == PRUNED, told);
   }
 }
-
-}  // namespace
-
-namespace {
 
 // The same circles, with H patterned to T by the same step instead: that step is the mirror image of
 // K's and is released; at another step it stays.
 TEST_F(PatternSymmetryPointsTest, MirroredCentresPatternedByTheSameStepLoseThatStep) {
   for (const int steps : {1, 2}) {
     SCOPED_TRACE(steps);
-    erase_all();
-    const Node v = line(0, -5, 1, 0);
-    ZRV_fix(h, v.node);
-    ZRV2_g_node* const pattern = ZRV_add_pattern(h, nullptr, v.node);
-    ASSERT_NE(pattern, nullptr);
-    const auto [k, z] = circle_with_centre(0, 2, 1);
-    const auto [k2, z2] = circle_with_centre(10, 2, 1);
-    const Node y = line(0, 0, 1, 0);
-    const Node hh = point(0, -2), t = point(10 * steps, -2);
-    instance(k, k2, pattern, 1);
-    instance(hh, t, pattern, steps);
-    symmetric(z, hh, y);
-    symmetric(z2, t, y);
-    join(ZRV_PARALLEL, y, v);
+    const Model m = circles_and_mirrors(10 * steps);
+    instance(m.hh, m.t, m.pattern, steps);
     ready();
-    const auto at_h = zrv2_pattern_rules::partners_of_kind(hh.node, PATTERN);
+    const auto at_h = zrv2_pattern_rules::partners_of_kind(m.hh.node, PATTERN);
     ASSERT_EQ(at_h.size(), 1u);
-    EXPECT_EQ(zrv2_prune_pattern_symmetry_circle(k.node), steps == 1 ? 1 : 0);
+    EXPECT_EQ(zrv2_prune_pattern_symmetry_circle(m.k.node), steps == 1 ? 1 : 0);
     EXPECT_EQ(at_h[0].constraint->status == PRUNED, steps == 1);
   }
 }

@@ -10,11 +10,11 @@
 
 #include <cmath>
 
+#include "manager/stack.h"
+#include "nodes/end_link_walk.h"
 #include "prune/midpoint_star.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
-#include "manager/stack.h"
-#include "nodes/end_link_walk.h"
 #include "prune/rigid_set_rules.h"
 #include "sets/pattern_node.h"
 
@@ -22,18 +22,6 @@ namespace {
 
 class RigidSetTailRulesTest : public zrv_test::PatternModelTest {
  protected:
-  void instance(Node a, Node b, ZRV2_g_node* pattern, int steps) {
-    zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED, 0.0, a.owner, b.owner);
-    d->multiplier = steps;
-    EXPECT_NE(ZRV_add_d3(h, d, a.node, b.node, pattern), nullptr);
-  }
-  ZRV2_g_node* circular_pattern() {
-    ZRV2_g_node* const hub = ZRV_add_g(h, app.add_point(0, 0));
-    ZRV_fix(h, hub);
-    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, hub);
-    EXPECT_NE(p, nullptr);
-    return p;
-  }
   Node member(double x, double y, ZRV2_g_node* set) {
     const Node n = point(x, y);
     EXPECT_EQ(ZRV_move_to_set(h, n.node, set), 1);
@@ -63,7 +51,7 @@ TEST_F(RigidSetTailRulesTest, SecondPatternedPairOfTwoSetsIsImpliedAtTheSameStep
     const Node a = member(10, 0, r), b = member(10, 5, r);
     const Node x = member(0, 10, g);
     const Node y = member(10 * std::cos(turn) - 5 * std::sin(turn), 10 * std::sin(turn) + 5 * std::cos(turn), g);
-    ZRV2_g_node* const p = circular_pattern();
+    ZRV2_g_node* const p = pattern(true);
     instance(a, x, p, 1);
     instance(b, y, p, c.second_step);
     ready();
@@ -86,10 +74,7 @@ TEST_F(RigidSetTailRulesTest, SecondPairOfALinearPatternIsImpliedAndTheChordsMad
   ZRV2_g_node* const g = add_set();
   const Node a = member(10, 0, r), b = member(10, 5, r);
   const Node x = member(20, 0, g), y = member(20, 5, g);
-  ZRV2_g_node* const reference = ZRV_add_g(h, app.add_line(0, 0, 1, 0));
-  ZRV_fix(h, reference);
-  ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, reference);
-  ASSERT_NE(p, nullptr);
+  ZRV2_g_node* const p = pattern();
   instance(a, x, p, 1);
   instance(b, y, p, 1);
   ready();
