@@ -15,6 +15,7 @@
 
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
+#include "nodes/constraints/equal_d_node.h"
 #include "nodes/geometry_node.h"
 #include "prune/equal_distance_fixture.h"
 #include "prune/symmetry_dispatch_subrules.h"
@@ -415,6 +416,43 @@ TEST_F(DispatchConfigurationsTest, SplinesOverMirroredControlPointsAreMadeMirror
                                                  h->manager->context),
                 all_pairs ? 1 : 0);
       EXPECT_EQ(zrv2_has_symmetry_between(splines[0].node, splines[1].node, x.node) != 0, all_pairs);
+    });
+  }
+}
+
+// The tail's concentric equal distances of a point star. P = (-4, 0) and P' = (4, 0) are mirror
+// images about the y axis X. K1 about P passes through Q = (-2, 0); K2 through Q has the mirror image
+// K3 about X. K4 through P and R concentric with it through Q stand at the distance told equal to
+// |P K1|; K5, concentric with K3, touches K4, and its distance to K3 is told equal too: that last
+// equal distance is implied and released. With K5 not touching K4 it stays.
+TEST_F(DispatchConfigurationsTest, TailReleasesTheEqualDistanceOfAMirroredConcentricPair) {
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told);
+    restart();
+    const Node x = line(0, 0, 0, 1, true);
+    const Node p = point(-4, 0), p_image = point(4, 0), q = point(-2, 0);
+    const Node k1 = circle(-4, 0, 2), k2 = circle(-1, 0, 1), k3 = circle(1, 0, 1);
+    const Node k4 = circle(-4, 3, 3), r = circle(-4, 3, std::sqrt(13.0)), k5 = circle(1, 0, std::sqrt(34.0) - 3);
+    join(ZRV_CONCENTRIC, p, k1);
+    join(ZRV_COINCIDENT, q, k1);
+    join(ZRV_COINCIDENT, q, k2);
+    join(ZRV_EQUAL_RADIUS, k2, k3);
+    join(ZRV_COINCIDENT, p, k4);
+    join(ZRV_CONCENTRIC, k4, r);
+    join(ZRV_COINCIDENT, q, r);
+    join(ZRV_CONCENTRIC, k5, k3);
+    if (told) join(ZRV_TANGENT, k4, k5);
+    equal(p, k1, k4, r);
+    equal(k5, k3, p, k1);
+    symmetric(p, p_image, x);
+    symmetric(k2, k3, x);
+    set_up_stars_and_probe([&] {
+      ZRV2_d_node* const implied = zrv2_find_equal_d_node_between(k5.node, k3.node);
+      ASSERT_NE(implied, nullptr);
+      const zrv2_symmetry_links::Links at_p(p.node, SYMMETRY);
+      ASSERT_EQ(at_p.size(), 1u);
+      EXPECT_EQ(zrv2_prune_tail_concentric_equal_distances(at_p.link(0)), told ? 1 : 0);
+      EXPECT_EQ(released(implied), told);
     });
   }
 }
