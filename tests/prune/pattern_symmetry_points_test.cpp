@@ -73,4 +73,35 @@ TEST_F(PatternSymmetryPointsTest, MirroredCentresPatternedByTheSameStepLoseThatS
   }
 }
 
+// Point stars: P = (-5, 0) is patterned (ten along x per step, across the y axis X) to its own mirror
+// image N = (5, 0) about X, and the line u through P, told parallel to X, is patterned by the same
+// step to its mirror image B: P's step to N follows from u's, and P's pattern star is released. At
+// another step of u it stays.
+TEST_F(PatternSymmetryPointsTest, PatternStepOntoTheMirrorImageRepeatedByALineThroughThePointIsReleased) {
+  for (const int steps : {1, 2}) {
+    SCOPED_TRACE(steps);
+    erase_all();
+    const Node x = line(0, 0, 0, 1), v = line(0, -5, 1, 0);
+    ZRV_fix(h, x.node);
+    ZRV_fix(h, v.node);
+    ZRV2_g_node* const pattern = ZRV_add_pattern(h, nullptr, v.node);
+    ASSERT_NE(pattern, nullptr);
+    const Node p = point(-5, 0), n = point(5, 0);
+    const Node u = line(-5, 0, 0, 1), b = line(-5 + 10 * steps, 0, 0, 1);
+    join(ZRV_PERPENDICULAR, v, x);
+    join(ZRV_PARALLEL, u, x);
+    join(ZRV_COINCIDENT, p, u);
+    instance(p, n, pattern, 1);
+    instance(u, b, pattern, steps);
+    symmetric(p, n, x);
+    symmetric(u, b, x);
+    ready();
+    const auto at_p = zrv2_pattern_rules::partners_of_kind(p.node, PATTERN);
+    ASSERT_EQ(at_p.size(), 1u);
+    ZRV2_d_node* const step = at_p[0].constraint;
+    EXPECT_EQ(zrv2_prune_pattern_symmetry_point_stars(p.node), steps == 1 ? 1 : 0);
+    EXPECT_EQ(step->status == PRUNED, steps == 1);
+  }
+}
+
 }  // namespace
