@@ -1,4 +1,7 @@
-// Symmetry within a linear pattern (ten along x per step). The circle K about Z = (0, 2) has its
+// Symmetry within linear patterns: a mirror that repeats what a pattern step already says (or the
+// other way round) makes that step, incidence or star implied.
+//
+// The circle sub-rule, with a pattern ten along x per step: the circle K about Z = (0, 2) has its
 // instance K2 about Z2 = (10, 2); Z and Z2 have mirror images H = (0, -2) and T = (10, -2) about the
 // x axis Y. A line L through H and T, told parallel to the pattern's direction, is the pattern's
 // image of nothing new: H on L follows from T on L and is released. Not told parallel, it stays. H
@@ -101,6 +104,40 @@ TEST_F(PatternSymmetryPointsTest, PatternStepOntoTheMirrorImageRepeatedByALineTh
     ZRV2_d_node* const step = at_p[0].constraint;
     EXPECT_EQ(zrv2_prune_pattern_symmetry_point_stars(p.node), steps == 1 ? 1 : 0);
     EXPECT_EQ(step->status == PRUNED, steps == 1);
+  }
+}
+
+// Point loop: P = (-3, 0) and N = (3, 0) are mirror images about the y axis X; N steps up once along
+// the pattern f1 (five along y) to N2, N2's mirror image W steps once along f2 (ten along x) to E,
+// E steps down once along f1 to L = (7, 0), and L steps back once along f2 to P. The loop closes, so
+// that last step is implied and its pattern star released; told as two steps back, it stays.
+TEST_F(PatternSymmetryPointsTest, LoopOfTwoMirrorsAndTwoPatternsReleasesItsClosingStep) {
+  for (const int back : {-1, -2}) {
+    SCOPED_TRACE(back);
+    erase_all();
+    const Node x = line(0, 0, 0, 1), up = line(-9, 0, 0, 1), across = line(0, -9, 1, 0);
+    for (const Node& fixed : {x, up, across}) ZRV_fix(h, fixed.node);
+    ZRV2_g_node* const f1 = ZRV_add_pattern(h, nullptr, up.node);
+    ZRV2_g_node* const f2 = ZRV_add_pattern(h, nullptr, across.node);
+    ASSERT_NE(f1, nullptr);
+    ASSERT_NE(f2, nullptr);
+    join(ZRV_PARALLEL, up, x);
+    join(ZRV_PERPENDICULAR, across, up);
+    const Node p = point(-3, 0), n = point(3, 0), n2 = point(3, 5), w = point(-3, 5), e = point(7, 5),
+               l = point(7, 0);
+    symmetric(p, n, x);
+    symmetric(n2, w, x);
+    instance(n, n2, f1, 1);
+    instance(w, e, f2, 1);
+    instance(e, l, f1, -1);
+    instance(l, p, f2, back);
+    ready();
+    ZRV2_d_node* closing = nullptr;
+    for (const auto& partner : zrv2_pattern_rules::partners_of_kind(l.node, PATTERN))
+      if (partner.node == p.node) closing = partner.constraint;
+    ASSERT_NE(closing, nullptr);
+    EXPECT_EQ(zrv2_prune_pattern_symmetry_point_loop(p.node), back == -1 ? 1 : 0);
+    EXPECT_EQ(closing->status == PRUNED, back == -1);
   }
 }
 
