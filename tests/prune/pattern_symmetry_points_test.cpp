@@ -1,143 +1,144 @@
-// Symmetry within linear patterns: a mirror that repeats what a pattern step already says (or the
-// other way round) makes that step, incidence or star implied.
-//
-// The circle sub-rule, with a pattern ten along x per step: the circle K about Z = (0, 2) has its
-// instance K2 about Z2 = (10, 2); Z and Z2 have mirror images H = (0, -2) and T = (10, -2) about the
-// x axis Y. A line L through H and T, told parallel to the pattern's direction, is the pattern's
-// image of nothing new: H on L follows from T on L and is released. Not told parallel, it stays. H
-// patterned to T by K's step is implied the same way.
+// Symmetry within patterns, on sketches built through the ZRV_ interface from moved starts, and the
+// step test of pattern nodes. P (-1, 0) and N (1, 0) mirror each other about the fixed axis x = 0
+// and N is P's instance one step along a linear pattern across the axis; the vertical line u
+// through P and its mirror image B are instances of the same pattern. When u reaches B in the
+// same step as P reaches N, the pattern relation of P and N repeats the mirror and is released
+// whole at the pattern-symmetry rule; when u reaches B in two steps it keeps its step and gives up
+// only the part the mirror repeats (where N lies across the pattern's line).
+// (The pass's decisions are read: point instances of a linear pattern are not placed by the solve
+// yet.)
 
 #include <gtest/gtest.h>
 
-#include "prune/pattern_model_fixture.h"
-#include "prune/pattern_symmetry_points.h"
+#include <functional>
+
+#include "nodes/geometry/star_node.h"
+#include "prune/pattern_rule_helpers.h"
+#include "prune/symmetry_tail_fixture.h"
+#include "sets/pattern_node.h"
 
 namespace {
 
-class PatternSymmetryPointsTest : public zrv_test::PatternModelTest {
- protected:
-  void symmetric(Node a, Node b, Node axis) {
-    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
-              nullptr);
+using zrv_test::FakeGeometry;
+
+// Notes the first rule position at which one pattern star (looked up until found, as the stars are
+// made during the evaluation) fell below state 3.
+class PatternStarWatcher : public zrv_test::StarWatcher {
+ public:
+  int rule_ran(int position, int answer) override {
+    if (star == nullptr && lookup) star = lookup();
+    ZRV2_star_node* const s = star;
+    if (s != nullptr && position == zrv2_tail_position(27) && state_after_rule < 0) state_after_rule = s->get_state();
+    if (s != nullptr && fell_at_position < 0) {
+      if (seen_whole && s->get_state() < 3) fell_at_position = position;
+      if (s->get_state() == 3) seen_whole = true;
+    }
+    return StarWatcher::rule_ran(position, answer);
   }
-  // The pattern along the reference v (y = -5), K about Z and its instance K2 about Z2, and the
-  // mirror images H of Z and T (at x = t_x) of Z2 about the x axis Y, told parallel to v.
-  struct Model {
-    Node v, k, hh, t;
-    ZRV2_g_node* pattern;
-  };
-  Model circles_and_mirrors(double t_x) {
-    erase_all();
-    Model m{};
-    m.v = line(0, -5, 1, 0);
-    ZRV_fix(h, m.v.node);
-    m.pattern = ZRV_add_pattern(h, nullptr, m.v.node);
-    EXPECT_NE(m.pattern, nullptr);
-    const auto [k, z] = circle_with_centre(0, 2, 1);
-    const auto [k2, z2] = circle_with_centre(10, 2, 1);
-    const Node y = line(0, 0, 1, 0);
-    m.k = k;
-    m.hh = point(0, -2);
-    m.t = point(t_x, -2);
-    instance(k, k2, m.pattern, 1);
-    symmetric(z, m.hh, y);
-    symmetric(z2, m.t, y);
-    join(ZRV_PARALLEL, y, m.v);
-    return m;
-  }
+  std::function<ZRV2_star_node*()> lookup;
+  ZRV2_star_node* star = nullptr;
+  bool seen_whole = false;
+  int fell_at_position = -1;
+  int state_after_rule = -1;  // the star's state right after the first run of the pattern-symmetry tail rule
 };
 
-TEST_F(PatternSymmetryPointsTest, MirroredCentreOfAPatternedCircleLosesItsIncidenceOnTheLineAlongThePattern) {
-  for (const bool told : {true, false}) {
-    SCOPED_TRACE(told);
-    const Model m = circles_and_mirrors(10);
-    const Node l = line(0, -2, 1, 0);
-    ZRV2_d_node* const h_on_l = join(ZRV_COINCIDENT, m.hh, l);
-    join(ZRV_COINCIDENT, m.t, l);
-    if (told) join(ZRV_PARALLEL, l, m.v);
-    ready();
-    EXPECT_EQ(zrv2_prune_pattern_symmetry_circle(m.k.node), told ? 1 : 0);
-    EXPECT_EQ(h_on_l->status == PRUNED, told);
+class PatternSymmetrySketch : public zrv_test::SymmetrySketch {
+ protected:
+  void SetUp() override {
+    app.enable_dimension_details();
+    make_system();
+    h->manager->root_system->prune_observer = &stars;
   }
-}
-
-// The same circles, with H patterned to T by the same step instead: that step is the mirror image of
-// K's and is released; at another step it stays.
-TEST_F(PatternSymmetryPointsTest, MirroredCentresPatternedByTheSameStepLoseThatStep) {
-  for (const int steps : {1, 2}) {
-    SCOPED_TRACE(steps);
-    const Model m = circles_and_mirrors(10 * steps);
-    instance(m.hh, m.t, m.pattern, steps);
-    ready();
-    const auto at_h = zrv2_pattern_rules::partners_of_kind(m.hh.node, PATTERN);
-    ASSERT_EQ(at_h.size(), 1u);
-    EXPECT_EQ(zrv2_prune_pattern_symmetry_circle(m.k.node), steps == 1 ? 1 : 0);
-    EXPECT_EQ(at_h[0].constraint->status == PRUNED, steps == 1);
+  struct G {
+    FakeGeometry* g;
+    ZRV2_g_node* n;
+  };
+  G point(double x, double y, bool fixed = false) {
+    FakeGeometry* const g = app.add_point(x, y);
+    return {g, add(g, fixed)};
   }
-}
+  G line(double x, double y, double dx, double dy, bool fixed = false) {
+    FakeGeometry* const g = app.add_line(x, y, dx, dy);
+    return {g, add(g, fixed)};
+  }
+  void instance(G a, G b, ZRV2_g_node* pattern, int k) {
+    zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED, 0.0, a.g, b.g);
+    d->multiplier = k;
+    ASSERT_NE(ZRV_add_d3(h, d, a.n, b.n, pattern), nullptr);
+  }
+  ZRV2_d_node* relate(int type, G a, G b) {
+    ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, 0.0, a.g, b.g), a.n, b.n);
+    EXPECT_NE(d, nullptr);
+    if (d != nullptr) stars.watch(d);
+    return d;
+  }
+  ZRV2_d_node* mirror(G a, G b, G axis) {
+    ZRV2_d_node* const d = ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.g, b.g), a.n, b.n, axis.n);
+    EXPECT_NE(d, nullptr);
+    if (d != nullptr) stars.watch_star(d);
+    return d;
+  }
+  // The pattern star between a and b (null when none).
+  static ZRV2_star_node* pattern_star(ZRV2_g_node* a, ZRV2_g_node* b) {
+    for (const auto& s : zrv2_pattern_rules::partners_of_kind(a, PATTERN))
+      if (s.node == b) return zrv2_pattern_rules::star_of(s.constraint);
+    return nullptr;
+  }
+  PatternStarWatcher stars;
+};
 
-// Point stars: P = (-5, 0) is patterned (ten along x per step, across the y axis X) to its own mirror
-// image N = (5, 0) about X, and the line u through P, told parallel to X, is patterned by the same
-// step to its mirror image B: P's step to N follows from u's, and P's pattern star is released. At
-// another step of u it stays.
-TEST_F(PatternSymmetryPointsTest, PatternStepOntoTheMirrorImageRepeatedByALineThroughThePointIsReleased) {
-  for (const int steps : {1, 2}) {
-    SCOPED_TRACE(steps);
-    erase_all();
-    const Node x = line(0, 0, 0, 1), v = line(0, -5, 1, 0);
-    ZRV_fix(h, x.node);
-    ZRV_fix(h, v.node);
-    ZRV2_g_node* const pattern = ZRV_add_pattern(h, nullptr, v.node);
+TEST_F(PatternSymmetrySketch, PatternStepRepeatedByAMirroredLineIsReleased) {
+  for (const int u_step : {1, 2}) {
+    SCOPED_TRACE(u_step);
+    const G x = line(0, 0, 0, 1, true);
+    const G across = line(0, -3, 1, 0, true);
+    relate(ZRV_PERPENDICULAR, across, x);
+    ZRV2_g_node* const pattern = ZRV_add_pattern(h, nullptr, across.n);
     ASSERT_NE(pattern, nullptr);
-    const Node p = point(-5, 0), n = point(5, 0);
-    const Node u = line(-5, 0, 0, 1), b = line(-5 + 10 * steps, 0, 0, 1);
-    join(ZRV_PERPENDICULAR, v, x);
-    join(ZRV_PARALLEL, u, x);
-    join(ZRV_COINCIDENT, p, u);
+    nodes.push_back(pattern);
+    const G p = point(-1, 0, true), n = point(1.3, 0.2);
+    const G u = line(-1.2, 0.1, 0.05, 1.0), b = line(1.1, -0.2, -0.03, 1.0);
     instance(p, n, pattern, 1);
-    instance(u, b, pattern, steps);
-    symmetric(p, n, x);
-    symmetric(u, b, x);
-    ready();
-    const auto at_p = zrv2_pattern_rules::partners_of_kind(p.node, PATTERN);
-    ASSERT_EQ(at_p.size(), 1u);
-    ZRV2_d_node* const step = at_p[0].constraint;
-    EXPECT_EQ(zrv2_prune_pattern_symmetry_point_stars(p.node), steps == 1 ? 1 : 0);
-    EXPECT_EQ(step->status == PRUNED, steps == 1);
+    instance(u, b, pattern, u_step);
+    mirror(p, n, x);
+    mirror(u, b, x);
+    relate(ZRV_COINCIDENT, p, u);
+    relate(ZRV_PARALLEL, u, x);
+    stars.lookup = [pn = p.n, nn = n.n]() { return pattern_star(pn, nn); };
+    evaluate();
+    // The mirror of P and N states where N lies across the pattern's line, so at the same tail rule the
+    // star gives up that part at least; it goes whole only when the mirrored line repeats its step.
+    EXPECT_EQ(stars.fell_at_position, tail(27));
+    EXPECT_EQ(stars.state_after_rule, u_step == 1 ? 0 : 1);
+    for (const auto& [d, seen] : stars.stars) EXPECT_NE(seen.fell_at, tail(27));
+    for (const auto& [d, at] : stars.released_at) EXPECT_NE(at, tail(27));
+    clear();
+    stars = PatternStarWatcher();
   }
 }
 
-// Point loop: P = (-3, 0) and N = (3, 0) are mirror images about the y axis X; N steps up once along
-// the pattern f1 (five along y) to N2, N2's mirror image W steps once along f2 (ten along x) to E,
-// E steps down once along f1 to L = (7, 0), and L steps back once along f2 to P. The loop closes, so
-// that last step is implied and its pattern star released; told as two steps back, it stays.
-TEST_F(PatternSymmetryPointsTest, LoopOfTwoMirrorsAndTwoPatternsReleasesItsClosingStep) {
-  for (const int back : {-1, -2}) {
-    SCOPED_TRACE(back);
-    erase_all();
-    const Node x = line(0, 0, 0, 1), up = line(-9, 0, 0, 1), across = line(0, -9, 1, 0);
-    for (const Node& fixed : {x, up, across}) ZRV_fix(h, fixed.node);
-    ZRV2_g_node* const f1 = ZRV_add_pattern(h, nullptr, up.node);
-    ZRV2_g_node* const f2 = ZRV_add_pattern(h, nullptr, across.node);
-    ASSERT_NE(f1, nullptr);
-    ASSERT_NE(f2, nullptr);
-    join(ZRV_PARALLEL, up, x);
-    join(ZRV_PERPENDICULAR, across, up);
-    const Node p = point(-3, 0), n = point(3, 0), n2 = point(3, 5), w = point(-3, 5), e = point(7, 5),
-               l = point(7, 0);
-    symmetric(p, n, x);
-    symmetric(n2, w, x);
-    instance(n, n2, f1, 1);
-    instance(w, e, f2, 1);
-    instance(e, l, f1, -1);
-    instance(l, p, f2, back);
-    ready();
-    ZRV2_d_node* closing = nullptr;
-    for (const auto& partner : zrv2_pattern_rules::partners_of_kind(l.node, PATTERN))
-      if (partner.node == p.node) closing = partner.constraint;
-    ASSERT_NE(closing, nullptr);
-    EXPECT_EQ(zrv2_prune_pattern_symmetry_point_loop(p.node), back == -1 ? 1 : 0);
-    EXPECT_EQ(closing->status == PRUNED, back == -1);
+// Steps of a linear pattern are compared as they are; those of a circular pattern of six go round,
+// and with no count known they are compared as they are.
+TEST_F(PatternSymmetrySketch, StepsOfACircularPatternGoRound) {
+  const G line_reference = line(0, 0, 1, 0, true);
+  const G centre = point(0, 0, true);
+  auto* const linear = zrv2_pattern_rules::as_pattern(ZRV_add_pattern(h, nullptr, line_reference.n));
+  ZRV2_g_node* const circular_node = ZRV_add_pattern(h, nullptr, centre.n);
+  auto* const circular = zrv2_pattern_rules::as_pattern(circular_node);
+  ASSERT_NE(linear, nullptr);
+  ASSERT_NE(circular, nullptr);
+  EXPECT_TRUE(linear->same_step(2, 2));
+  EXPECT_FALSE(linear->same_step(1, -5));
+  EXPECT_FALSE(circular->same_step(1, 7));
+  static_cast<ZRV2_circular_pattern_node*>(circular_node->as_circular_pattern_node())->set_instance_count(6);
+  struct Case {
+    int a, b;
+    bool same;
+  };
+  for (const Case& c : {Case{1, -5, true}, Case{1, 7, true}, Case{-1, 5, true}, Case{1, 2, false}, Case{0, 6, true},
+                        Case{3, -3, true}, Case{2, -2, false}}) {
+    SCOPED_TRACE(testing::Message() << c.a << " " << c.b);
+    EXPECT_EQ(circular->same_step(c.a, c.b), c.same);
   }
 }
 

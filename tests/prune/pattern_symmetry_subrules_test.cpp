@@ -1,0 +1,113 @@
+// Symmetry within linear patterns: a mirror that repeats what a pattern step already says (or the
+// other way round) makes that step, incidence or star implied.
+//
+// The circle sub-rule, with a pattern ten along x per step: the circle K about Z = (0, 2) has its
+// instance K2 about Z2 = (10, 2); Z and Z2 have mirror images H = (0, -2) and T = (10, -2) about the
+// x axis Y. A line L through H and T, told parallel to the pattern's direction, is the pattern's
+// image of nothing new: H on L follows from T on L and is released. Not told parallel, it stays. H
+// patterned to T by K's step is implied the same way.
+
+#include <gtest/gtest.h>
+
+#include "prune/pattern_model_fixture.h"
+#include "prune/pattern_symmetry_points.h"
+
+namespace {
+
+class PatternSymmetrySubrulesTest : public zrv_test::PatternModelTest {
+ protected:
+  void symmetric(Node a, Node b, Node axis) {
+    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
+              nullptr);
+  }
+  // The pattern along the reference v (y = -5), K about Z and its instance K2 about Z2, and the
+  // mirror images H of Z and T (at x = t_x) of Z2 about the x axis Y, told parallel to v.
+  struct Model {
+    Node v, k, hh, t;
+    ZRV2_g_node* pattern;
+  };
+  Model circles_and_mirrors(double t_x) {
+    erase_all();
+    Model m{};
+    m.v = line(0, -5, 1, 0);
+    ZRV_fix(h, m.v.node);
+    m.pattern = ZRV_add_pattern(h, nullptr, m.v.node);
+    EXPECT_NE(m.pattern, nullptr);
+    const auto [k, z] = circle_with_centre(0, 2, 1);
+    const auto [k2, z2] = circle_with_centre(10, 2, 1);
+    const Node y = line(0, 0, 1, 0);
+    m.k = k;
+    m.hh = point(0, -2);
+    m.t = point(t_x, -2);
+    instance(k, k2, m.pattern, 1);
+    symmetric(z, m.hh, y);
+    symmetric(z2, m.t, y);
+    join(ZRV_PARALLEL, y, m.v);
+    return m;
+  }
+};
+
+TEST_F(PatternSymmetrySubrulesTest, MirroredCentreOfAPatternedCircleLosesItsIncidenceOnTheLineAlongThePattern) {
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told);
+    const Model m = circles_and_mirrors(10);
+    const Node l = line(0, -2, 1, 0);
+    ZRV2_d_node* const h_on_l = join(ZRV_COINCIDENT, m.hh, l);
+    join(ZRV_COINCIDENT, m.t, l);
+    if (told) join(ZRV_PARALLEL, l, m.v);
+    ready();
+    EXPECT_EQ(zrv2_prune_pattern_symmetry_circle(m.k.node), told ? 1 : 0);
+    EXPECT_EQ(h_on_l->status == PRUNED, told);
+  }
+}
+
+// The same circles, with H patterned to T by the same step instead: that step is the mirror image of
+// K's and is released; at another step it stays.
+TEST_F(PatternSymmetrySubrulesTest, MirroredCentresPatternedByTheSameStepLoseThatStep) {
+  for (const int steps : {1, 2}) {
+    SCOPED_TRACE(steps);
+    const Model m = circles_and_mirrors(10 * steps);
+    instance(m.hh, m.t, m.pattern, steps);
+    ready();
+    const auto at_h = zrv2_pattern_rules::partners_of_kind(m.hh.node, PATTERN);
+    ASSERT_EQ(at_h.size(), 1u);
+    EXPECT_EQ(zrv2_prune_pattern_symmetry_circle(m.k.node), steps == 1 ? 1 : 0);
+    EXPECT_EQ(at_h[0].constraint->status == PRUNED, steps == 1);
+  }
+}
+
+// Point loop: P = (-3, 0) and N = (3, 0) are mirror images about the y axis X; N steps up once along
+// the pattern f1 (five along y) to N2, N2's mirror image W steps once along f2 (ten along x) to E,
+// E steps down once along f1 to L = (7, 0), and L steps back once along f2 to P. The loop closes, so
+// that last step is implied and its pattern star released; told as two steps back, it stays.
+TEST_F(PatternSymmetrySubrulesTest, LoopOfTwoMirrorsAndTwoPatternsReleasesItsClosingStep) {
+  for (const int back : {-1, -2}) {
+    SCOPED_TRACE(back);
+    erase_all();
+    const Node x = line(0, 0, 0, 1), up = line(-9, 0, 0, 1), across = line(0, -9, 1, 0);
+    for (const Node& fixed : {x, up, across}) ZRV_fix(h, fixed.node);
+    ZRV2_g_node* const f1 = ZRV_add_pattern(h, nullptr, up.node);
+    ZRV2_g_node* const f2 = ZRV_add_pattern(h, nullptr, across.node);
+    ASSERT_NE(f1, nullptr);
+    ASSERT_NE(f2, nullptr);
+    join(ZRV_PARALLEL, up, x);
+    join(ZRV_PERPENDICULAR, across, up);
+    const Node p = point(-3, 0), n = point(3, 0), n2 = point(3, 5), w = point(-3, 5), e = point(7, 5),
+               l = point(7, 0);
+    symmetric(p, n, x);
+    symmetric(n2, w, x);
+    instance(n, n2, f1, 1);
+    instance(w, e, f2, 1);
+    instance(e, l, f1, -1);
+    instance(l, p, f2, back);
+    ready();
+    ZRV2_d_node* closing = nullptr;
+    for (const auto& partner : zrv2_pattern_rules::partners_of_kind(l.node, PATTERN))
+      if (partner.node == p.node) closing = partner.constraint;
+    ASSERT_NE(closing, nullptr);
+    EXPECT_EQ(zrv2_prune_pattern_symmetry_point_loop(p.node), back == -1 ? 1 : 0);
+    EXPECT_EQ(closing->status == PRUNED, back == -1);
+  }
+}
+
+}  // namespace
