@@ -84,6 +84,40 @@ TEST_F(DispatchConfigurationsTest, JoiningLinesOfMirroredChordsAreMadePerpendicu
   }
 }
 
+// Star coincidences. P = (0, 0) on the x axis M has its mirror image P' = (10, 0) about Z (x = 5); the
+// y axis N3 runs through P. N4 = (-4, 0) on M and D = (4, 0) are mirror images about N3, and the
+// lines H (through N4) and J (through D), both at 45 degrees, are mirror images about L through P,
+// all told parallel. L is the midline of H and J, and P, the midpoint of N4 and D, lies on it: P's
+// COINCIDENT with L is released. With D not told on J it stays.
+TEST_F(DispatchConfigurationsTest, MidpointOfMirroredPointsOnTheMidlineOfParallelsLosesItsIncidence) {
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told);
+    restart();
+    const Node m = line(0, 0, 1, 0), n3 = line(0, 0, 0, 1), z = line(5, 0, 0, 1);
+    const Node hh = line(-4, 0, 1, 1), j = line(4, 0, 1, 1), l = line(0, 0, 1, 1);
+    const Node p = point(0, 0), p_image = point(10, 0), n4 = point(-4, 0), d = point(4, 0);
+    ZRV2_d_node* const p_on_m = join(ZRV_COINCIDENT, p, m);
+    join(ZRV_COINCIDENT, p, n3);
+    ZRV2_d_node* const p_on_l = join(ZRV_COINCIDENT, p, l);
+    join(ZRV_COINCIDENT, p_image, m);
+    join(ZRV_COINCIDENT, n4, m);
+    join(ZRV_COINCIDENT, n4, hh);
+    if (told) join(ZRV_COINCIDENT, d, j);
+    join(ZRV_PERPENDICULAR, n3, m);
+    join(ZRV_PERPENDICULAR, z, m);
+    join(ZRV_PARALLEL, hh, l);
+    join(ZRV_PARALLEL, j, l);
+    symmetric(p, p_image, z);
+    symmetric(n4, d, n3);
+    symmetric(hh, j, l);
+    set_up_stars_and_probe([&] {
+      zrv2_prune_symmetry_star_coincidences(p_on_m);
+      EXPECT_EQ(released(p_on_l), told);
+      EXPECT_FALSE(released(p_on_m));
+    });
+  }
+}
+
 // Crossing lines. A = (-4, 0) and B = (4, 0) on the x axis L0 are mirror images about the y axis X,
 // which meets L0 at Q. S1 runs through Q towards (1, 1); m through A and the line n through B are
 // told parallel to it. X1 = (0, 4) on m and V = (6, 2) on n are mirror images about the line l
