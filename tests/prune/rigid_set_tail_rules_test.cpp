@@ -15,6 +15,7 @@
 #include "prune/midpoint_star.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
+#include "geometry/objects/geometry.h"
 #include "prune/rigid_set_rules.h"
 #include "sets/pattern_node.h"
 
@@ -151,6 +152,32 @@ TEST_F(RigidSetTailRulesTest, MidpointStarOfPointsPlacedByOneRigidSetIsImplied) 
     EXPECT_TRUE(listed);
     zrv2_prune_set_midpoints(&root()->unknown_list, &root()->internal_d_list);
     EXPECT_EQ(star->status == PRUNED, k.implied);
+  }
+}
+
+// The chord line of two points of a circular pattern runs from the end nearer the centre's side: for
+// A = (10, 0) and B = (20, 0) about the origin the ends are exchanged, so both orders give the line
+// from (20, 0) towards (10, 0). A linear pattern keeps the order.
+TEST_F(RigidSetTailRulesTest, ChordLineOfACircularPatternStartsAtTheEndAwayFromTheCentre) {
+  ZRV2_g_node* const circular = pattern(true);
+  ZRV2_g_node* const linear = pattern(false);
+  struct Case {
+    ZRV2_g_node* pattern;
+    double ax, bx;
+    double start_x, dx;
+  };
+  for (const Case& c : {Case{circular, 10, 20, 20, -1}, Case{circular, 20, 10, 20, -1}, Case{linear, 10, 20, 10, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.ax << " " << c.bx);
+    const Node a = point(c.ax, 0), b = point(c.bx, 0);
+    ready();
+    ZRV2_g_node* const chord = zrv2_pattern_chord_line(a.node, b.node, c.pattern, &root()->internal_d_list);
+    ASSERT_NE(chord, nullptr);
+    ZRV2_vector_2d at;
+    ZRV2_vector_2d direction;
+    chord->geometry_object()->line_point(at, 1);
+    chord->geometry_object()->reference_direction(direction, 1);
+    EXPECT_NEAR(at.x, c.start_x, 1e-12);
+    EXPECT_NEAR(direction.x, c.dx, 1e-12);
   }
 }
 
