@@ -1,4 +1,4 @@
-// Symmetry within linear patterns: a mirror that repeats what a pattern step already says (or the
+// Symmetry within patterns: a mirror that repeats what a pattern step already says (or the
 // other way round) makes that step, incidence or star implied.
 //
 // The circle sub-rule, with a pattern ten along x per step: the circle K about Z = (0, 2) has its
@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "nodes/geometry/star_node.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_symmetry_points.h"
+#include "sets/pattern_node.h"
 
 namespace {
 
@@ -107,6 +109,36 @@ TEST_F(PatternSymmetrySubrulesTest, LoopOfTwoMirrorsAndTwoPatternsReleasesItsClo
     ASSERT_NE(closing, nullptr);
     EXPECT_EQ(zrv2_prune_pattern_symmetry_point_loop(p.node), back == -1 ? 1 : 0);
     EXPECT_EQ(closing->status == PRUNED, back == -1);
+  }
+}
+
+// Line stars of a circular pattern of four (quarter turns about the origin). L1 (x = 2) and its
+// mirror image M1 (the x axis) about A1 (through O1 = (2, 0) at 45 degrees) turn a quarter into L2
+// (y = 2), M2 (the y axis) and O2 = (0, 2) on L2 and A2: the second mirror repeats the first one's
+// turned image, so its star is reduced. With M2 told two steps from M1 it stays whole.
+TEST_F(PatternSymmetrySubrulesTest, TurnedCopyOfAMirrorIsReducedByTheLineStarsRule) {
+  for (const int steps : {1, 2}) {
+    SCOPED_TRACE(steps);
+    erase_all();
+    ZRV2_g_node* const f = pattern(true);
+    const Node l1 = line(2, 0, 0, 1), m1 = line(0, 0, 1, 0), a1 = line(2, 0, 1, 1);
+    const Node l2 = line(0, 2, -1, 0), m2 = line(0, 0, 0, 1), a2 = line(0, 2, -1, 1);
+    const Node o1 = point(2, 0), o2 = point(0, 2);
+    instance(l1, l2, f, 1);
+    instance(m1, m2, f, steps);
+    instance(o1, o2, f, 1);
+    join(ZRV_PERPENDICULAR, l1, l2);
+    for (const Node& on : {l1, a1}) join(ZRV_COINCIDENT, o1, on);
+    for (const Node& on : {l2, a2}) join(ZRV_COINCIDENT, o2, on);
+    symmetric(l1, m1, a1);
+    symmetric(l2, m2, a2);
+    ready();
+    static_cast<ZRV2_circular_pattern_node*>(f->as_pattern_node())->set_instance_count(4);
+    ZRV2_star_node* const second = symmetry_star(l2.node, m2.node);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->get_state(), 3);
+    EXPECT_EQ(zrv2_prune_pattern_symmetry_line_stars(f), steps == 1 ? 1 : 0);
+    EXPECT_EQ(second->get_state() < 3, steps == 1);
   }
 }
 
