@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "nodes/geometry/star_node.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_symmetry_points.h"
@@ -139,6 +141,46 @@ TEST_F(PatternSymmetrySubrulesTest, TurnedCopyOfAMirrorIsReducedByTheLineStarsRu
     ASSERT_EQ(second->get_state(), 3);
     EXPECT_EQ(zrv2_prune_pattern_symmetry_line_stars(f), steps == 1 ? 1 : 0);
     EXPECT_EQ(second->get_state() < 3, steps == 1);
+  }
+}
+
+// The five-fold rule: the sides s0 .. s4 of a regular pentagon about the origin R (vertex k at
+// 90 + 72 k degrees, radius 10) are the instances of a circular pattern of five. The ends of s0 are
+// mirror images about its perpendicular bisector Y; the vertex opposite s0 lies on Y, so a line E
+// through that vertex and R, told parallel to Y, passes through R by the pattern: E's coincidence
+// with R is released. Not told parallel, it stays.
+TEST_F(PatternSymmetrySubrulesTest, LineFromTheOppositeVertexThroughTheCentreOfAFiveFoldPatternIsImplied) {
+  constexpr double kDegree = 3.14159265358979323846 / 180.0;
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told);
+    erase_all();
+    const Node r = point(0, 0);
+    ZRV_fix(h, r.node);
+    ZRV2_g_node* const f = ZRV_add_pattern(h, nullptr, r.node);
+    ASSERT_NE(f, nullptr);
+    Node vertex[5];
+    Node side[5];
+    for (int k = 0; k < 5; ++k)
+      vertex[k] = point(10 * std::cos((90 + 72 * k) * kDegree), 10 * std::sin((90 + 72 * k) * kDegree));
+    for (int k = 0; k < 5; ++k) {
+      const Node& a = vertex[k];
+      const Node& b = vertex[(k + 1) % 5];
+      side[k] = line(a.owner->x, a.owner->y, b.owner->x - a.owner->x, b.owner->y - a.owner->y);
+      join(ZRV_COINCIDENT, a, side[k]);
+      join(ZRV_COINCIDENT, b, side[k]);
+    }
+    for (int k = 0; k + 1 < 5; ++k) instance(side[k], side[k + 1], f, 1);
+    const double bisector = 126 * kDegree;
+    const Node y = line(0, 0, std::cos(bisector), std::sin(bisector));
+    const Node e = line(0, 0, std::cos(bisector), std::sin(bisector));
+    symmetric(vertex[1], vertex[0], y);
+    join(ZRV_COINCIDENT, vertex[3], e);
+    ZRV2_d_node* const through_centre = join(ZRV_COINCIDENT, r, e);
+    if (told) join(ZRV_PARALLEL, e, y);
+    ready();
+    static_cast<ZRV2_circular_pattern_node*>(f->as_pattern_node())->set_instance_count(5);
+    EXPECT_EQ(zrv2_prune_pattern_symmetry_five_fold(f), told ? 1 : 0);
+    EXPECT_EQ(through_centre->status == PRUNED, told);
   }
 }
 
