@@ -27,7 +27,7 @@ class PatternSymmetrySubrulesTest : public zrv_test::PatternModelTest {
   // The pattern along the reference v (y = -5), K about Z and its instance K2 about Z2, and the
   // mirror images H of Z and T (at x = t_x) of Z2 about the x axis Y, told parallel to v.
   struct Model {
-    Node v, k, hh, t;
+    Node v, k, z, z2, hh, t;
     ZRV2_g_node* pattern;
   };
   Model circles_and_mirrors(double t_x) {
@@ -41,6 +41,8 @@ class PatternSymmetrySubrulesTest : public zrv_test::PatternModelTest {
     const auto [k2, z2] = circle_with_centre(10, 2, 1);
     const Node y = line(0, 0, 1, 0);
     m.k = k;
+    m.z = z;
+    m.z2 = z2;
     m.hh = point(0, -2);
     m.t = point(t_x, -2);
     instance(k, k2, m.pattern, 1);
@@ -77,6 +79,23 @@ TEST_F(PatternSymmetrySubrulesTest, MirroredCentresPatternedByTheSameStepLoseTha
     ASSERT_EQ(at_h.size(), 1u);
     EXPECT_EQ(zrv2_prune_pattern_symmetry_circle(m.k.node), steps == 1 ? 1 : 0);
     EXPECT_EQ(at_h[0].constraint->status == PRUNED, steps == 1);
+  }
+}
+
+// The same circles, with a line A across the pattern through Z whose instance one step on passes
+// through Z2: Z on A follows and is released. Not told across the pattern, it stays.
+TEST_F(PatternSymmetrySubrulesTest, CentreOnALineAcrossThePatternWhoseInstanceMeetsTheNextCentreIsReleased) {
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told);
+    const Model m = circles_and_mirrors(10);
+    const Node a = line(0, 0, 0, 1), q = line(10, 0, 0, 1);
+    instance(a, q, m.pattern, 1);
+    ZRV2_d_node* const z_on_a = join(ZRV_COINCIDENT, m.z, a);
+    join(ZRV_COINCIDENT, m.z2, q);
+    if (told) join(ZRV_PERPENDICULAR, a, m.v);
+    ready();
+    EXPECT_EQ(zrv2_prune_pattern_symmetry_circle(m.k.node), told ? 1 : 0);
+    EXPECT_EQ(z_on_a->status == PRUNED, told);
   }
 }
 
