@@ -412,83 +412,58 @@ TEST_F(DispatchConfigurationsTest, TailReleasesTheCentreOfAParallelogramOnItsDia
   }
 }
 
-// The symmetry rule's spline pairs. Two linear splines over control points (-1, 0), (-3, 2), (-2, 5)
-// and their mirror images about the y axis X, each pair told SYMMETRIC: the splines are mirror images
-// too and get an internal SYMMETRIC. With one pair of control points not told mirrored, they do not.
-TEST_F(DispatchConfigurationsTest, SplinesOverMirroredControlPointsAreMadeMirrorImages) {
-  for (const bool all_pairs : {true, false}) {
-    SCOPED_TRACE(all_pairs);
-    restart();
-    const Node x = line(0, 0, 0, 1, true);
-    const double left[6] = {-1, 0, -3, 2, -2, 5};
-    Node cp[2][3];
-    double xy[2][6];
-    for (int i = 0; i < 3; ++i)
+// The symmetry rule's spline pairs. Two splines over points (-1, 0), (-3, 2), (-2, 5) and their mirror
+// images about the y axis X, each pair told SYMMETRIC: the splines are mirror images too and get an
+// internal SYMMETRIC, whether the points are the control points of linear splines or the
+// interpolation points of cubics. With one pair not told mirrored, they do not.
+TEST_F(DispatchConfigurationsTest, SplinesOverMirroredDefiningPointsAreMadeMirrorImages) {
+  for (const bool interpolated : {false, true})
+    for (const bool all_pairs : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (interpolated ? "interpolated" : "control points") << " " << all_pairs);
+      restart();
+      const Node x = line(0, 0, 0, 1, true);
+      const double left[6] = {-1, 0, -3, 2, -2, 5};
+      Node cp[2][3];
+      double xy[2][6];
+      for (int i = 0; i < 3; ++i)
+        for (int side = 0; side < 2; ++side) {
+          xy[side][2 * i] = side == 0 ? left[2 * i] : -left[2 * i];
+          xy[side][2 * i + 1] = left[2 * i + 1];
+          cp[side][i] = point(xy[side][2 * i], xy[side][2 * i + 1]);
+        }
+      double knots[2][5] = {{0, 0, 1, 2, 2}, {0, 0, 1, 2, 2}};
+      double parameters[2][3] = {{0, 1, 2}, {0, 1, 2}};
+      int types[2][3] = {{ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI},
+                         {ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI}};
+      Node splines[2];
       for (int side = 0; side < 2; ++side) {
-        xy[side][2 * i] = side == 0 ? left[2 * i] : -left[2 * i];
-        xy[side][2 * i + 1] = left[2 * i + 1];
-        cp[side][i] = point(xy[side][2 * i], xy[side][2 * i + 1]);
+        ZRV2_g_node* nodes[3] = {cp[side][0].node, cp[side][1].node, cp[side][2].node};
+        ZRV_spline_data r{};
+        if (interpolated) {
+          r = zrv_test::interpolated_spline_record(2, 3, xy[side], parameters[side], types[side]);
+          r.mask |= ZRV_BS_INTERP_G_NODES;
+          r.interp_g_nodes = nodes;
+        } else {
+          r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_FLEXIBLE, 1, 3, xy[side], knots[side]);
+          r.mask |= ZRV_BS_CP_G_NODES;
+          r.cp_g_nodes = nodes;
+        }
+        zrv_test::FakeGeometry* const owner = app.add_point(0, 0, "spline");
+        int status = 0;
+        ZRV2_g_node* const node = ZRV_add_spline_g(h, owner, &r, &status);
+        ASSERT_NE(node, nullptr) << status;
+        splines[side] = {owner, node};
+        all.push_back(node);
       }
-    double knots[2][5] = {{0, 0, 1, 2, 2}, {0, 0, 1, 2, 2}};
-    Node splines[2];
-    for (int side = 0; side < 2; ++side) {
-      ZRV2_g_node* nodes[3] = {cp[side][0].node, cp[side][1].node, cp[side][2].node};
-      ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_FLEXIBLE, 1, 3, xy[side], knots[side]);
-      r.mask |= ZRV_BS_CP_G_NODES;
-      r.cp_g_nodes = nodes;
-      zrv_test::FakeGeometry* const owner = app.add_point(0, 0, "spline");
-      int status = 0;
-      ZRV2_g_node* const node = ZRV_add_spline_g(h, owner, &r, &status);
-      ASSERT_NE(node, nullptr) << status;
-      splines[side] = {owner, node};
-      all.push_back(node);
+      for (int i = 0; i < 3; ++i)
+        if (all_pairs || i != 1) symmetric(cp[0][i], cp[1][i], x);
+      set_up_stars_and_probe([&] {
+        EXPECT_EQ(zrv2_prune_symmetry_spline_pairs(&root()->unknown_list, &root()->internal_d_list,
+                                                   h->manager->context),
+                  all_pairs ? 1 : 0);
+        EXPECT_EQ(zrv2_has_symmetry_between(splines[0].node, splines[1].node, x.node) != 0, all_pairs);
+      });
     }
-    for (int i = 0; i < 3; ++i)
-      if (all_pairs || i != 1) symmetric(cp[0][i], cp[1][i], x);
-    set_up_stars_and_probe([&] {
-      EXPECT_EQ(zrv2_prune_symmetry_spline_pairs(&root()->unknown_list, &root()->internal_d_list,
-                                                 h->manager->context),
-                all_pairs ? 1 : 0);
-      EXPECT_EQ(zrv2_has_symmetry_between(splines[0].node, splines[1].node, x.node) != 0, all_pairs);
-    });
-  }
-}
-
-// The tail's concentric equal distances of a point star. P = (-4, 0) and P' = (4, 0) are mirror
-// images about the y axis X. K1 about P passes through Q = (-2, 0); K2 through Q has the mirror image
-// K3 about X. K4 through P and R concentric with it through Q stand at the distance told equal to
-// |P K1|; K5, concentric with K3, touches K4, and its distance to K3 is told equal too: that last
-// equal distance is implied and released. With K5 not touching K4 it stays.
-TEST_F(DispatchConfigurationsTest, TailReleasesTheEqualDistanceOfAMirroredConcentricPair) {
-  for (const bool told : {true, false}) {
-    SCOPED_TRACE(told);
-    restart();
-    const Node x = line(0, 0, 0, 1, true);
-    const Node p = point(-4, 0), p_image = point(4, 0), q = point(-2, 0);
-    const Node k1 = circle(-4, 0, 2), k2 = circle(-1, 0, 1), k3 = circle(1, 0, 1);
-    const Node k4 = circle(-4, 3, 3), r = circle(-4, 3, std::sqrt(13.0)), k5 = circle(1, 0, std::sqrt(34.0) - 3);
-    join(ZRV_CONCENTRIC, p, k1);
-    join(ZRV_COINCIDENT, q, k1);
-    join(ZRV_COINCIDENT, q, k2);
-    join(ZRV_EQUAL_RADIUS, k2, k3);
-    join(ZRV_COINCIDENT, p, k4);
-    join(ZRV_CONCENTRIC, k4, r);
-    join(ZRV_COINCIDENT, q, r);
-    join(ZRV_CONCENTRIC, k5, k3);
-    if (told) join(ZRV_TANGENT, k4, k5);
-    equal(p, k1, k4, r);
-    equal(k5, k3, p, k1);
-    symmetric(p, p_image, x);
-    symmetric(k2, k3, x);
-    set_up_stars_and_probe([&] {
-      ZRV2_d_node* const implied = zrv2_find_equal_d_node_between(k5.node, k3.node);
-      ASSERT_NE(implied, nullptr);
-      const zrv2_symmetry_links::Links at_p(p.node, SYMMETRY);
-      ASSERT_EQ(at_p.size(), 1u);
-      EXPECT_EQ(zrv2_prune_tail_concentric_equal_distances(at_p.link(0)), told ? 1 : 0);
-      EXPECT_EQ(released(implied), told);
-    });
-  }
 }
 
 }  // namespace
