@@ -466,4 +466,50 @@ TEST_F(DispatchConfigurationsTest, SplinesOverMirroredDefiningPointsAreMadeMirro
     }
 }
 
+// The star pass's spline points. Two linear splines told mirror images about the y axis X, over
+// control points (-1, 0), (-3, 2), (-2, 5) and their mirror images, not told mirrored: each pair of
+// control points gets an internal SYMMETRIC. Where the two splines share their first control point
+// (on the axis, at (0, 0)), that point is put on X instead.
+TEST_F(DispatchConfigurationsTest, ControlPointsOfMirroredSplinesAreMadeMirrorImages) {
+  for (const bool shared_first : {false, true}) {
+    SCOPED_TRACE(shared_first);
+    restart();
+    const Node x = line(0, 0, 0, 1, true);
+    const double left[6] = {-1, 0, -3, 2, -2, 5};
+    Node cp[2][3];
+    double xy[2][6];
+    for (int i = 0; i < 3; ++i)
+      for (int side = 0; side < 2; ++side) {
+        const bool on_axis = shared_first && i == 0;
+        xy[side][2 * i] = on_axis ? 0.0 : (side == 0 ? left[2 * i] : -left[2 * i]);
+        xy[side][2 * i + 1] = left[2 * i + 1];
+        cp[side][i] = on_axis && side == 1 ? cp[0][0] : point(xy[side][2 * i], xy[side][2 * i + 1]);
+      }
+    double knots[2][5] = {{0, 0, 1, 2, 2}, {0, 0, 1, 2, 2}};
+    Node splines[2];
+    for (int side = 0; side < 2; ++side) {
+      ZRV2_g_node* nodes[3] = {cp[side][0].node, cp[side][1].node, cp[side][2].node};
+      ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_FLEXIBLE, 1, 3, xy[side], knots[side]);
+      r.mask |= ZRV_BS_CP_G_NODES;
+      r.cp_g_nodes = nodes;
+      zrv_test::FakeGeometry* const owner = app.add_point(0, 0, "spline");
+      int status = 0;
+      ZRV2_g_node* const node = ZRV_add_spline_g(h, owner, &r, &status);
+      ASSERT_NE(node, nullptr) << status;
+      splines[side] = {owner, node};
+      all.push_back(node);
+    }
+    symmetric(splines[0], splines[1], x);
+    set_up_stars_and_probe([&] {
+      EXPECT_EQ(zrv2_prune_symmetry_spline_points(x.node, splines[0].node, splines[1].node, &root()->internal_d_list),
+                1);
+      for (int i = shared_first ? 1 : 0; i < 3; ++i)
+        EXPECT_NE(zrv2_has_symmetry_between(cp[0][i].node, cp[1][i].node, x.node), 0) << i;
+      if (shared_first) {
+        EXPECT_EQ(added_between(COINCIDENT, cp[0][0], x), 1);
+      }
+    });
+  }
+}
+
 }  // namespace
