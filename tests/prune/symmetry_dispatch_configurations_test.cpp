@@ -512,4 +512,31 @@ TEST_F(DispatchConfigurationsTest, ControlPointsOfMirroredSplinesAreMadeMirrorIm
   }
 }
 
+// The star pass's conic points: two Bezier conics told mirror images about X, over the same control
+// points as above, not told mirrored: each pair gets an internal SYMMETRIC.
+TEST_F(DispatchConfigurationsTest, ControlPointsOfMirroredConicsAreMadeMirrorImages) {
+  const Node x = line(0, 0, 0, 1, true);
+  const double left[6] = {-1, 0, -3, 2, -2, 5};
+  Node cp[2][3];
+  Node conics[2];
+  for (int side = 0; side < 2; ++side) {
+    for (int i = 0; i < 3; ++i) cp[side][i] = point(side == 0 ? left[2 * i] : -left[2 * i], left[2 * i + 1]);
+    ZRV2_g_node* nodes[3] = {cp[side][0].node, cp[side][1].node, cp[side][2].node};
+    ZRV_conic_data r = zrv_test::bezier_conic_record(ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.5, nodes);
+    zrv_test::FakeGeometry* const owner = app.add_point(0, 0, "conic");
+    int status = 0;
+    ZRV2_g_node* const node = ZRV_add_conic_g(h, owner, &r, &status);
+    ASSERT_NE(node, nullptr) << status;
+    conics[side] = {owner, node};
+    all.push_back(node);
+  }
+  symmetric(conics[0], conics[1], x);
+  set_up_stars_and_probe([&] {
+    const zrv2_symmetry_links::Links pairs(x.node, AXIS_SYMMETRY);
+    ASSERT_GT(pairs.size(), 0u);
+    EXPECT_EQ(zrv2_prune_symmetry_conic_points(pairs.constraint(0), &root()->internal_d_list), 1);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(zrv2_has_symmetry_between(cp[0][i].node, cp[1][i].node, x.node), 0) << i;
+  });
+}
+
 }  // namespace
