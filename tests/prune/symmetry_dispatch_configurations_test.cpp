@@ -63,6 +63,31 @@ class DispatchConfigurationsTest : public EqualDistanceSketch {
     if (told) join(ZRV_PERPENDICULAR, j, s);
     join(ZRV_PERPENDICULAR, g, x);
   }
+  // A spline over three point nodes standing at xy: linear over them as control points, or
+  // quadratic through them as interpolation points.
+  Node spline_over(const Node (&points)[3], double* xy, bool interpolated) {
+    ZRV2_g_node* nodes[3] = {points[0].node, points[1].node, points[2].node};
+    double knots[5] = {0, 0, 1, 2, 2};
+    double parameters[3] = {0, 1, 2};
+    int types[3] = {ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI};
+    ZRV_spline_data r{};
+    if (interpolated) {
+      r = zrv_test::interpolated_spline_record(2, 3, xy, parameters, types);
+      r.mask |= ZRV_BS_INTERP_G_NODES;
+      r.interp_g_nodes = nodes;
+    } else {
+      r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_FLEXIBLE, 1, 3, xy, knots);
+      r.mask |= ZRV_BS_CP_G_NODES;
+      r.cp_g_nodes = nodes;
+    }
+    zrv_test::FakeGeometry* const owner = app.add_point(0, 0, "spline");
+    int status = 0;
+    ZRV2_g_node* const node = ZRV_add_spline_g(h, owner, &r, &status);
+    EXPECT_NE(node, nullptr) << status;
+    all.push_back(node);
+    return {owner, node};
+  }
+
   Node m, p, j, g;
   ZRV2_d_node* p_on_m = nullptr;
   ZRV2_d_node* p_on_j = nullptr;
@@ -431,30 +456,8 @@ TEST_F(DispatchConfigurationsTest, SplinesOverMirroredDefiningPointsAreMadeMirro
           xy[side][2 * i + 1] = left[2 * i + 1];
           cp[side][i] = point(xy[side][2 * i], xy[side][2 * i + 1]);
         }
-      double knots[2][5] = {{0, 0, 1, 2, 2}, {0, 0, 1, 2, 2}};
-      double parameters[2][3] = {{0, 1, 2}, {0, 1, 2}};
-      int types[2][3] = {{ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI},
-                         {ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI}};
-      Node splines[2];
-      for (int side = 0; side < 2; ++side) {
-        ZRV2_g_node* nodes[3] = {cp[side][0].node, cp[side][1].node, cp[side][2].node};
-        ZRV_spline_data r{};
-        if (interpolated) {
-          r = zrv_test::interpolated_spline_record(2, 3, xy[side], parameters[side], types[side]);
-          r.mask |= ZRV_BS_INTERP_G_NODES;
-          r.interp_g_nodes = nodes;
-        } else {
-          r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_FLEXIBLE, 1, 3, xy[side], knots[side]);
-          r.mask |= ZRV_BS_CP_G_NODES;
-          r.cp_g_nodes = nodes;
-        }
-        zrv_test::FakeGeometry* const owner = app.add_point(0, 0, "spline");
-        int status = 0;
-        ZRV2_g_node* const node = ZRV_add_spline_g(h, owner, &r, &status);
-        ASSERT_NE(node, nullptr) << status;
-        splines[side] = {owner, node};
-        all.push_back(node);
-      }
+      const Node splines[2] = {spline_over(cp[0], xy[0], interpolated), spline_over(cp[1], xy[1], interpolated)};
+      ASSERT_NE(splines[1].node, nullptr);
       for (int i = 0; i < 3; ++i)
         if (all_pairs || i != 1) symmetric(cp[0][i], cp[1][i], x);
       set_up_stars_and_probe([&] {
@@ -485,20 +488,8 @@ TEST_F(DispatchConfigurationsTest, ControlPointsOfMirroredSplinesAreMadeMirrorIm
         xy[side][2 * i + 1] = left[2 * i + 1];
         cp[side][i] = on_axis && side == 1 ? cp[0][0] : point(xy[side][2 * i], xy[side][2 * i + 1]);
       }
-    double knots[2][5] = {{0, 0, 1, 2, 2}, {0, 0, 1, 2, 2}};
-    Node splines[2];
-    for (int side = 0; side < 2; ++side) {
-      ZRV2_g_node* nodes[3] = {cp[side][0].node, cp[side][1].node, cp[side][2].node};
-      ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_FLEXIBLE, 1, 3, xy[side], knots[side]);
-      r.mask |= ZRV_BS_CP_G_NODES;
-      r.cp_g_nodes = nodes;
-      zrv_test::FakeGeometry* const owner = app.add_point(0, 0, "spline");
-      int status = 0;
-      ZRV2_g_node* const node = ZRV_add_spline_g(h, owner, &r, &status);
-      ASSERT_NE(node, nullptr) << status;
-      splines[side] = {owner, node};
-      all.push_back(node);
-    }
+    const Node splines[2] = {spline_over(cp[0], xy[0], false), spline_over(cp[1], xy[1], false)};
+    ASSERT_NE(splines[1].node, nullptr);
     symmetric(splines[0], splines[1], x);
     set_up_stars_and_probe([&] {
       EXPECT_EQ(zrv2_prune_symmetry_spline_points(x.node, splines[0].node, splines[1].node, &root()->internal_d_list),
