@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -86,6 +87,17 @@ class DispatchConfigurationsTest : public EqualDistanceSketch {
     EXPECT_NE(node, nullptr) << status;
     all.push_back(node);
     return {owner, node};
+  }
+
+  // Runs a tail rule at a's one SYMMETRY spoke once the stars stand: it answers 1 and releases the
+  // implied constraints exactly when the configuration is told whole.
+  void expect_tail_rule(Node a, int (*rule)(ZRV2_h_node*), bool told, std::initializer_list<ZRV2_d_node*> implied) {
+    set_up_stars_and_probe([&] {
+      const zrv2_symmetry_links::Links at_a(a.node, SYMMETRY);
+      ASSERT_EQ(at_a.size(), 1u);
+      EXPECT_EQ(rule(at_a.link(0)), told ? 1 : 0);
+      for (ZRV2_d_node* d : implied) EXPECT_EQ(released(d), told);
+    });
   }
 
   Node m, p, j, g;
@@ -247,12 +259,8 @@ TEST_F(DispatchConfigurationsTest, TailReleasesTheIncidencesOfTheImagesOfTheCros
     symmetric(b, image, y);
     symmetric(o, o1, y);
     symmetric(o1, o2, x);
-    set_up_stars_and_probe([&] {
-      const zrv2_symmetry_links::Links at_a(a.node, SYMMETRY);
-      ASSERT_EQ(at_a.size(), 1u);
-      EXPECT_EQ(zrv2_prune_tail_crossing_lines(at_a.link(0)), told ? 1 : 0);
-      for (ZRV2_d_node* d : implied) EXPECT_EQ(released(d), told);
-    });
+    expect_tail_rule(a, zrv2_prune_tail_crossing_lines, told,
+                     {implied[0], implied[1], implied[2], implied[3], implied[4]});
   }
 }
 
@@ -282,12 +290,7 @@ TEST_F(DispatchConfigurationsTest, TailReleasesTheSecondCentreOnTheLineThroughTh
     if (told) join(ZRV_PARALLEL, a, x);
     symmetric(a, b, x);
     symmetric(q, q_image, x);
-    set_up_stars_and_probe([&] {
-      const zrv2_symmetry_links::Links at_a(a.node, SYMMETRY);
-      ASSERT_EQ(at_a.size(), 1u);
-      EXPECT_EQ(zrv2_prune_tail_line_point_circles(at_a.link(0)), told ? 1 : 0);
-      EXPECT_EQ(released(h_on_n), told);
-    });
+    expect_tail_rule(a, zrv2_prune_tail_line_point_circles, told, {h_on_n});
   }
 }
 
@@ -321,12 +324,7 @@ TEST_F(DispatchConfigurationsTest, TailReleasesTheSecondMirroredContactOfParalle
     symmetric(o, w, x);
     symmetric(g, hh, x);
     symmetric(j, l, x);
-    set_up_stars_and_probe([&] {
-      const zrv2_symmetry_links::Links at_a(a.node, SYMMETRY);
-      ASSERT_EQ(at_a.size(), 1u);
-      EXPECT_EQ(zrv2_prune_tail_parallel_tangent_circles(at_a.link(0)), told ? 1 : 0);
-      EXPECT_EQ(released(l_on_d), told);
-    });
+    expect_tail_rule(a, zrv2_prune_tail_parallel_tangent_circles, told, {l_on_d});
   }
 }
 
