@@ -14,6 +14,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "nodes/d_node.h"
+#include "prune/direction_class_relation.h"
 #include "prune/direction_constraint_manager.h"
 #include "prune/equal_distance_fixture.h"
 
@@ -79,6 +80,9 @@ TEST_F(DirectionConstraintManagerTest, EachSenseGivesItsQuarterTurns) {
     EXPECT_EQ(turn(manager, a, b), c.turn);
     EXPECT_EQ(manager.relation(a.node, b.node), c.relation);
     EXPECT_EQ(manager.relation(b.node, a.node), c.relation);
+    // The rules read the same relation from the geometries themselves.
+    EXPECT_EQ(zrv2_direction_class_relation(a.node, b.node), c.relation);
+    EXPECT_EQ(zrv2_direction_class_relation(b.node, a.node), c.relation);
     for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
     all.clear();
     directed_ = 0;
@@ -92,8 +96,14 @@ TEST_F(DirectionConstraintManagerTest, WithoutDirectedConstraintsNothingIsClassi
   const Node b = line(0, 1, 1, 0.1);
   ZRV2_d_node* const d = relate(ZRV_PARALLEL, a, b, Sense::none);
   count_directed();
+  // Words an earlier run left on the geometries are cleared all the same.
+  a.node->turn_class = 8;
+  b.node->turn_class = 9;
   zrv2_direction_constraint_manager manager(root());
   manager.start();
+  EXPECT_EQ(a.node->turn_class, 0);
+  EXPECT_EQ(b.node->turn_class, 0);
+  EXPECT_EQ(zrv2_direction_class_relation(a.node, b.node), 0);
   EXPECT_EQ(manager.class_word(a.node), 0);
   EXPECT_EQ(manager.class_word(b.node), 0);
   manager.finish();
@@ -197,6 +207,8 @@ TEST_F(DirectionConstraintManagerTest, UndirectedParallelJoinsTwoClassesAndTakes
   ASSERT_TRUE(one_class(manager, a, e));
   EXPECT_EQ(turn(manager, b, c), 0);
   EXPECT_EQ(manager.relation(a.node, e.node), -1);
+  // The turned class is turned on the geometries too.
+  EXPECT_EQ(zrv2_direction_class_relation(a.node, e.node), -1);
   EXPECT_EQ(bc->alignment, 1);
   EXPECT_TRUE(bc->dimension_data()->test_flag(D::kAttributesFrozen));
   EXPECT_NE(bc->status, NOT_RESOLVABLE);

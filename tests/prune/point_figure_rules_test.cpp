@@ -1016,13 +1016,21 @@ TEST_P(TangentPointTest, TouchingPointOnTheCircleIsImplied) {
 
 INSTANTIATE_TEST_SUITE_P(Pairs, TangentPointTest, ::testing::Bool());
 
-// P the common end of equal tangent segments P-Q and P-R to K, Q and R mirror images about H; M the
-// line from P through K's centre point O. X on M and on H: X lying on M is implied and goes. With X
-// off the axis it stays.
-class BisectorTest : public PointFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+// P the common end of equal tangent segments P-Q and P-R to K; M the line from P through K's centre
+// point O. With Q and R mirror images about H, a point X of M lying on H has its incidence with M
+// implied; off H it stays. With Q and R the ends of a midpoint star, only the midpoint's own incidence
+// with M goes: another point of M stays, even one on the line through the midpoint.
+struct BisectorCase {
+  const char* name;
+  bool midpoint_star;
+  bool x_is_the_star_point;  // X on the axis H, or X the midpoint
+  bool released;
+};
+
+class BisectorTest : public PointFigureRulesTest, public ::testing::WithParamInterface<BisectorCase> {};
 
 TEST_P(BisectorTest, AxisPointOnTheBisectorIsImplied) {
-  const bool on_axis = GetParam();
+  const BisectorCase& c = GetParam();
   const double h3 = std::sqrt(3.0) / 2.0;
   const Node k = circle(0, 0, 1);
   const Node o = point(0, 0);
@@ -1039,16 +1047,27 @@ TEST_P(BisectorTest, AxisPointOnTheBisectorIsImplied) {
   join(ZRV_TANGENT, n, k);
   for (const auto& [pt, ln] : {std::pair{p, l}, {q, l}, {p, n}, {r, n}, {p, m}, {o, m}}) on(pt, ln);
   ZRV2_d_node* const x_on_m = join(ZRV_COINCIDENT, x, m);
-  if (on_axis) on(x, axis);
-  symmetric(q, r, axis);
+  if (c.midpoint_star) {
+    const Node mid = c.x_is_the_star_point ? x : point(0, -0.5);
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_MIDPOINT, 0.0, q.owner, r.owner), q.node, r.node, mid.node), nullptr);
+    if (!c.x_is_the_star_point) on(mid, axis);
+  } else {
+    if (c.x_is_the_star_point) on(x, axis);
+    symmetric(q, r, axis);
+  }
   equal(p, q, p, r);
   set_up_stars_and_probe([&] {
-    EXPECT_EQ(zrv2_prune_bisector_incidence(p.node), on_axis ? 1u : 0u);
-    EXPECT_EQ(released(x_on_m), on_axis);
+    EXPECT_EQ(zrv2_prune_bisector_incidence(p.node), c.released ? 1u : 0u);
+    EXPECT_EQ(released(x_on_m), c.released);
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Axis, BisectorTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Stars, BisectorTest,
+                         ::testing::Values(BisectorCase{"symmetry_point_on_axis", false, true, true},
+                                           BisectorCase{"symmetry_point_off_axis", false, false, false},
+                                           BisectorCase{"midpoint_itself", true, true, true},
+                                           BisectorCase{"other_point_than_midpoint", true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Five vertices of a regular hexagon on K: P where the tangent L1 touches, Q, F, then M level with F
 // on a line I parallel to L1, and N. |PQ| = |QF| = |MN| = |NP| in one group: the figure is symmetric
