@@ -17,6 +17,7 @@
 #include "prune/direction_class_relation.h"
 #include "prune/direction_constraint_manager.h"
 #include "prune/equal_distance_fixture.h"
+#include "support/fake_ellipses.h"
 
 namespace {
 
@@ -212,6 +213,44 @@ TEST_F(DirectionConstraintManagerTest, UndirectedParallelJoinsTwoClassesAndTakes
   EXPECT_EQ(bc->alignment, 1);
   EXPECT_TRUE(bc->dimension_data()->test_flag(D::kAttributesFrozen));
   EXPECT_NE(bc->status, NOT_RESOLVABLE);
+}
+
+// Finish writes the senses of the other directed kinds too: a SYMMETRIC with an explicit sense
+// takes its half space from it, a COINCIDENT between two ellipses of one class takes the half space
+// their quarter turns imply (2 for opposite directions), and both are frozen.
+TEST_F(DirectionConstraintManagerTest, SymmetricAndCoincidentEllipsesTakeTheirSense) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(h);
+  for (const bool positive : {true, false}) {
+    SCOPED_TRACE(positive ? "positive" : "negative");
+    const Node a = point(-1, 0);
+    const Node b = point(1, 0);
+    const Node axis = line(0, 0, 0, 1);
+    const Node e1 = add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 3, 1), false);
+    const Node e2 = add(zrv_test::add_ellipse(app, 0, 0, positive ? 1 : -1, 0, 3, 1), false);
+    ZRV2_d_node* const mirror =
+        ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node);
+    ASSERT_NE(mirror, nullptr);
+    D* const mirror_data = mirror->dimension_data();
+    ASSERT_NE(mirror_data, nullptr);
+    mirror_data->set_flag(D::kAlignmentSpecified | D::kAlignmentExplicit);
+    mirror_data->assign_flag(D::kAlignmentAlign, positive);
+    relate(ZRV_PARALLEL, e1, e2, positive ? Sense::positive : Sense::negative);
+    ZRV2_d_node* const on = join(ZRV_COINCIDENT, e1, e2);
+    ASSERT_NE(on, nullptr);
+    count_directed();
+    zrv2_direction_constraint_manager manager(root());
+    manager.start();
+    manager.finish();
+    EXPECT_EQ(mirror_data->alignment_attribute(2), positive ? 1 : 2);
+    EXPECT_TRUE(mirror_data->test_flag(D::kAttributesFrozen));
+    EXPECT_EQ(on->dimension_data()->alignment_attribute(2), positive ? 1 : 2);
+    EXPECT_TRUE(on->dimension_data()->test_flag(D::kAttributesFrozen));
+    for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
+    all.clear();
+    directed_ = 0;
+  }
+  zrv_test::ellipse_minor_radii().clear();
 }
 
 // The constraints left for finish are ordered by misfit, an active one before a released one when
