@@ -396,6 +396,9 @@ int zrv2_concentric_tangent_distances_at(ZRV2_g_node* c, ZRV2_d_node_list* inter
         ZRV2_g_node* const g = group_of(md.d);
         ZRV2_d_node* const e = zrv2_find_equal_d_node_between(c, c2);
         if (e != nullptr && group_of(e) == g) continue;
+        // A gap member the group already had and released stood for the same length: adding it
+        // again changes nothing, and each pass would add it and see it go again.
+        if (e == nullptr && group_holds_pair(g, c, c2)) continue;
         if (e != nullptr) {
           merge_into(g, group_of(e));
         } else if (zrv2_new_equal_distance_member(c, c2, g, internal) == nullptr) {

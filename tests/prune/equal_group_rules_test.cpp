@@ -147,6 +147,33 @@ TEST_F(EqualGroupRulesTest, ConcentricCirclesTouchingStripLinesTakeTheWidth) {
   }
 }
 
+// The gap member between the concentric circles, once added and then released by another rule,
+// is not added again: the walker finds the released member in the strip's group and answers 0,
+// where it used to add it again on the next pass (and the loop went round as long as some rule
+// released it).
+TEST_F(EqualGroupRulesTest, ReleasedConcentricGapMemberIsNotAddedAgain) {
+  const Node m = line(0, 0, 1, 0, true);
+  const Node n = line(0, 4, 1, 0.01);
+  const Node c = circle(0, 1, 1), c2 = circle(0.1, 1.05, 3);
+  const Node a = point(10, 0, true), b = point(10, 4.2);
+  join(ZRV_TANGENT, c, m);
+  join(ZRV_TANGENT, c2, n);
+  join(ZRV_CONCENTRIC, c, c2);
+  equal(m, n, a, b);
+  ZRV2_d_node* gap = nullptr;
+  int again = -1;
+  set_up_and_probe([&] {
+    ASSERT_EQ(zrv2_concentric_tangent_distances_at(c.node, &root()->internal_d_list), 1);
+    gap = zrv2_find_equal_d_node_between(c.node, c2.node);
+    ASSERT_NE(gap, nullptr);
+    gap->release_with_status(PRUNED);
+    again = zrv2_concentric_tangent_distances_at(c.node, &root()->internal_d_list);
+  });
+  EXPECT_EQ(again, 0);
+  EXPECT_TRUE(released(gap));
+  EXPECT_EQ(added_between(DISTANCE, c, c2), 0);
+}
+
 // Two groups measuring the gap between one pair of parallel lines, once between the lines and once
 // between a point of each on a common perpendicular, are one group: the one processed takes the other
 // in, and its members then report one group.
