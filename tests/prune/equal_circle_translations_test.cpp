@@ -61,6 +61,24 @@ TEST_F(EqualCirclesOnTangentTest, LinkingAddsTheTouchingSegmentToTheCentresGroup
   EXPECT_EQ(again, 0);
 }
 
+// The touching points' member, once added and then released by another rule, is not added again:
+// the group still holds it, so the rule answers 0 where it used to add it on every pass.
+TEST_F(EqualCirclesOnTangentTest, ReleasedTouchingSegmentIsNotAddedAgain) {
+  build();
+  tie_centres_to_other_pair();
+  int again = -1;
+  ZRV2_d_node* touching = nullptr;
+  set_up_and_probe([&] {
+    ASSERT_EQ(zrv2_equal_circles_on_tangent(&root()->unknown_list, &root()->internal_d_list), 1);
+    touching = zrv2_find_equal_d_node_between(t1.node, t2.node);
+    ASSERT_NE(touching, nullptr);
+    touching->release_with_status(PRUNED);
+    again = zrv2_equal_circles_on_tangent(&root()->unknown_list, &root()->internal_d_list);
+  });
+  EXPECT_EQ(again, 0);
+  EXPECT_EQ(added_between(DISTANCE, t1, t2), 0);
+}
+
 // The other two ways linking completes the figure: with only the touching points tied to another
 // pair, the centres join the touching points' group; with both tied, each to a pair of its own, the
 // two groups become one. Either way once.
