@@ -2,6 +2,7 @@
 
 #include "nodes/constraints/equal_size.h"
 #include "nodes/constraints/mirror_pruning.h"
+#include "nodes/end_link_walk.h"
 #include "prune/equal_distance_common.h"
 
 using namespace zrv2_eqd;
@@ -77,4 +78,18 @@ bool zrv2_group_holds_pair(ZRV2_g_node* group_node, ZRV2_g_node* a, ZRV2_g_node*
     if ((one_class(x, a) && one_class(y, b)) || (one_class(x, b) && one_class(y, a))) return true;
   }
   return false;
+}
+
+bool zrv2_pairs_ever_grouped(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d) {
+  if (a == nullptr || b == nullptr) return false;
+  bool found = false;
+  // A's own end links, released ones included (an active-only lookup misses the members that the
+  // release of their partners took with them).
+  zrv2_walk::for_all_links(a->end_links, [&](ZRV2_h_node* link) {
+    if (found) return;
+    ZRV2_d_node* const m = zrv2_walk::constraint_of(link);
+    if (!is_member(m) || !one_class(zrv2_walk::far_node(link), b)) return;
+    found = zrv2_group_holds_pair(m->get_equal_group_owner(), c, d);
+  });
+  return found;
 }
