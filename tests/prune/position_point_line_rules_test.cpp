@@ -370,19 +370,23 @@ TEST_F(PointLinePositionRulesTest, TangentCirclesOnCentreLineSketchSolvesWithThe
 // N (y = 0) and L2 (y = 4) are parallel; Ci (centre (0, 2)) touches both; Ck touches N with its
 // fixed centre at (10, 2 + offset). Only with the centres' join parallel to N is Ck's touch of L2
 // implied. With N free nothing fixes its direction, and the rule gives N up.
+// Centres along N a resolution or more apart (10 here): the second circle's tangent to the parallel
+// goes. Off N's direction, with N free, or with the centres closer than the linear resolution (one
+// centre, no direction to judge) nothing goes.
 class ParallelTangentsTest : public PointLinePositionRulesTest,
-                             public ::testing::WithParamInterface<std::tuple<double, bool>> {};
+                             public ::testing::WithParamInterface<std::tuple<double, bool, bool>> {};
 
 TEST_P(ParallelTangentsTest, SecondCircleTouchesTheParallelOnlyWithCentresAlongN) {
-  const auto [offset, n_fixed] = GetParam();
-  const bool implied = offset == 0.0 && n_fixed;
+  const auto [offset, n_fixed, close] = GetParam();
+  const bool implied = offset == 0.0 && n_fixed && !close;
   const Node n = line(0, 0, 1, 0, n_fixed);
+  const double x = close ? 0.3 * n.node->context->linear_resolution : 10.0;
   const Node l2 = line(0, 4.1, 1, 0.01);
   join(ZRV_PARALLEL, l2, n);
   const Node ci = circle(0, 2, 2);
-  const Node ck = circle(10, 2 + offset, 2 + offset);
+  const Node ck = circle(x, 2 + offset, 2 + offset);
   const Node ci_centre = point(0, 2, true);
-  const Node ck_centre = point(10, 2 + offset, true);
+  const Node ck_centre = point(x, 2 + offset, true);
   join(ZRV_CONCENTRIC, ci_centre, ci);
   join(ZRV_CONCENTRIC, ck_centre, ck);
   join(ZRV_TANGENT, ci, n);
@@ -392,11 +396,14 @@ TEST_P(ParallelTangentsTest, SecondCircleTouchesTheParallelOnlyWithCentresAlongN
   const Outcome o = run_rule(repeated, [&] { zrv2_line_rule_parallel_tangents(n.node); });
   ASSERT_TRUE(o.open_before);
   EXPECT_EQ(o.released_by_rule, implied);
-  expect_only(o, repeated, implied);
+  // Two equal circles on one centre give the rest of the pass other things to release.
+  if (!close) expect_only(o, repeated, implied);
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, ParallelTangentsTest,
-                         ::testing::Combine(::testing::Values(0.0, 0.5), ::testing::Bool()));
+                         ::testing::Values(std::tuple{0.0, true, false}, std::tuple{0.0, false, false},
+                                           std::tuple{0.5, true, false}, std::tuple{0.5, false, false},
+                                           std::tuple{0.0, true, true}));
 
 // ---- contact normals through a common centre ----
 
