@@ -20,6 +20,7 @@
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "nodes/constraints/equal_d_node.h"
+#include "nodes/end_link_walk.h"
 #include "prune/equal_distance_fixture.h"
 #include "prune/position_point_line_rules.h"
 
@@ -217,6 +218,7 @@ struct AxisCase {
   double mirror_error;  // offset of the second point from the mirror image of the first
   bool same_group;      // both members in one equal-distance group
   bool released;        // the second member goes
+  bool fixed_p = false; // P itself is fixed (on the axis)
 };
 
 class EqualDistancesAboutAxisTest : public PointLinePositionRulesTest,
@@ -232,10 +234,16 @@ TEST_P(EqualDistancesAboutAxisTest, SecondMemberGoesOnlyForMirroredPointsOfOneGr
     join(ZRV_COINCIDENT, a, axis);
     join(ZRV_COINCIDENT, b, axis);
   }
-  const Node p = point(0.2, 3);
+  const Node p = c.fixed_p ? point(0, 3, true) : point(0.2, 3);
   join(ZRV_COINCIDENT, p, axis);
-  const Node f1 = point(-4, 1, true);
-  const Node f2 = point(4 + c.mirror_error, 1, true);
+  // With P fixed the mirrored points are free, each one with a fixed point there (their fixed
+  // representatives), so the members from P are not between two fixed points.
+  const Node f1 = point(-4, 1, !c.fixed_p);
+  const Node f2 = point(4 + c.mirror_error, 1, !c.fixed_p);
+  if (c.fixed_p) {
+    join(ZRV_COINCIDENT, f1, point(-4, 1, true));
+    join(ZRV_COINCIDENT, f2, point(4 + c.mirror_error, 1, true));
+  }
   if (c.same_group) {
     // A third member keeps the group open when one of the two goes (a group never keeps a single
     // open member).
@@ -251,8 +259,8 @@ TEST_P(EqualDistancesAboutAxisTest, SecondMemberGoesOnlyForMirroredPointsOfOneGr
     equal(p, f1, q, r);
     equal(p, f2, s, t);
   }
-  ZRV2_d_node *first = nullptr, *second = nullptr;
-  bool first_open = false, second_open = false;
+  ZRV2_d_node *first = nullptr, *second = nullptr, *later = nullptr;
+  bool first_open = false, second_open = false, later_released = false;
   int released_by_rule = 0;
   // Judged in the loop's first round, before the equal-distance rules, and read at once: with both
   // mirrored points fixed, the midpoint of the fixed pair (an equal-distance rule) holds P on their
@@ -266,18 +274,28 @@ TEST_P(EqualDistancesAboutAxisTest, SecondMemberGoesOnlyForMirroredPointsOfOneGr
     ASSERT_NE(second, nullptr);
     first_open = !released(first);
     second_open = !released(second);
+    // Of the pair, the member later in P's stack of members is the one that goes.
+    ZRV2_stack<ZRV2_h_node> members;
+    p.node->collect_equality_constraints(members);
+    for (std::size_t i = 0; i < members.count(); ++i) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(members.at(i));
+      if (d == first || d == second) later = d;
+    }
     zrv2_point_rule_equal_distances_about_axis(p.node);
     released_by_rule = (released(first) ? 1 : 0) + (released(second) ? 1 : 0);
+    later_released = later != nullptr && released(later);
   });
   ASSERT_TRUE(first_open && second_open);
   EXPECT_EQ(released_by_rule, c.released ? 1 : 0) << c.name;
+  EXPECT_EQ(later_released, c.released) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EqualDistancesAboutAxisTest,
                          ::testing::Values(AxisCase{"fixed axis", true, 0.0, true, true},
                                            AxisCase{"axis through two fixed points", false, 0.0, true, true},
                                            AxisCase{"points not mirrored", true, 1e-3, true, false},
-                                           AxisCase{"members of different groups", true, 0.0, false, false}),
+                                           AxisCase{"members of different groups", true, 0.0, false, false},
+                                           AxisCase{"P fixed", true, 0.0, true, false, true}),
                          [](const ::testing::TestParamInfo<AxisCase>& info) {
                            std::string name = info.param.name;
                            for (char& ch : name)
