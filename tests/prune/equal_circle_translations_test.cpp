@@ -132,6 +132,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, EqualCirclesNearMissTest,
                          ::testing::Values(NearMiss{true, 5.0, true, true}, NearMiss{false, 4.0, false, true},
                                            NearMiss{false, 5.0, true, false}));
 
+// K1 touching L and a line L' joined to L by a COINCIDENT (one identity class): its two tangents
+// give one record, not two.
+TEST_F(EqualCirclesOnTangentTest, TwoTangentsToOneLineGiveOneRecord) {
+  build();
+  const Node l_again = line(0.5, 0.02, 1, 0.001);
+  join(ZRV_COINCIDENT, l_again, l);
+  join(ZRV_TANGENT, k1, l_again);
+  // Read right after the analysis set-up: the loop's first rules release the repeated tangent
+  // before this rule would see it. The radius class the loop would draw is given here.
+  set_up();
+  k1.node->relabel_radius_class(5);
+  ASSERT_GT(l.node->identity_class, 0);
+  ASSERT_EQ(l.node->identity_class, l_again.node->identity_class);
+  ZRV2_stack<ZRV2_h_node> links;
+  zrv2_collect_active_constraints_of_kind(k1.node, TANGENT, links);
+  ASSERT_EQ(links.count(), 2u);
+  ZRV2_stack<zrv2_tangent_record> stack;
+  zrv2_collect_tangent_records(k1.node, stack, 0);
+  EXPECT_EQ(stack.count(), 1u);
+  zrv2_match_tangent_records(stack, nullptr);
+}
+
 // Records of one circle: in the loop K1 gives one for its tangent; in the tail it gives none while
 // its centre has no members, though the touching point has. A lone record matches nothing and is freed.
 TEST_F(EqualCirclesOnTangentTest, TailRecordsNeedMembersAtTheCentre) {
