@@ -44,6 +44,16 @@ class EqualRigidDistancesTest : public zrv_test::PruneSketch {
     p.d = constrain(ZRV_DISTANCE, value, p.a, p.na, p.b, p.nb);
     return p;
   }
+  // Two circles centred at (x1, 0) and (x2, y2) with a (rigid) distance `value` between them.
+  Pair circles(double x1, double r1, double x2, double y2, double r2, double value) {
+    Pair p;
+    p.a = app.add_circle(x1, 0, r1);
+    p.b = app.add_circle(x2, y2, r2);
+    p.na = add(p.a);
+    p.nb = add(p.b);
+    p.d = constrain(ZRV_DISTANCE, value, p.a, p.na, p.b, p.nb);
+    return p;
+  }
   void set_up() {
     root()->unknown_list.count_by_kind_all();
     zrv2_analysis_setup(root());
@@ -144,11 +154,7 @@ TEST_F(EqualRigidDistancesTest, KindsAndCoincidentEndsNeverEnter) {
   ZRV2_g_node* const nq = add(q);
   constrain(ZRV_COINCIDENT, 0.0, q, nq, l, nl);
   ZRV2_d_node* const joined = constrain(ZRV_DISTANCE, 10.0, q, nq, l, nl);
-  FakeGeometry* const c1 = app.add_circle(50, 0, 3);
-  FakeGeometry* const c2 = app.add_circle(70, 0, 4);
-  ZRV2_g_node* const n1 = add(c1);
-  ZRV2_g_node* const n2 = add(c2);
-  ZRV2_d_node* const apart = constrain(ZRV_DISTANCE, 10.0, c1, n1, c2, n2);
+  ZRV2_d_node* const apart = circles(50, 3, 70, 0, 4, 10.0).d;
   set_up();
   EXPECT_EQ(link(), 0);
   EXPECT_EQ(prune(), 0);
@@ -165,18 +171,14 @@ class RigidCircleGapTest : public EqualRigidDistancesTest, public ::testing::Wit
 TEST_P(RigidCircleGapTest, EntersOnlyWhenConcentric) {
   const bool concentric = GetParam();
   const Pair p1 = pair(0, 0, 2.0);
-  FakeGeometry* const c1 = app.add_circle(50, 0, 3);
-  FakeGeometry* const c2 = app.add_circle(50.2, 0.1, 5);
-  ZRV2_g_node* const n1 = add(c1);
-  ZRV2_g_node* const n2 = add(c2);
-  ZRV2_d_node* const gap = constrain(ZRV_DISTANCE, 2.0, c1, n1, c2, n2);
+  const Pair gap = circles(50, 3, 50.2, 0.1, 5, 2.0);
   set_up();
-  n1->relabel_location_class(concentric ? 7 : 8);
-  n2->relabel_location_class(7);
+  gap.na->relabel_location_class(concentric ? 7 : 8);
+  gap.nb->relabel_location_class(7);
   EXPECT_EQ(link(), concentric ? 1 : 0);
-  EXPECT_EQ(zrv2_same_equal_group(p1.na, p1.nb, n1, n2), concentric);
+  EXPECT_EQ(zrv2_same_equal_group(p1.na, p1.nb, gap.na, gap.nb), concentric);
   prune();
-  EXPECT_EQ((gap->status == PRUNED ? 1 : 0) + (p1.d->status == PRUNED ? 1 : 0), concentric ? 1 : 0);
+  EXPECT_EQ((gap.d->status == PRUNED ? 1 : 0) + (p1.d->status == PRUNED ? 1 : 0), concentric ? 1 : 0);
 }
 INSTANTIATE_TEST_SUITE_P(Circles, RigidCircleGapTest, ::testing::Bool());
 
