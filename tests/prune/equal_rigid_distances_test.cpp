@@ -277,23 +277,22 @@ TEST_F(EqualRigidDistancesTest, JoinedDistancesGetTheirPlaceBackAndSolve) {
   FakeGeometry* const c = app.add_point(25, 4);
   ZRV2_g_node* const nc = add(c);
   ZRV2_d_node* const bc = constrain(ZRV_DISTANCE, 10.0, p1.b, p1.nb, c, nc);
-  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-  EXPECT_GE(observer.changes[zrv2_loop_position(61)], 1);
-  EXPECT_EQ(ZRV_status_d(h, p1.d), D_SOLVED);
-  EXPECT_EQ(ZRV_status_d(h, bc), D_SOLVED);
-  EXPECT_NEAR(distance(p1.a, p1.b), 10.0, 1e-7);
-  EXPECT_NEAR(distance(p1.b, c), 10.0, 1e-7);
-  // A second evaluation from a moved start joins them again (what the first joined does not stop
-  // it) and solves the same way.
-  c->x += 1.0;
-  c->y -= 2.0;
-  observer = zrv_test::PassObserver();
-  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-  EXPECT_GE(observer.changes[zrv2_loop_position(61)], 1);
-  EXPECT_EQ(ZRV_status_d(h, p1.d), D_SOLVED);
-  EXPECT_EQ(ZRV_status_d(h, bc), D_SOLVED);
-  EXPECT_NEAR(distance(p1.a, p1.b), 10.0, 1e-7);
-  EXPECT_NEAR(distance(p1.b, c), 10.0, 1e-7);
+  // The second evaluation, from a moved start, joins them again (what the first joined does not
+  // stop it) and solves the same way.
+  for (const int run : {1, 2}) {
+    SCOPED_TRACE(run);
+    if (run == 2) {
+      c->x += 1.0;
+      c->y -= 2.0;
+      observer = zrv_test::PassObserver();
+    }
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_GE(observer.changes[zrv2_loop_position(61)], 1);
+    EXPECT_EQ(ZRV_status_d(h, p1.d), D_SOLVED);
+    EXPECT_EQ(ZRV_status_d(h, bc), D_SOLVED);
+    EXPECT_NEAR(distance(p1.a, p1.b), 10.0, 1e-7);
+    EXPECT_NEAR(distance(p1.b, c), 10.0, 1e-7);
+  }
 }
 
 // Near miss: values apart by more than the linear resolution are not joined and nothing is released.
