@@ -11,6 +11,7 @@
 #include "prune/equal_distance_neighbour_rules.h"
 #include "prune/figure_rule_steps.h"
 #include "prune/redundancy_neighbour_passes.h"
+#include "prune/redundancy_shared_queries.h"
 
 using namespace zrv2_eqd;
 using zrv2_fig::distinct;
@@ -96,6 +97,9 @@ namespace {
 int add_equal_offsets(ZRV2_g_node* x, ZRV2_g_node* f, ZRV2_g_node* i, ZRV2_g_node* m, ZRV2_d_node_list* list) {
   ZRV2_idimension_system* const system = x->dimension_system();
   if (system == nullptr) return 0;
+  // Recorded on an earlier pass and a member since released (which dissolves a group of two): the
+  // equality stands, and recording it again would restart the loop on every pass.
+  if (zrv2_pairs_ever_grouped(f, i, f, m)) return 0;
   auto* const e = new ZRV2_equal_distance_d_node(f, i, f, m, list, nullptr, 0);
   e->reset_for_evaluation(0);
   e->expand_into_group(&system->unknown_list, list, &system->equal_group_counter, 0);

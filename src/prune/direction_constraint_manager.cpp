@@ -113,7 +113,13 @@ std::int32_t zrv2_direction_constraint_manager::class_word(const ZRV2_g_node* g)
   return it != words_.end() ? it->second : 0;
 }
 
-void zrv2_direction_constraint_manager::set_word(const ZRV2_g_node* g, std::int32_t w) { words_[g] = w; }
+// The word is also published on the geometry, where the rules and the implied-parallel orientation
+// read it (zrv2_direction_class_relation); the manager's own copy is the one it classifies by, so a
+// word left on a geometry by an earlier run never counts as classified.
+void zrv2_direction_constraint_manager::set_word(ZRV2_g_node* g, std::int32_t w) {
+  words_[g] = w;
+  g->turn_class = w;
+}
 
 bool zrv2_direction_constraint_manager::is_conflict(const ZRV2_d_node* d) const {
   return d != nullptr && std::find(conflict_list_.begin(), conflict_list_.end(), d) != conflict_list_.end();
@@ -128,7 +134,14 @@ void zrv2_direction_constraint_manager::mark_conflict(ZRV2_d_node* d) {
 void zrv2_direction_constraint_manager::start() {
   words_.clear();
   class_counter_ = 0;
-  if (system_ == nullptr || system_->counts.aligned_directions == 0) return;
+  if (system_ == nullptr) return;
+  const auto clear_ends = [](ZRV2_d_node* d) {
+    for (ZRV2_g_node* g : {d->first_end_node(), d->second_end_node()})
+      if (g != nullptr) g->turn_class = 0;
+  };
+  for_each_constraint(&system_->d_list, clear_ends);
+  for_each_constraint(&system_->internal_d_list, clear_ends);
+  if (system_->counts.aligned_directions == 0) return;
   classify_list(&system_->d_list);
   classify_list(&system_->internal_d_list);
 }

@@ -6,8 +6,9 @@
 // marks constraints whose senses contradict their class. At the end of the loop it writes the senses
 // the classes imply back into the constraints and reports contradicting ones NOT_RESOLVABLE.
 //
-// Class words live in the manager (not on the nodes): class id in the upper bits (a multiple of 4,
-// 0 unclassified), quarter turns in the low two bits. Every walk uses an explicit work stack and
+// Class word: class id in the upper bits (a multiple of 4, 0 unclassified), quarter turns in the low
+// two bits. The manager classifies by its own copy and publishes every word on the geometry
+// (ZRV2_g_node::turn_class), where it stays valid until the next start. Every walk uses an explicit work stack and
 // moves a geometry at most once per class id, so it ends on any graph.
 
 #include <cstdint>
@@ -50,7 +51,7 @@ class zrv2_direction_constraint_manager {
   static bool is_directed(const ZRV2_d_node* d);
 
  private:
-  void set_word(const ZRV2_g_node* g, std::int32_t w);
+  void set_word(ZRV2_g_node* g, std::int32_t w);
   void classify_list(ZRV2_d_node_list* list);
   void spread_class(ZRV2_g_node* g, std::int32_t w);
   void enter_constraint(ZRV2_d_node* d);

@@ -118,8 +118,11 @@ int zrv2_match_tangent_records(ZRV2_stack<zrv2_tangent_record>& stack, ZRV2_d_no
         zrv2_merge_equal_groups(g1, g2);
         ++count;
       } else if (g1 != nullptr) {
+        // A member the group had and released is not added again (it would be on every pass).
+        if (zrv2_group_holds_pair(group_of(m1), t1, t2)) continue;
         if (zrv2_new_equal_dist_member(t1, t2, g1, list, nullptr) != nullptr) ++count;
       } else if (g2 != nullptr) {
+        if (zrv2_group_holds_pair(group_of(m2), c1, c2)) continue;
         if (zrv2_new_equal_dist_member(c1, c2, g2, list, nullptr) != nullptr) ++count;
       }
     }

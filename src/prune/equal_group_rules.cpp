@@ -16,6 +16,7 @@
 #include "nodes/typed_node_lists.h"
 #include "prune/equal_distance_common.h"
 #include "prune/equal_distance_rules.h"
+#include "prune/redundancy_shared_queries.h"
 
 using namespace zrv2_eqd;
 
@@ -41,16 +42,6 @@ bool ends_of(ZRV2_d_node* m, ZRV2_g_node*& a, ZRV2_g_node*& b) {
   a = m != nullptr ? m->first_end_node() : nullptr;
   b = m != nullptr ? m->second_end_node() : nullptr;
   return a != nullptr && b != nullptr;
-}
-
-// True when a member of the group, a released one included, joins the classes of a and b.
-bool group_holds_pair(ZRV2_g_node* group_node, ZRV2_g_node* a, ZRV2_g_node* b) {
-  for (ZRV2_d_node* m : members_of(as_group(group_node))) {
-    ZRV2_g_node *x, *y;
-    if (!ends_of(m, x, y)) continue;
-    if ((one_class(x, a) && one_class(y, b)) || (one_class(x, b) && one_class(y, a))) return true;
-  }
-  return false;
 }
 
 // Merges `source` into `target` unless they are one group; true when members moved.
@@ -396,6 +387,9 @@ int zrv2_concentric_tangent_distances_at(ZRV2_g_node* c, ZRV2_d_node_list* inter
         ZRV2_g_node* const g = group_of(md.d);
         ZRV2_d_node* const e = zrv2_find_equal_d_node_between(c, c2);
         if (e != nullptr && group_of(e) == g) continue;
+        // A gap member the group already had and released stood for the same length: adding it
+        // again changes nothing, and each pass would add it and see it go again.
+        if (e == nullptr && zrv2_group_holds_pair(g, c, c2)) continue;
         if (e != nullptr) {
           merge_into(g, group_of(e));
         } else if (zrv2_new_equal_distance_member(c, c2, g, internal) == nullptr) {
@@ -422,7 +416,7 @@ int zrv2_add_tangent_radius_member(ZRV2_g_node* m, ZRV2_g_node* n, ZRV2_g_node* 
       if (zrv2_same_equal_group(p, c, m, n)) continue;
       // A radius member this group already had and released stood for the same length: adding it
       // again changes nothing, and each pass would add it and see it go again.
-      if (group_holds_pair(group, p, c)) continue;
+      if (zrv2_group_holds_pair(group, p, c)) continue;
       if (zrv2_new_equal_distance_member(p, c, group, internal) != nullptr) return 1;
     }
   }

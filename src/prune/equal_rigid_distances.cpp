@@ -15,6 +15,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/equal_distance_groups.h"
+#include "prune/redundancy_shared_queries.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -130,6 +131,9 @@ int zrv2_prune_equal_rigid_distances(ZRV2_manager_globals* context, ZRV2_model_s
     if ((share_identity(g3, g1) && share_identity(g4, g2)) || (share_identity(g4, g1) && share_identity(g3, g2)))
       continue;
     if (zrv2_same_equal_group(g1, g2, g3, g4)) continue;
+    // Linked on an earlier pass and a member since released (which dissolves the group of two): the
+    // link stands, and making it again would restart the loop on every pass.
+    if (zrv2_pairs_ever_grouped(g1, g2, g3, g4)) continue;
     ZRV2_idimension_system* const system = g1->dimension_system();
     if (system == nullptr) continue;
     auto* const link = new ZRV2_equal_distance_d_node(g1, g2, g3, g4, internal, nullptr, 0);

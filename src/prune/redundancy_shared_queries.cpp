@@ -1,6 +1,8 @@
 #include "prune/redundancy_shared_queries.h"
 
+#include "nodes/constraints/equal_size.h"
 #include "nodes/constraints/mirror_pruning.h"
+#include "nodes/end_link_walk.h"
 #include "prune/equal_distance_common.h"
 
 using namespace zrv2_eqd;
@@ -59,4 +61,35 @@ int zrv2_prune_second_member(ZRV2_g_node* f, ZRV2_g_node* n, ZRV2_g_node* m) {
     }
   }
   return 0;
+}
+
+bool zrv2_group_holds_pair(ZRV2_g_node* group_node, ZRV2_g_node* a, ZRV2_g_node* b) {
+  ZRV2_g_node* const as_size = group_node != nullptr ? group_node->as_equal_size() : nullptr;
+  ZRV2_equal_size* const group = static_cast<ZRV2_equal_size*>(as_size);
+  if (group == nullptr) return false;
+  // The member count bounds the walk over the group's ring of member links.
+  const int bound = group->member_count();
+  ZRV2_hes_node* link = group->first_member_link();
+  for (int n = 0; link != nullptr && n < bound; ++n, link = group->next_member_link(link)) {
+    ZRV2_d_node* const m = link->member();
+    ZRV2_g_node* const x = m != nullptr ? m->first_end_node() : nullptr;
+    ZRV2_g_node* const y = m != nullptr ? m->second_end_node() : nullptr;
+    if (x == nullptr || y == nullptr) continue;
+    if ((one_class(x, a) && one_class(y, b)) || (one_class(x, b) && one_class(y, a))) return true;
+  }
+  return false;
+}
+
+bool zrv2_pairs_ever_grouped(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d) {
+  if (a == nullptr || b == nullptr) return false;
+  bool found = false;
+  // A's own end links, released ones included (an active-only lookup misses the members that the
+  // release of their partners took with them).
+  zrv2_walk::for_all_links(a->end_links, [&](ZRV2_h_node* link) {
+    if (found) return;
+    ZRV2_d_node* const m = zrv2_walk::constraint_of(link);
+    if (!is_member(m) || !one_class(zrv2_walk::far_node(link), b)) return;
+    found = zrv2_group_holds_pair(m->get_equal_group_owner(), c, d);
+  });
+  return found;
 }

@@ -22,3 +22,11 @@ void zrv2_prune_with_mirror_images(ZRV2_d_node* d, ZRV2_node* unused = nullptr);
 // Over N's equality members to F's class: the first member of N to M's class in the same group is
 // released PRUNED and 1 answered; 0 when there is none.
 int zrv2_prune_second_member(ZRV2_g_node* f, ZRV2_g_node* n, ZRV2_g_node* m);
+// True when a member of the group, a released one included, joins the classes of A and B. The rules
+// that add a member ask it first: a member the group had and released stood for the same length, and
+// adding it again would change nothing but restart the loop on every pass.
+bool zrv2_group_holds_pair(ZRV2_g_node* group, ZRV2_g_node* a, ZRV2_g_node* b);
+// True when a member from A to B's class, released ones included, belongs to a group that holds C-D
+// (released members included): the pairs were made equal once, even when the group has since been
+// dissolved by releases.
+bool zrv2_pairs_ever_grouped(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d);

@@ -447,35 +447,46 @@ TEST_F(CircleFigureRulesTest, DoubleRadiusLinkingAddsTheMissingLineThroughTheCen
 // ---- diametral tangent points ----
 
 // P and Q on X touched by the parallel tangents tP and tQ; F through the centre, I through P and M
-// through Q parallel to F: linking records |FI| = |FM| once, pruning then releases one point's
-// incidence with X; the sketch solves with P on X.
-TEST_F(CircleFigureRulesTest, DiametralTangentPointsGiveEqualOffsetsOnce) {
-  const Node x = circle(0, 0, 2, true);
-  const Node c0 = point(0, 0);
-  const Node p = point(0.1, 2.05);
-  const Node q = point(-0.05, -2);
-  const Node tp = line(0, 2, 1, 0.01);
-  const Node tq = line(0, -2, 1, 0);
-  const Node f = line(0, 0, 0.02, 1);
-  const Node i = line(0.1, 2, 0, 1);
-  const Node m = line(-0.05, -2, 0.01, 1);
-  join(ZRV_CONCENTRIC, c0, x);
-  join(ZRV_COINCIDENT, c0, f);
-  ZRV2_d_node* const p_on = join(ZRV_COINCIDENT, p, x);
-  ZRV2_d_node* const q_on = join(ZRV_COINCIDENT, q, x);
-  for (const auto& [pt, ln] : {std::pair{p, tp}, {q, tq}, {p, i}, {q, m}}) join(ZRV_COINCIDENT, pt, ln);
-  join(ZRV_TANGENT, x, tp);
-  join(ZRV_TANGENT, x, tq);
-  join(ZRV_PARALLEL, tp, tq);
-  join(ZRV_PARALLEL, i, f);
-  join(ZRV_PARALLEL, m, f);
-  join(ZRV_PARALLEL, f, line(5, 5, 0, 1, true));
-  join(ZRV_PARALLEL, tq, line(5, 5, 1, 0, true));
-  // An equality elsewhere, so the redundancy pass runs at all.
-  const Node far1 = point(10, 0, true);
-  const Node far2 = point(13, 0);
-  const Node far3 = point(10, 3.1);
-  equal(far1, far2, far1, far3);
+// through Q parallel to F.
+class DiametralTangentPointsTest : public CircleFigureRulesTest {
+ protected:
+  void build() {
+    x = circle(0, 0, 2, true);
+    const Node c0 = point(0, 0);
+    p = point(0.1, 2.05);
+    q = point(-0.05, -2);
+    tp = line(0, 2, 1, 0.01);
+    const Node tq = line(0, -2, 1, 0);
+    f = line(0, 0, 0.02, 1);
+    i = line(0.1, 2, 0, 1);
+    m = line(-0.05, -2, 0.01, 1);
+    join(ZRV_CONCENTRIC, c0, x);
+    join(ZRV_COINCIDENT, c0, f);
+    p_on = join(ZRV_COINCIDENT, p, x);
+    q_on = join(ZRV_COINCIDENT, q, x);
+    for (const auto& [pt, ln] : {std::pair{p, tp}, {q, tq}, {p, i}, {q, m}}) join(ZRV_COINCIDENT, pt, ln);
+    join(ZRV_TANGENT, x, tp);
+    join(ZRV_TANGENT, x, tq);
+    join(ZRV_PARALLEL, tp, tq);
+    join(ZRV_PARALLEL, i, f);
+    join(ZRV_PARALLEL, m, f);
+    join(ZRV_PARALLEL, f, line(5, 5, 0, 1, true));
+    join(ZRV_PARALLEL, tq, line(5, 5, 1, 0, true));
+    // An equality elsewhere, so the redundancy pass runs at all.
+    const Node far1 = point(10, 0, true);
+    const Node far2 = point(13, 0);
+    const Node far3 = point(10, 3.1);
+    equal(far1, far2, far1, far3);
+  }
+  Node x, p, q, tp, f, i, m;
+  ZRV2_d_node* p_on = nullptr;
+  ZRV2_d_node* q_on = nullptr;
+};
+
+// Linking records |FI| = |FM| once, pruning then releases one point's incidence with X; the sketch
+// solves with P on X.
+TEST_F(DiametralTangentPointsTest, GiveEqualOffsetsOnce) {
+  build();
   set_up_and_probe([&] {
     ZRV2_d_node_list* const list = &root()->internal_d_list;
     EXPECT_EQ(zrv2_prune_diametral_tangent_points(x.node, list), 1);
@@ -493,6 +504,26 @@ TEST_F(CircleFigureRulesTest, DiametralTangentPointsGiveEqualOffsetsOnce) {
   EXPECT_NEAR(gap(p.owner, tp.owner), 0.0, kTol);
   EXPECT_NEAR(gap(p.owner, f.owner), gap(q.owner, f.owner), kTol);
 }
+
+// Either offset member released by another rule after linking: the group still holds it, so linking
+// records nothing again (it recorded a new equality on every pass).
+class DiametralReleasedOffsetTest : public DiametralTangentPointsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DiametralReleasedOffsetTest, IsNotRecordedAgain) {
+  const bool through_q = GetParam();
+  build();
+  int again = -1;
+  set_up_and_probe([&] {
+    ZRV2_d_node_list* const list = &root()->internal_d_list;
+    ASSERT_EQ(zrv2_prune_diametral_tangent_points(x.node, list), 1);
+    ZRV2_d_node* const offset = zrv2_find_equal_d_node_between(f.node, through_q ? m.node : i.node);
+    ASSERT_NE(offset, nullptr);
+    offset->release_with_status(PRUNED);
+    again = zrv2_prune_diametral_tangent_points(x.node, list);
+  });
+  EXPECT_EQ(again, 0);
+}
+INSTANTIATE_TEST_SUITE_P(Offsets, DiametralReleasedOffsetTest, ::testing::Bool());
 
 // One tangent line, or two that are not parallel: nothing.
 TEST_F(CircleFigureRulesTest, DiametralTangentPointsNeedTwoParallelTangents) {

@@ -357,6 +357,29 @@ TEST_F(SymmetricLines, SenseOfMirroredLinesFollowsTheAxisAlongOrAcrossThem) {
   }
 }
 
+TEST_F(SymmetricLines, SensesPutTheMirroredPairAcrossTheAxisThoughItIsDrawnAlongIt) {
+  // e1 and e2 held anti-parallel and mirrored about x with the aligned sense: the mirror must turn
+  // e1's direction round, so e1 crosses the axis at right angles and e2, its own mirror image, is
+  // the same line reversed. The pair is drawn lying along the axis: only the direction classes tell
+  // the pair lies across it.
+  FakeGeometry* e1 = app.add_line(0, 1, 1, 0.1);
+  FakeGeometry* e2 = app.add_line(0, -1.5, -1, 0.2);
+  FakeGeometry* x = app.add_line(0, 0, 1, 0.05);
+  ZRV2_g_node* n1 = add(e1, true);
+  ZRV2_g_node* n2 = add(e2);
+  ZRV2_g_node* nx = add(x);
+  directed(ZRV_PARALLEL, ZRV_ALIGNMENT_ANTI_ALIGN, e1, n1, e2, n2);
+  ZRV2_d_node* s = symmetric(ZRV_ALIGNMENT_ALIGN, e1, n1, e2, n2, nx);
+  evaluate();
+
+  EXPECT_EQ(ZRV_status_d(h, s), D_SOLVED);
+  EXPECT_NEAR(dot(e1, x), 0.0, 1e-9);
+  EXPECT_NEAR(cross(e1, e2), 0.0, 1e-9);
+  EXPECT_LT(dot(e1, e2), 0.0);
+  // e2 on the line e1.
+  EXPECT_NEAR((e2->x - e1->x) * e1->dy - (e2->y - e1->y) * e1->dx, 0.0, 1e-9);
+}
+
 TEST_F(SymmetricLines, FixedEndMirroredAboutAFixedAxisRelatesTheFreeEndToFixedParallels) {
   // A fixed axis (the y axis) mirrors the fixed line f onto the direction of the fixed line m; the
   // free end n is held aligned with m. A symmetry whose mirrored directions agree fits, one asking

@@ -14,8 +14,10 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "nodes/d_node.h"
+#include "prune/direction_class_relation.h"
 #include "prune/direction_constraint_manager.h"
 #include "prune/equal_distance_fixture.h"
+#include "support/fake_ellipses.h"
 
 namespace {
 
@@ -79,6 +81,9 @@ TEST_F(DirectionConstraintManagerTest, EachSenseGivesItsQuarterTurns) {
     EXPECT_EQ(turn(manager, a, b), c.turn);
     EXPECT_EQ(manager.relation(a.node, b.node), c.relation);
     EXPECT_EQ(manager.relation(b.node, a.node), c.relation);
+    // The rules read the same relation from the geometries themselves.
+    EXPECT_EQ(zrv2_direction_class_relation(a.node, b.node), c.relation);
+    EXPECT_EQ(zrv2_direction_class_relation(b.node, a.node), c.relation);
     for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
     all.clear();
     directed_ = 0;
@@ -92,8 +97,14 @@ TEST_F(DirectionConstraintManagerTest, WithoutDirectedConstraintsNothingIsClassi
   const Node b = line(0, 1, 1, 0.1);
   ZRV2_d_node* const d = relate(ZRV_PARALLEL, a, b, Sense::none);
   count_directed();
+  // Words an earlier run left on the geometries are cleared all the same.
+  a.node->turn_class = 8;
+  b.node->turn_class = 9;
   zrv2_direction_constraint_manager manager(root());
   manager.start();
+  EXPECT_EQ(a.node->turn_class, 0);
+  EXPECT_EQ(b.node->turn_class, 0);
+  EXPECT_EQ(zrv2_direction_class_relation(a.node, b.node), 0);
   EXPECT_EQ(manager.class_word(a.node), 0);
   EXPECT_EQ(manager.class_word(b.node), 0);
   manager.finish();
@@ -197,9 +208,49 @@ TEST_F(DirectionConstraintManagerTest, UndirectedParallelJoinsTwoClassesAndTakes
   ASSERT_TRUE(one_class(manager, a, e));
   EXPECT_EQ(turn(manager, b, c), 0);
   EXPECT_EQ(manager.relation(a.node, e.node), -1);
+  // The turned class is turned on the geometries too.
+  EXPECT_EQ(zrv2_direction_class_relation(a.node, e.node), -1);
   EXPECT_EQ(bc->alignment, 1);
   EXPECT_TRUE(bc->dimension_data()->test_flag(D::kAttributesFrozen));
   EXPECT_NE(bc->status, NOT_RESOLVABLE);
+}
+
+// Finish writes the senses of the other directed kinds too: a SYMMETRIC with an explicit sense
+// takes its half space from it, a COINCIDENT between two ellipses of one class takes the half space
+// their quarter turns imply (2 for opposite directions), and both are frozen.
+TEST_F(DirectionConstraintManagerTest, SymmetricAndCoincidentEllipsesTakeTheirSense) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(h);
+  for (const bool positive : {true, false}) {
+    SCOPED_TRACE(positive ? "positive" : "negative");
+    const Node a = point(-1, 0);
+    const Node b = point(1, 0);
+    const Node axis = line(0, 0, 0, 1);
+    const Node e1 = add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 3, 1), false);
+    const Node e2 = add(zrv_test::add_ellipse(app, 0, 0, positive ? 1 : -1, 0, 3, 1), false);
+    ZRV2_d_node* const mirror =
+        ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node);
+    ASSERT_NE(mirror, nullptr);
+    D* const mirror_data = mirror->dimension_data();
+    ASSERT_NE(mirror_data, nullptr);
+    mirror_data->set_flag(D::kAlignmentSpecified | D::kAlignmentExplicit);
+    mirror_data->assign_flag(D::kAlignmentAlign, positive);
+    relate(ZRV_PARALLEL, e1, e2, positive ? Sense::positive : Sense::negative);
+    ZRV2_d_node* const on = join(ZRV_COINCIDENT, e1, e2);
+    ASSERT_NE(on, nullptr);
+    count_directed();
+    zrv2_direction_constraint_manager manager(root());
+    manager.start();
+    manager.finish();
+    EXPECT_EQ(mirror_data->alignment_attribute(2), positive ? 1 : 2);
+    EXPECT_TRUE(mirror_data->test_flag(D::kAttributesFrozen));
+    EXPECT_EQ(on->dimension_data()->alignment_attribute(2), positive ? 1 : 2);
+    EXPECT_TRUE(on->dimension_data()->test_flag(D::kAttributesFrozen));
+    for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
+    all.clear();
+    directed_ = 0;
+  }
+  zrv_test::ellipse_minor_radii().clear();
 }
 
 // The constraints left for finish are ordered by misfit, an active one before a released one when

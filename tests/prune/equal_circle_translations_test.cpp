@@ -61,6 +61,24 @@ TEST_F(EqualCirclesOnTangentTest, LinkingAddsTheTouchingSegmentToTheCentresGroup
   EXPECT_EQ(again, 0);
 }
 
+// The touching points' member, once added and then released by another rule, is not added again:
+// the group still holds it, so the rule answers 0 where it used to add it on every pass.
+TEST_F(EqualCirclesOnTangentTest, ReleasedTouchingSegmentIsNotAddedAgain) {
+  build();
+  tie_centres_to_other_pair();
+  int again = -1;
+  ZRV2_d_node* touching = nullptr;
+  set_up_and_probe([&] {
+    ASSERT_EQ(zrv2_equal_circles_on_tangent(&root()->unknown_list, &root()->internal_d_list), 1);
+    touching = zrv2_find_equal_d_node_between(t1.node, t2.node);
+    ASSERT_NE(touching, nullptr);
+    touching->release_with_status(PRUNED);
+    again = zrv2_equal_circles_on_tangent(&root()->unknown_list, &root()->internal_d_list);
+  });
+  EXPECT_EQ(again, 0);
+  EXPECT_EQ(added_between(DISTANCE, t1, t2), 0);
+}
+
 // The other two ways linking completes the figure: with only the touching points tied to another
 // pair, the centres join the touching points' group; with both tied, each to a pair of its own, the
 // two groups become one. Either way once.
@@ -113,6 +131,28 @@ TEST_P(EqualCirclesNearMissTest, PairsNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, EqualCirclesNearMissTest,
                          ::testing::Values(NearMiss{true, 5.0, true, true}, NearMiss{false, 4.0, false, true},
                                            NearMiss{false, 5.0, true, false}));
+
+// K1 touching L and a line L' joined to L by a COINCIDENT (one identity class): its two tangents
+// give one record, not two.
+TEST_F(EqualCirclesOnTangentTest, TwoTangentsToOneLineGiveOneRecord) {
+  build();
+  const Node l_again = line(0.5, 0.02, 1, 0.001);
+  join(ZRV_COINCIDENT, l_again, l);
+  join(ZRV_TANGENT, k1, l_again);
+  // Read right after the analysis set-up: the loop's first rules release the repeated tangent
+  // before this rule would see it. The radius class the loop would draw is given here.
+  set_up();
+  k1.node->relabel_radius_class(5);
+  ASSERT_GT(l.node->identity_class, 0);
+  ASSERT_EQ(l.node->identity_class, l_again.node->identity_class);
+  ZRV2_stack<ZRV2_h_node> links;
+  zrv2_collect_active_constraints_of_kind(k1.node, TANGENT, links);
+  ASSERT_EQ(links.count(), 2u);
+  ZRV2_stack<zrv2_tangent_record> stack;
+  zrv2_collect_tangent_records(k1.node, stack, 0);
+  EXPECT_EQ(stack.count(), 1u);
+  zrv2_match_tangent_records(stack, nullptr);
+}
 
 // Records of one circle: in the loop K1 gives one for its tangent; in the tail it gives none while
 // its centre has no members, though the touching point has. A lone record matches nothing and is freed.

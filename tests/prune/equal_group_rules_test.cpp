@@ -15,7 +15,22 @@ namespace {
 
 using zrv_test::EqualDistanceSketch;
 
-class EqualGroupRulesTest : public EqualDistanceSketch {};
+class EqualGroupRulesTest : public EqualDistanceSketch {
+ protected:
+  // Lines M (fixed) and N tied to A-B by a member; C touches M, C2 touches N, concentric when asked.
+  struct Strip {
+    Node m, n, c, c2;
+  };
+  Strip concentric_strip(bool concentric) {
+    Strip s{line(0, 0, 1, 0, true), line(0, 4, 1, 0.01), circle(0, 1, 1), circle(0.1, 1.05, 3)};
+    const Node a = point(10, 0, true), b = point(10, 4.2);
+    join(ZRV_TANGENT, s.c, s.m);
+    join(ZRV_TANGENT, s.c2, s.n);
+    if (concentric) join(ZRV_CONCENTRIC, s.c, s.c2);
+    equal(s.m, s.n, a, b);
+    return s;
+  }
+};
 
 // A point lying on a line at the group distance from it: the group's value is zero, so the other
 // pair of points becomes one point and every member is released, once. The sketch solves with A on B.
@@ -129,14 +144,7 @@ TEST_F(EqualGroupRulesTest, CircleBetweenStripLinesTakesTheWidthAsRadius) {
 TEST_F(EqualGroupRulesTest, ConcentricCirclesTouchingStripLinesTakeTheWidth) {
   for (const bool concentric : {true, false}) {
     SCOPED_TRACE(concentric ? "concentric" : "apart");
-    const Node m = line(0, 0, 1, 0, true);
-    const Node n = line(0, 4, 1, 0.01);
-    const Node c = circle(0, 1, 1), c2 = circle(0.1, 1.05, 3);
-    const Node a = point(10, 0, true), b = point(10, 4.2);
-    join(ZRV_TANGENT, c, m);
-    join(ZRV_TANGENT, c2, n);
-    if (concentric) join(ZRV_CONCENTRIC, c, c2);
-    equal(m, n, a, b);
+    const auto [m, n, c, c2] = concentric_strip(concentric);
     set_up_and_probe([&] {
       EXPECT_EQ(zrv2_concentric_tangent_distances_at(c.node, &root()->internal_d_list), concentric ? 1 : 0);
       EXPECT_EQ(zrv2_same_equal_group(c.node, c2.node, m.node, n.node), concentric);
@@ -145,6 +153,26 @@ TEST_F(EqualGroupRulesTest, ConcentricCirclesTouchingStripLinesTakeTheWidth) {
     for (ZRV2_g_node* g : all) ZRV_erase_g(h, g);
     all.clear();
   }
+}
+
+// The gap member between the concentric circles, once added and then released by another rule,
+// is not added again: the walker finds the released member in the strip's group and answers 0,
+// where it used to add it again on the next pass (and the loop went round as long as some rule
+// released it).
+TEST_F(EqualGroupRulesTest, ReleasedConcentricGapMemberIsNotAddedAgain) {
+  const auto [m, n, c, c2] = concentric_strip(true);
+  ZRV2_d_node* gap = nullptr;
+  int again = -1;
+  set_up_and_probe([&] {
+    ASSERT_EQ(zrv2_concentric_tangent_distances_at(c.node, &root()->internal_d_list), 1);
+    gap = zrv2_find_equal_d_node_between(c.node, c2.node);
+    ASSERT_NE(gap, nullptr);
+    gap->release_with_status(PRUNED);
+    again = zrv2_concentric_tangent_distances_at(c.node, &root()->internal_d_list);
+  });
+  EXPECT_EQ(again, 0);
+  EXPECT_TRUE(released(gap));
+  EXPECT_EQ(added_between(DISTANCE, c, c2), 0);
 }
 
 // Two groups measuring the gap between one pair of parallel lines, once between the lines and once

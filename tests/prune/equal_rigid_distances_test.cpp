@@ -44,6 +44,16 @@ class EqualRigidDistancesTest : public zrv_test::PruneSketch {
     p.d = constrain(ZRV_DISTANCE, value, p.a, p.na, p.b, p.nb);
     return p;
   }
+  // Two circles centred at (x1, 0) and (x2, y2) with a (rigid) distance `value` between them.
+  Pair circles(double x1, double r1, double x2, double y2, double r2, double value) {
+    Pair p;
+    p.a = app.add_circle(x1, 0, r1);
+    p.b = app.add_circle(x2, y2, r2);
+    p.na = add(p.a);
+    p.nb = add(p.b);
+    p.d = constrain(ZRV_DISTANCE, value, p.a, p.na, p.b, p.nb);
+    return p;
+  }
   void set_up() {
     root()->unknown_list.count_by_kind_all();
     zrv2_analysis_setup(root());
@@ -144,17 +154,48 @@ TEST_F(EqualRigidDistancesTest, KindsAndCoincidentEndsNeverEnter) {
   ZRV2_g_node* const nq = add(q);
   constrain(ZRV_COINCIDENT, 0.0, q, nq, l, nl);
   ZRV2_d_node* const joined = constrain(ZRV_DISTANCE, 10.0, q, nq, l, nl);
-  FakeGeometry* const c1 = app.add_circle(50, 0, 3);
-  FakeGeometry* const c2 = app.add_circle(70, 0, 4);
-  ZRV2_g_node* const n1 = add(c1);
-  ZRV2_g_node* const n2 = add(c2);
-  ZRV2_d_node* const apart = constrain(ZRV_DISTANCE, 10.0, c1, n1, c2, n2);
+  ZRV2_d_node* const apart = circles(50, 3, 70, 0, 4, 10.0).d;
   set_up();
   EXPECT_EQ(link(), 0);
   EXPECT_EQ(prune(), 0);
   EXPECT_NE(joined->status, PRUNED);
   EXPECT_NE(apart->status, PRUNED);
   (void)p1;
+}
+
+// Two circles enter only when concentric (one location class, as the loop's class drawing gives a
+// CONCENTRIC pair): the rigid distance between them of the value of another rigid distance is then
+// joined to it in the loop and one of the two is released in the tail; apart, nothing happens.
+class RigidCircleGapTest : public EqualRigidDistancesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RigidCircleGapTest, EntersOnlyWhenConcentric) {
+  const bool concentric = GetParam();
+  const Pair p1 = pair(0, 0, 2.0);
+  const Pair gap = circles(50, 3, 50.2, 0.1, 5, 2.0);
+  set_up();
+  gap.na->relabel_location_class(concentric ? 7 : 8);
+  gap.nb->relabel_location_class(7);
+  EXPECT_EQ(link(), concentric ? 1 : 0);
+  EXPECT_EQ(zrv2_same_equal_group(p1.na, p1.nb, gap.na, gap.nb), concentric);
+  prune();
+  EXPECT_EQ((gap.d->status == PRUNED ? 1 : 0) + (p1.d->status == PRUNED ? 1 : 0), concentric ? 1 : 0);
+}
+INSTANTIATE_TEST_SUITE_P(Circles, RigidCircleGapTest, ::testing::Bool());
+
+// A member of a link released by another rule (which dissolves the group of two) does not make the
+// loop link the pair again: the link stands, one record, nothing added.
+TEST_F(EqualRigidDistancesTest, ReleasedMemberIsNotLinkedAgain) {
+  const Pair p1 = pair(0, 0, 10.0);
+  const Pair p2 = pair(0, 20, 10.0);
+  set_up();
+  ASSERT_EQ(link(), 1);
+  ASSERT_EQ(second.count(), 2u);
+  second.at(0)->release_with_status(PRUNED);
+  EXPECT_EQ(link(), 0);
+  EXPECT_EQ(link_records(), 1);
+  EXPECT_EQ(first.count(), 2u);
+  (void)p1;
+  (void)p2;
 }
 
 // A rigid distance whose value is not a number never joins a group nor is released.
@@ -236,12 +277,22 @@ TEST_F(EqualRigidDistancesTest, JoinedDistancesGetTheirPlaceBackAndSolve) {
   FakeGeometry* const c = app.add_point(25, 4);
   ZRV2_g_node* const nc = add(c);
   ZRV2_d_node* const bc = constrain(ZRV_DISTANCE, 10.0, p1.b, p1.nb, c, nc);
-  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-  EXPECT_GE(observer.changes[zrv2_loop_position(61)], 1);
-  EXPECT_EQ(ZRV_status_d(h, p1.d), D_SOLVED);
-  EXPECT_EQ(ZRV_status_d(h, bc), D_SOLVED);
-  EXPECT_NEAR(distance(p1.a, p1.b), 10.0, 1e-7);
-  EXPECT_NEAR(distance(p1.b, c), 10.0, 1e-7);
+  // The second evaluation, from a moved start, joins them again (what the first joined does not
+  // stop it) and solves the same way.
+  for (const int run : {1, 2}) {
+    SCOPED_TRACE(run);
+    if (run == 2) {
+      c->x += 1.0;
+      c->y -= 2.0;
+      observer = zrv_test::PassObserver();
+    }
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_GE(observer.changes[zrv2_loop_position(61)], 1);
+    EXPECT_EQ(ZRV_status_d(h, p1.d), D_SOLVED);
+    EXPECT_EQ(ZRV_status_d(h, bc), D_SOLVED);
+    EXPECT_NEAR(distance(p1.a, p1.b), 10.0, 1e-7);
+    EXPECT_NEAR(distance(p1.b, c), 10.0, 1e-7);
+  }
 }
 
 // Near miss: values apart by more than the linear resolution are not joined and nothing is released.

@@ -235,8 +235,12 @@ INSTANTIATE_TEST_SUITE_P(Groups, CongruentChainsTest, ::testing::Bool());
 
 // A hexagon with parallel opposite sides, |PQ| = |ST| in one group, Q-R and T-U each in a group of
 // its own side pair. The loop's merge mode joins the groups of Q-R and T-U (one merge: R-S and U-P
-// come along); the tail's release mode then drops T-U and U-P, which repeat Q-R and R-S.
-TEST_F(PointFigureRulesTest, ParallelHexagonMergesThenReleases) {
+// come along); the tail's release mode then drops T-U and U-P, which repeat Q-R and R-S. Without a
+// member between U and P the pair Q-R, T-U is handled all the same.
+class ParallelHexagonTest : public PointFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ParallelHexagonTest, MergesThenReleases) {
+  const bool with_up = GetParam();
   const Node l1 = line(0, 0, 1, 0);
   const Node l2 = line(4, 0, 0.6, 0.8);
   const Node l3 = line(7, 4, -0.6, 0.8);
@@ -267,8 +271,23 @@ TEST_F(PointFigureRulesTest, ParallelHexagonMergesThenReleases) {
   join(ZRV_PARALLEL, l6, l3);
   equal(p, q, s, t);
   equal(q, r, r, s);
-  equal(t, u, u, p);
+  if (with_up) {
+    equal(t, u, u, p);
+  } else {
+    equal(t, u, point(30, 30), point(34, 30));
+  }
   set_up_and_probe([&] {
+    if (!with_up) {
+      ZRV2_d_node* const tu = between(t, u);
+      ASSERT_TRUE(tu != nullptr && between(u, p) == nullptr);
+      EXPECT_EQ(zrv2_parallel_hexagon_equalities(p.node, nullptr), 0u);
+      EXPECT_EQ(zrv2_parallel_hexagon_equalities(p.node, &root()->unknown_list), 1u);
+      EXPECT_TRUE(zrv2_same_equal_group(q.node, r.node, t.node, u.node));
+      EXPECT_EQ(zrv2_prune_parallel_hexagons(p.node), 1u);
+      EXPECT_TRUE(released(tu));
+      EXPECT_FALSE(released(between(q, r)) || released(between(r, s)));
+      return;
+    }
     // Opposite sides: P-Q with S-T, Q-R with T-U, R-S with U-P.
     ZRV2_d_node* const sides[3][2] = {
         {between(p, q), between(s, t)}, {between(q, r), between(t, u)}, {between(r, s), between(u, p)}};
@@ -288,6 +307,8 @@ TEST_F(PointFigureRulesTest, ParallelHexagonMergesThenReleases) {
   });
 }
 
+INSTANTIATE_TEST_SUITE_P(Sides, ParallelHexagonTest, ::testing::Bool());
+
 TEST_F(PointFigureRulesTest, ParallelHexagonsNeedEqualDistancesInTheSystem) {
   const Node p = point(0, 0);
   const Node q = point(4, 0);
@@ -302,11 +323,19 @@ TEST_F(PointFigureRulesTest, ParallelHexagonsNeedEqualDistancesInTheSystem) {
 // ---- ladders ----
 
 // A and B on the base line, equal rungs across it to F and G, |AB| = |FG| in one group: the far-end
-// distance goes. A system whose recursion budget is spent searches no ladder and keeps its flag.
-class LadderBudgetTest : public PointFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+// distance goes. With |FG| in a group of its own (another number than |AB|'s) it stays. A system
+// whose recursion budget is spent searches no ladder and keeps its flag.
+struct LadderFarEndCase {
+  const char* name;
+  bool spent;
+  bool far_end_in_the_reference_group;
+  bool released;
+};
+
+class LadderBudgetTest : public PointFigureRulesTest, public ::testing::WithParamInterface<LadderFarEndCase> {};
 
 TEST_P(LadderBudgetTest, LadderReleasesTheFarEndDistanceWhileTheBudgetLasts) {
-  const bool spent = GetParam();
+  const LadderFarEndCase& c = GetParam();
   const Node base = line(0, 0, 1, 0);
   const Node ra = line(0, 0, 0, 1);
   const Node rb = line(4, 0, 0, 1);
@@ -318,15 +347,20 @@ TEST_P(LadderBudgetTest, LadderReleasesTheFarEndDistanceWhileTheBudgetLasts) {
   join(ZRV_PERPENDICULAR, ra, base);
   join(ZRV_PARALLEL, rb, ra);
   equal(a, f, b, g);
-  equal(a, b, f, g);
+  if (c.far_end_in_the_reference_group) {
+    equal(a, b, f, g);
+  } else {
+    equal(a, b, point(20, 0), point(24, 0));
+    equal(f, g, point(20, 5), point(24, 5));
+  }
   set_up_and_probe([&] {
     ZRV2_d_node* const fg = between(f, g);
     ASSERT_NE(fg, nullptr);
-    if (spent) root()->recursion_budget = -1;
-    EXPECT_EQ(zrv2_prune_equal_ladders(a.node), spent ? 0u : 1u);
-    EXPECT_EQ(released(fg), !spent);
+    if (c.spent) root()->recursion_budget = -1;
+    EXPECT_EQ(zrv2_prune_equal_ladders(a.node), c.released ? 1u : 0u);
+    EXPECT_EQ(released(fg), c.released);
     EXPECT_FALSE(released(between(a, f)));
-    if (spent) {
+    if (c.spent) {
       EXPECT_EQ(root()->recursion_overflow, 1);
       EXPECT_EQ(root()->recursion_budget, -1);
       root()->recursion_budget = ZRV2_idimension_system::kInitialRecursionBudget;
@@ -336,7 +370,11 @@ TEST_P(LadderBudgetTest, LadderReleasesTheFarEndDistanceWhileTheBudgetLasts) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Budget, LadderBudgetTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Budget, LadderBudgetTest,
+                         ::testing::Values(LadderFarEndCase{"reference_group", false, true, true},
+                                           LadderFarEndCase{"budget_spent", true, true, false},
+                                           LadderFarEndCase{"far_end_in_another_group", false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Two steps of a ladder: rungs A-F and B-G, then F-F2 and G-G2 on parallel slanted lines. F2 and G2
 // lie on a line E parallel to the base, and F2 lying on E follows from G2 lying on it. At the first
@@ -1016,13 +1054,21 @@ TEST_P(TangentPointTest, TouchingPointOnTheCircleIsImplied) {
 
 INSTANTIATE_TEST_SUITE_P(Pairs, TangentPointTest, ::testing::Bool());
 
-// P the common end of equal tangent segments P-Q and P-R to K, Q and R mirror images about H; M the
-// line from P through K's centre point O. X on M and on H: X lying on M is implied and goes. With X
-// off the axis it stays.
-class BisectorTest : public PointFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+// P the common end of equal tangent segments P-Q and P-R to K; M the line from P through K's centre
+// point O. With Q and R mirror images about H, a point X of M lying on H has its incidence with M
+// implied; off H it stays. With Q and R the ends of a midpoint star, only the midpoint's own incidence
+// with M goes: another point of M stays, even one on the line through the midpoint.
+struct BisectorCase {
+  const char* name;
+  bool midpoint_star;
+  bool x_is_the_star_point;  // X on the axis H, or X the midpoint
+  bool released;
+};
+
+class BisectorTest : public PointFigureRulesTest, public ::testing::WithParamInterface<BisectorCase> {};
 
 TEST_P(BisectorTest, AxisPointOnTheBisectorIsImplied) {
-  const bool on_axis = GetParam();
+  const BisectorCase& c = GetParam();
   const double h3 = std::sqrt(3.0) / 2.0;
   const Node k = circle(0, 0, 1);
   const Node o = point(0, 0);
@@ -1039,16 +1085,27 @@ TEST_P(BisectorTest, AxisPointOnTheBisectorIsImplied) {
   join(ZRV_TANGENT, n, k);
   for (const auto& [pt, ln] : {std::pair{p, l}, {q, l}, {p, n}, {r, n}, {p, m}, {o, m}}) on(pt, ln);
   ZRV2_d_node* const x_on_m = join(ZRV_COINCIDENT, x, m);
-  if (on_axis) on(x, axis);
-  symmetric(q, r, axis);
+  if (c.midpoint_star) {
+    const Node mid = c.x_is_the_star_point ? x : point(0, -0.5);
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_MIDPOINT, 0.0, q.owner, r.owner), q.node, r.node, mid.node), nullptr);
+    if (!c.x_is_the_star_point) on(mid, axis);
+  } else {
+    if (c.x_is_the_star_point) on(x, axis);
+    symmetric(q, r, axis);
+  }
   equal(p, q, p, r);
   set_up_stars_and_probe([&] {
-    EXPECT_EQ(zrv2_prune_bisector_incidence(p.node), on_axis ? 1u : 0u);
-    EXPECT_EQ(released(x_on_m), on_axis);
+    EXPECT_EQ(zrv2_prune_bisector_incidence(p.node), c.released ? 1u : 0u);
+    EXPECT_EQ(released(x_on_m), c.released);
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Axis, BisectorTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Stars, BisectorTest,
+                         ::testing::Values(BisectorCase{"symmetry_point_on_axis", false, true, true},
+                                           BisectorCase{"symmetry_point_off_axis", false, false, false},
+                                           BisectorCase{"midpoint_itself", true, true, true},
+                                           BisectorCase{"other_point_than_midpoint", true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Five vertices of a regular hexagon on K: P where the tangent L1 touches, Q, F, then M level with F
 // on a line I parallel to L1, and N. |PQ| = |QF| = |MN| = |NP| in one group: the figure is symmetric

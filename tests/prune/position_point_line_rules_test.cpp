@@ -20,6 +20,7 @@
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "nodes/constraints/equal_d_node.h"
+#include "nodes/end_link_walk.h"
 #include "prune/equal_distance_fixture.h"
 #include "prune/position_point_line_rules.h"
 
@@ -217,6 +218,7 @@ struct AxisCase {
   double mirror_error;  // offset of the second point from the mirror image of the first
   bool same_group;      // both members in one equal-distance group
   bool released;        // the second member goes
+  bool fixed_p = false; // P itself is fixed (on the axis)
 };
 
 class EqualDistancesAboutAxisTest : public PointLinePositionRulesTest,
@@ -232,10 +234,16 @@ TEST_P(EqualDistancesAboutAxisTest, SecondMemberGoesOnlyForMirroredPointsOfOneGr
     join(ZRV_COINCIDENT, a, axis);
     join(ZRV_COINCIDENT, b, axis);
   }
-  const Node p = point(0.2, 3);
+  const Node p = c.fixed_p ? point(0, 3, true) : point(0.2, 3);
   join(ZRV_COINCIDENT, p, axis);
-  const Node f1 = point(-4, 1, true);
-  const Node f2 = point(4 + c.mirror_error, 1, true);
+  // With P fixed the mirrored points are free, each one with a fixed point there (their fixed
+  // representatives), so the members from P are not between two fixed points.
+  const Node f1 = point(-4, 1, !c.fixed_p);
+  const Node f2 = point(4 + c.mirror_error, 1, !c.fixed_p);
+  if (c.fixed_p) {
+    join(ZRV_COINCIDENT, f1, point(-4, 1, true));
+    join(ZRV_COINCIDENT, f2, point(4 + c.mirror_error, 1, true));
+  }
   if (c.same_group) {
     // A third member keeps the group open when one of the two goes (a group never keeps a single
     // open member).
@@ -251,8 +259,8 @@ TEST_P(EqualDistancesAboutAxisTest, SecondMemberGoesOnlyForMirroredPointsOfOneGr
     equal(p, f1, q, r);
     equal(p, f2, s, t);
   }
-  ZRV2_d_node *first = nullptr, *second = nullptr;
-  bool first_open = false, second_open = false;
+  ZRV2_d_node *first = nullptr, *second = nullptr, *later = nullptr;
+  bool first_open = false, second_open = false, later_released = false;
   int released_by_rule = 0;
   // Judged in the loop's first round, before the equal-distance rules, and read at once: with both
   // mirrored points fixed, the midpoint of the fixed pair (an equal-distance rule) holds P on their
@@ -266,18 +274,28 @@ TEST_P(EqualDistancesAboutAxisTest, SecondMemberGoesOnlyForMirroredPointsOfOneGr
     ASSERT_NE(second, nullptr);
     first_open = !released(first);
     second_open = !released(second);
+    // Of the pair, the member later in P's stack of members is the one that goes.
+    ZRV2_stack<ZRV2_h_node> members;
+    p.node->collect_equality_constraints(members);
+    for (std::size_t i = 0; i < members.count(); ++i) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(members.at(i));
+      if (d == first || d == second) later = d;
+    }
     zrv2_point_rule_equal_distances_about_axis(p.node);
     released_by_rule = (released(first) ? 1 : 0) + (released(second) ? 1 : 0);
+    later_released = later != nullptr && released(later);
   });
   ASSERT_TRUE(first_open && second_open);
   EXPECT_EQ(released_by_rule, c.released ? 1 : 0) << c.name;
+  EXPECT_EQ(later_released, c.released) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EqualDistancesAboutAxisTest,
                          ::testing::Values(AxisCase{"fixed axis", true, 0.0, true, true},
                                            AxisCase{"axis through two fixed points", false, 0.0, true, true},
                                            AxisCase{"points not mirrored", true, 1e-3, true, false},
-                                           AxisCase{"members of different groups", true, 0.0, false, false}),
+                                           AxisCase{"members of different groups", true, 0.0, false, false},
+                                           AxisCase{"P fixed", true, 0.0, true, false, true}),
                          [](const ::testing::TestParamInfo<AxisCase>& info) {
                            std::string name = info.param.name;
                            for (char& ch : name)
@@ -370,19 +388,23 @@ TEST_F(PointLinePositionRulesTest, TangentCirclesOnCentreLineSketchSolvesWithThe
 // N (y = 0) and L2 (y = 4) are parallel; Ci (centre (0, 2)) touches both; Ck touches N with its
 // fixed centre at (10, 2 + offset). Only with the centres' join parallel to N is Ck's touch of L2
 // implied. With N free nothing fixes its direction, and the rule gives N up.
+// Centres along N a resolution or more apart (10 here): the second circle's tangent to the parallel
+// goes. Off N's direction, with N free, or with the centres closer than the linear resolution (one
+// centre, no direction to judge) nothing goes.
 class ParallelTangentsTest : public PointLinePositionRulesTest,
-                             public ::testing::WithParamInterface<std::tuple<double, bool>> {};
+                             public ::testing::WithParamInterface<std::tuple<double, bool, bool>> {};
 
 TEST_P(ParallelTangentsTest, SecondCircleTouchesTheParallelOnlyWithCentresAlongN) {
-  const auto [offset, n_fixed] = GetParam();
-  const bool implied = offset == 0.0 && n_fixed;
+  const auto [offset, n_fixed, close] = GetParam();
+  const bool implied = offset == 0.0 && n_fixed && !close;
   const Node n = line(0, 0, 1, 0, n_fixed);
+  const double x = close ? 0.3 * n.node->context->linear_resolution : 10.0;
   const Node l2 = line(0, 4.1, 1, 0.01);
   join(ZRV_PARALLEL, l2, n);
   const Node ci = circle(0, 2, 2);
-  const Node ck = circle(10, 2 + offset, 2 + offset);
+  const Node ck = circle(x, 2 + offset, 2 + offset);
   const Node ci_centre = point(0, 2, true);
-  const Node ck_centre = point(10, 2 + offset, true);
+  const Node ck_centre = point(x, 2 + offset, true);
   join(ZRV_CONCENTRIC, ci_centre, ci);
   join(ZRV_CONCENTRIC, ck_centre, ck);
   join(ZRV_TANGENT, ci, n);
@@ -392,11 +414,14 @@ TEST_P(ParallelTangentsTest, SecondCircleTouchesTheParallelOnlyWithCentresAlongN
   const Outcome o = run_rule(repeated, [&] { zrv2_line_rule_parallel_tangents(n.node); });
   ASSERT_TRUE(o.open_before);
   EXPECT_EQ(o.released_by_rule, implied);
-  expect_only(o, repeated, implied);
+  // Two equal circles on one centre give the rest of the pass other things to release.
+  if (!close) expect_only(o, repeated, implied);
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, ParallelTangentsTest,
-                         ::testing::Combine(::testing::Values(0.0, 0.5), ::testing::Bool()));
+                         ::testing::Values(std::tuple{0.0, true, false}, std::tuple{0.0, false, false},
+                                           std::tuple{0.5, true, false}, std::tuple{0.5, false, false},
+                                           std::tuple{0.0, true, true}));
 
 // ---- contact normals through a common centre ----
 

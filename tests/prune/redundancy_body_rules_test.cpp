@@ -335,22 +335,27 @@ INSTANTIATE_TEST_SUITE_P(Parallel, RegularHexagonTest, ::testing::Bool());
 // and F2 (on the second) equally far from the other tangent: one of T1-F1 and T2-F2 goes. With
 // F2 one unit further along, the distances differ and both stay. (Which of the two goes follows the
 // order of K's tangents.)
-class FixedTangentPairTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {};
+struct FixedTangentPairCase {
+  const char* name;
+  bool balanced;  // each fixed point as far from the other tangent as the other is from its own
+  bool parallel;  // the second tangent runs along the first, on the far side of K
+};
+class FixedTangentPairTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<FixedTangentPairCase> {};
 
 TEST_P(FixedTangentPairTest, SecondFixedPointMemberGoes) {
-  const bool balanced = GetParam();
+  const FixedTangentPairCase c = GetParam();
   const Node base = line(0, -10, 1, 0, true);
   const Node k = circle(0, 0, 2);
   const Node l1 = line(0, 2.1, 1, 0.01);
-  const Node l2 = line(2.1, 0, 0.01, 1);
+  const Node l2 = c.parallel ? line(0, -2.1, 1, -0.01) : line(2.1, 0, 0.01, 1);
   const Node f1 = point(-5, 2, true);
-  const Node f2 = point(2, balanced ? -5 : -6, true);
+  const Node f2 = c.parallel ? point(5, -2, true) : point(2, c.balanced ? -5 : -6, true);
   const Node t1 = point(0.1, 2);
-  const Node t2 = point(2, 0.1);
+  const Node t2 = c.parallel ? point(0.1, -2) : point(2, 0.1);
   join(ZRV_TANGENT, k, l1);
   join(ZRV_TANGENT, k, l2);
   join(ZRV_PARALLEL, l1, base);
-  join(ZRV_PERPENDICULAR, l2, base);
+  join(c.parallel ? ZRV_PARALLEL : ZRV_PERPENDICULAR, l2, base);
   for (const auto& [p, g] : {std::pair{f1, l1}, {f2, l2}, {t1, k}, {t1, l1}, {t2, k}, {t2, l2}})
     join(ZRV_COINCIDENT, p, g);
   equal(t1, f1, t2, f2);
@@ -366,10 +371,17 @@ TEST_P(FixedTangentPairTest, SecondFixedPointMemberGoes) {
   });
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(count, balanced ? 1 : 0);
-  EXPECT_EQ((released(first) ? 1 : 0) + (released(second) ? 1 : 0), balanced ? 1 : 0);
+  const int expected = c.balanced && !c.parallel ? 1 : 0;
+  EXPECT_EQ(count, expected);
+  EXPECT_EQ((released(first) ? 1 : 0) + (released(second) ? 1 : 0), expected);
 }
-INSTANTIATE_TEST_SUITE_P(Balance, FixedTangentPairTest, ::testing::Bool());
+// Parallel tangents: F1 and F2 are each 4 from the other line, yet the lines cross nowhere and the
+// rule leaves both members.
+INSTANTIATE_TEST_SUITE_P(Balance, FixedTangentPairTest,
+                         ::testing::Values(FixedTangentPairCase{"Balanced", true, false},
+                                           FixedTangentPairCase{"Unbalanced", false, false},
+                                           FixedTangentPairCase{"ParallelTangents", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "nodes/constraints/equal_d_node.h"
+#include "prune/equal_distance_common.h"
 #include "prune/equal_distance_fixture.h"
 #include "prune/redundancy_shared_queries.h"
 
@@ -74,6 +75,31 @@ TEST_F(RedundancySharedQueriesTest, FixedPointOfALineIsReachedThroughItsPoints) 
     EXPECT_EQ(zrv2_line_fixed_point(nullptr), nullptr);
   });
 }
+
+// A line M joined to L by a COINCIDENT before or after L's fixed point F: the two lines become one
+// identity class, so M is no partner of L's walk (which would give up at a line) and F is L's fixed
+// point either way.
+class LineFirstPartnerTest : public RedundancySharedQueriesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LineFirstPartnerTest, CoincidentLineIsNoPartnerOfTheWalk) {
+  const bool line_joined_first = GetParam();
+  const Node l = line(0, 0, 1, 0);
+  const Node m = line(0, 0.1, 1, 0.01);
+  const Node f = point(2, 0, true);
+  if (line_joined_first) join(ZRV_COINCIDENT, m, l);
+  join(ZRV_COINCIDENT, f, l);
+  if (!line_joined_first) join(ZRV_COINCIDENT, m, l);
+  ZRV2_g_node* found = nullptr;
+  std::size_t partners = 0;
+  set_up_and_probe([&] {
+    ASSERT_TRUE(l.node->identity_class > 0 && l.node->identity_class == m.node->identity_class);
+    partners = zrv2_eqd::links_of(l.node, COINCIDENT).size();
+    found = zrv2_line_fixed_point(l.node);
+  });
+  EXPECT_EQ(partners, 1u);
+  EXPECT_EQ(found, f.node);
+}
+INSTANTIATE_TEST_SUITE_P(Order, LineFirstPartnerTest, ::testing::Bool());
 
 // N's members to F and to M: in one group (of three members, so the group stays open) the member
 // N-M goes and 1 is answered; in two groups nothing goes.
