@@ -183,20 +183,18 @@ bool split_supports_offset_curve_root(ZRV2_g_node* root) {
   return root->is_fixed_or_frozen() != 0;
 }
 
-// The points an offset of such a root holds must lie on it. A point at a distance from it is placed
-// with a choice between mirror roots whose re-solve starts from the constraint's stored help
-// parameter; the first compute pass has none yet and keeps the first root, the second has one and
-// takes the mirror, so through the pieces a well-defined model was reported under-defined from some
-// starts, where the numerical solver alone places it well defined. Such a model is left to the
-// numerical solver.
+// The points an offset of such a root holds: on it or at a distance from it. A point at a distance
+// is placed by the choice between mirror roots, which gives the same root in both compute passes (see
+// place_point_point_curve), so its piece is placed as the numerical solver places the whole model.
 bool split_supports_curve_offset_points(ZRV2_g_node* offset) {
-  bool on = true;
+  bool held = true;
   zrv2_walk::for_active_links(offset->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
     ZRV2_g_node* const far = zrv2_walk::far_node(link);
-    if (d != nullptr && far != nullptr && far->kind() == kGKindPoint && d->kind != COINCIDENT) on = false;
+    if (d != nullptr && far != nullptr && far->kind() == kGKindPoint && d->kind != COINCIDENT && d->kind != DISTANCE)
+      held = false;
   });
-  return on;
+  return held;
 }
 
 // Such a settled root waiting with its offsets: ground, so the rule that keeps the bases of offsets
