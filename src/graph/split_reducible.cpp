@@ -155,9 +155,13 @@ bool split_supports_ellipse_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2
 // touching it or at a distance from it. A rigid spline or a parametric curve keeps its shape inside
 // one piece (the shape data its split copy carries); a spline on control points follows its points
 // there, and the piece's numerical group solves it with them. Both curves stand in one piece, which
-// places the relation like any relation of two curves. Splines through interpolation points (and
-// curves of other dependent shapes) holding an ellipse are not proven through the pieces and are
-// left to the whole evaluation.
+// places the relation like any relation of two curves. Left to the whole evaluation:
+// - a spline through interpolation points touching an ellipse or at a distance from it: with the
+//   ellipse placed by its relations (about a point, parallel to a line, of given radii), the numerical
+//   solver alone reports such a model over defined from every start, so a piece has no sound result
+//   to reproduce;
+// - parametric curves of dependent shape, and relations other than touching or a distance: no model
+//   shows them placed through the pieces.
 bool split_supports_ellipse_free_curve_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
   if (d->as_renormalise() != nullptr || g->is_offset_g_node() != 0 || far->is_offset_g_node() != 0) return false;
   ZRV2_g_node* const curve = g->kind() == kGKindEllipse ? far : g;
@@ -217,8 +221,7 @@ bool split_supports_settled_offset_root(ZRV2_g_node* g) {
 // - offsets of lines: a floating piece holding a point on an offset of a free line is left
 //   unplaced, as the whole evaluation of such a floating model is;
 // - offsets of free splines, conics and parametric curves: such free roots are not placed even
-//   without the split; a point at a distance from an offset of a fixed one: see
-//   split_supports_curve_offset_points.
+//   without the split.
 bool split_supports_offset(ZRV2_g_node* g) {
   if (g->is_offset_g_node() == 0 || g->containing_set(0) != nullptr) return false;
   ZRV2_g_node* const root = g->get_offset_root();

@@ -368,6 +368,46 @@ TEST_F(EllipseHeldByACurve, SplineOnControlPointsTouchingOrApartFromTheEllipseSo
   }
 }
 
+// The same bodies with a spline through p, q and w at the parameters 0, 1 and 2, w held at a
+// distance from r, so that the spline's touching the ellipse (or keeping a distance from it) settles
+// w. The numerical solver alone reports this model over defined from every start (the ellipse that
+// the relations place, touched by such a spline), so the pieces have no sound result to reproduce:
+// the split leaves the model whole, places no marker and ends as the numerical solver leaves it.
+TEST_F(EllipseHeldByACurve, SplineThroughInterpolationPointsHoldingTheEllipseStaysWithTheNumericalSolver) {
+  const Point through[3] = {{2, 6}, {9, 12}, {14, 4}};
+  const double contact = 0.9, at_b = 1.7;
+  auto drawn_at = [&](double t) {
+    const double l0 = 0.5 * (t - 1) * (t - 2), l1 = -t * (t - 2), l2 = 0.5 * t * (t - 1);
+    return l0 * through[0] + l1 * through[1] + l2 * through[2];
+  };
+  const int points[3] = {p, q, w};
+  for (const double gap : {0.0, 0.8}) {
+    for (const Start s : kStarts) {
+      SCOPED_TRACE(std::string(gap == 0.0 ? "touching" : "at a distance") + ", start moved by " +
+                   std::to_string(s.amount));
+      std::vector<int> numerical;
+      for (const bool all_numerical : {true, false}) {
+        SCOPED_TRACE(all_numerical ? "numerical solver alone" : "whole evaluation");
+        reopen();
+        if (all_numerical) ZRV2_set_all_numerical(h(), 1);
+        const Site e_site = site(drawn_at, contact, unit(through[1] - through[0]), gap);
+        const int e = build_bodies(s, through[0], through[1], drawn_at(at_b), e_site, &through[2]);
+        const int c = interpolated_spline(points, Kind::curve);
+        join(ZRV_COINCIDENT, b, c);
+        if (gap == 0.0) join(ZRV_TANGENT, e, c, 0.0, contact, e_site.at);
+        else join(ZRV_DISTANCE, e, c, gap, contact, e_site.at);
+        EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+        if (all_numerical) {
+          numerical = statuses();
+          continue;
+        }
+        EXPECT_EQ(markers_placed(), 0.0);
+        EXPECT_EQ(statuses(), numerical);
+      }
+    }
+  }
+}
+
 // Two bodies as above without the ellipse: the quadrilateral a, b, x, y holds a and b 40 apart, and b
 // lies on a spline on the control points p, q, r of the triangle, which a holds by the bars a p and
 // a r. No point of the spline is that far from a, so the piece of the triangle cannot be placed:
