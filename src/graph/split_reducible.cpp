@@ -156,10 +156,9 @@ bool split_supports_ellipse_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2
 // one piece (the shape data its split copy carries); a spline on control points follows its points
 // there, and the piece's numerical group solves it with them. Both curves stand in one piece, which
 // places the relation like any relation of two curves. Left to the whole evaluation:
-// - a spline through interpolation points touching an ellipse or at a distance from it: with the
-//   ellipse placed by its relations (about a point, parallel to a line, of given radii), the numerical
-//   solver alone reports such a model over defined from every start, so a piece has no sound result
-//   to reproduce;
+// - a spline through interpolation points touching an ellipse or at a distance from it: through the
+//   pieces every relation was met, but from some starts a point of a floating model was reported
+//   well defined (the numerical solver alone reports it under defined);
 // - parametric curves of dependent shape, and relations other than touching or a distance: no model
 //   shows them placed through the pieces.
 bool split_supports_ellipse_free_curve_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
