@@ -255,11 +255,11 @@ class SplitOffsetCurveSketch : public ::testing::Test {
   }
 
   // Solves the sketch that `build` makes by the numerical solver alone, then as a whole evaluation
-  // through placed split markers: where the first meets every relation, the second does too and
-  // reports every geometry as the first does; where the first finds no solution, the geometry
-  // `unplaced` that has no place reports the same failure. Answers whether the numerical solver met
-  // every relation.
-  bool expect_split_solves_as_the_numerical_solver(const std::function<void()>& build, int unplaced) {
+  // through placed split markers: where the first meets every relation, the second does too; either
+  // way every geometry is reported as the first reports it (where there is no solution, the rest of
+  // the model that a piece could not be landed on was reported solved). Answers whether the numerical
+  // solver met every relation.
+  bool expect_split_solves_as_the_numerical_solver(const std::function<void()>& build) {
     std::vector<int> numerical;
     bool solved = false;
     for (const bool all_numerical : {true, false}) {
@@ -277,10 +277,8 @@ class SplitOffsetCurveSketch : public ::testing::Test {
       const std::vector<int> reported = reported_statuses();
       if (solved) {
         EXPECT_LT(worst_residual(), kTolerance);
-        EXPECT_EQ(reported, numerical);
-      } else {
-        EXPECT_EQ(reported[unplaced], numerical[unplaced]);
       }
+      EXPECT_EQ(reported, numerical);
     }
     return solved;
   }
@@ -354,7 +352,9 @@ TEST_F(TwoBodiesOnAnOffset, PointOnAnOffsetOfAFixedCurveSolvesWellDefinedThrough
 // there, 0.1 from the root. On that side the circle about a through the drawn w meets the parabola's
 // offset twice: the point took the first root in one compute pass and its mirror in the other, and
 // the bodies were reported under-defined. It misses the spline's and the conic's offsets there, so
-// those models have no solution from such starts, and both solvers say so alike.
+// those models have no solution from such starts, and both solvers say so alike: every geometry not
+// consistent (u, off every piece the split could not land, and the offset were reported well defined
+// and not changed before).
 TEST_F(TwoBodiesOnAnOffset, PointAtADistanceFromAnOffsetOfAFixedCurveSolvesThroughTheSplit) {
   struct DistanceCase {
     RootCase root;
@@ -367,9 +367,11 @@ TEST_F(TwoBodiesOnAnOffset, PointAtADistanceFromAnOffsetOfAFixedCurveSolvesThrou
       SCOPED_TRACE(std::string(c.root.name) + ", start moved by " + std::to_string(s.amount) + " phase " +
                    std::to_string(s.phase));
       const bool solved = expect_split_solves_as_the_numerical_solver(
-          [&] { build(c.root.root, s, c.root.t0, kGap, c.root.side, 0.2); }, w);
+          [&] { build(c.root.root, s, c.root.t0, kGap, c.root.side, 0.2); });
       any = any || solved;
-      if (c.every_start_solves) EXPECT_TRUE(solved);
+      if (c.every_start_solves) {
+        EXPECT_TRUE(solved);
+      }
       if (!solved) continue;
       for (const int status : reported_statuses())
         EXPECT_TRUE(status == G_WELL_DEFINED || status == G_FIXED) << "status " << status;
