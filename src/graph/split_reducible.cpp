@@ -157,8 +157,10 @@ bool split_supports_ellipse_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2
 // there, and the piece's numerical group solves it with them. Both curves stand in one piece, which
 // places the relation like any relation of two curves. Left to the whole evaluation:
 // - a spline through interpolation points touching an ellipse or at a distance from it: through the
-//   pieces every relation was met, but from some starts a point of a floating model was reported
-//   well defined (the numerical solver alone reports it under defined);
+//   pieces geometry of a floating model was reported well defined (held at a distance from one
+//   start, a point the numerical solver alone reports under defined; touching from another, where
+//   neither solves it, the body off the spline's piece, which the numerical solver alone reports not
+//   consistent);
 // - parametric curves of dependent shape, and relations other than touching or a distance: no model
 //   shows them placed through the pieces.
 bool split_supports_ellipse_free_curve_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
