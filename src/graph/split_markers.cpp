@@ -403,10 +403,13 @@ void ZRV2_one_point_marker::mark_not_consistent_region() {
   copy->mark_not_consistent_region();
   ZRV2_g_node* const o = copy->get_split_original();
   if (o != nullptr) o->mark_not_consistent_region();
-  // The piece on the copy was not landed on the original: none of it is solved.
+  // The piece on the copy was not landed on the original: none of it is solved. Nor is the rest
+  // of the model, which did not put the original where the piece stands: which side is at fault
+  // cannot be told, as the model solved whole could not tell it.
   ZRV2_g_node* const starts[] = {copy};
   ZRV2_g_node* const stops[] = {o};
   zrv2_mark_piece_not_consistent(starts, 1, stops, 1, NOT_CONSISTENT_UNKNOWN);
+  zrv2_mark_piece_not_consistent(stops, 1, starts, 1, NOT_CONSISTENT_UNKNOWN);
 }
 
 void ZRV2_one_point_marker::clear_partner_split_flag() { copy->clear_split_flag(); }
@@ -603,6 +606,11 @@ void ZRV2_two_point_marker::mark_not_consistent_region() {
                                 partner != nullptr ? partner->first_end_node() : nullptr,
                                 partner != nullptr ? partner->second_end_node() : nullptr};
   zrv2_mark_piece_not_consistent(starts, 2, stops, 4, NOT_CONSISTENT_UNKNOWN);
+  // Nor is the rest of the model, which did not put the originals where the piece stands: which
+  // side is at fault cannot be told, as the model solved whole could not tell it. That walk starts
+  // at the originals (an end the cut did not split is on both sides) and stays off the piece.
+  ZRV2_g_node* const rest[] = {stops[0], stops[1], stops[2], stops[3]};
+  zrv2_mark_piece_not_consistent(rest, 4, starts, 2, NOT_CONSISTENT_UNKNOWN);
 }
 
 void ZRV2_two_point_marker::notify_equal_groups_1() {

@@ -155,9 +155,14 @@ bool split_supports_ellipse_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2
 // touching it or at a distance from it. A rigid spline or a parametric curve keeps its shape inside
 // one piece (the shape data its split copy carries); a spline on control points follows its points
 // there, and the piece's numerical group solves it with them. Both curves stand in one piece, which
-// places the relation like any relation of two curves. Splines through interpolation points (and
-// curves of other dependent shapes) holding an ellipse are not proven through the pieces and are
-// left to the whole evaluation.
+// places the relation like any relation of two curves. Left to the whole evaluation:
+// - a spline through interpolation points touching an ellipse or at a distance from it: through the
+//   pieces geometry of a floating model was reported well defined (held at a distance from one
+//   start, a point the numerical solver alone reports under defined; touching from another, where
+//   neither solves it, the body off the spline's piece, which the numerical solver alone reports not
+//   consistent);
+// - parametric curves of dependent shape, and relations other than touching or a distance: no model
+//   shows them placed through the pieces.
 bool split_supports_ellipse_free_curve_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
   if (d->as_renormalise() != nullptr || g->is_offset_g_node() != 0 || far->is_offset_g_node() != 0) return false;
   ZRV2_g_node* const curve = g->kind() == kGKindEllipse ? far : g;
@@ -183,20 +188,18 @@ bool split_supports_offset_curve_root(ZRV2_g_node* root) {
   return root->is_fixed_or_frozen() != 0;
 }
 
-// The points an offset of such a root holds must lie on it. A point at a distance from it is placed
-// with a choice between mirror roots whose re-solve starts from the constraint's stored help
-// parameter; the first compute pass has none yet and keeps the first root, the second has one and
-// takes the mirror, so through the pieces a well-defined model was reported under-defined from some
-// starts, where the numerical solver alone places it well defined. Such a model is left to the
-// numerical solver.
+// The points an offset of such a root holds: on it or at a distance from it. A point at a distance
+// is placed by the choice between mirror roots, which gives the same root in both compute passes (see
+// place_point_point_curve), so its piece is placed as the numerical solver places the whole model.
 bool split_supports_curve_offset_points(ZRV2_g_node* offset) {
-  bool on = true;
+  bool held = true;
   zrv2_walk::for_active_links(offset->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
     ZRV2_g_node* const far = zrv2_walk::far_node(link);
-    if (d != nullptr && far != nullptr && far->kind() == kGKindPoint && d->kind != COINCIDENT) on = false;
+    if (d != nullptr && far != nullptr && far->kind() == kGKindPoint && d->kind != COINCIDENT && d->kind != DISTANCE)
+      held = false;
   });
-  return on;
+  return held;
 }
 
 // Such a settled root waiting with its offsets: ground, so the rule that keeps the bases of offsets
@@ -219,8 +222,7 @@ bool split_supports_settled_offset_root(ZRV2_g_node* g) {
 // - offsets of lines: a floating piece holding a point on an offset of a free line is left
 //   unplaced, as the whole evaluation of such a floating model is;
 // - offsets of free splines, conics and parametric curves: such free roots are not placed even
-//   without the split; a point at a distance from an offset of a fixed one: see
-//   split_supports_curve_offset_points.
+//   without the split.
 bool split_supports_offset(ZRV2_g_node* g) {
   if (g->is_offset_g_node() == 0 || g->containing_set(0) != nullptr) return false;
   ZRV2_g_node* const root = g->get_offset_root();

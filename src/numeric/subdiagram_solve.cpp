@@ -101,12 +101,13 @@ int ZRV2_subdiagram::analyse_and_solve(double* out, int report, int force, int a
       break;
     }
     // 9. The direct solve. A group whose constraints end at curves of dependent shape is measured at
-    // its start, except when those curves are splines on control points: each Newton step brings
-    // such a spline after its points, so the group is solved first and measured where it holds.
-    // Measured at the start, a well-defined group whose free control point only a touching settles
-    // showed that weak direction apart from the rest and was turned down as possibly dependent.
+    // its start, except when those curves are splines on control points or through interpolation
+    // points: each Newton step brings such a spline after its points, so the group is solved first
+    // and measured where it holds. Measured at the start, a well-defined group whose free control (or
+    // interpolation) point only a touching settles showed that weak direction apart from the rest and
+    // was turned down as possibly dependent, and the group was reported over defined.
     jiggle(1.0);
-    const auto dependent_ends_follow_control_points = [this]() {
+    const auto dependent_ends_follow_their_points = [this]() {
       bool follow = true;
       for (const auto& c : constraint_records) {
         ZRV2_v_node* const v = c != nullptr ? c->node : nullptr;
@@ -114,12 +115,12 @@ int ZRV2_subdiagram::analyse_and_solve(double* out, int report, int force, int a
         if (d == nullptr) continue;
         for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()})
           if (end != nullptr && end->has_dependent_shape() &&
-              (end->kind() != kGKindSpline || end->is_interpolated_spline() != 0 || end->containing_set(0) != nullptr))
+              (end->kind() != kGKindSpline || end->containing_set(0) != nullptr))
             follow = false;
       }
       return follow;
     };
-    const bool direct = is_local() == 0 && (has_dependent_shape_end() == 0 || dependent_ends_follow_control_points()) &&
+    const bool direct = is_local() == 0 && (has_dependent_shape_end() == 0 || dependent_ends_follow_their_points()) &&
                         !has_loop_dimension_row() && freedom_analysis == 0 &&
                         (state == nullptr || state->analysis_flags[1] == 0);
     ZRV2_geometry_snapshot snapshot(context, this, 0);

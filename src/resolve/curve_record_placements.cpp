@@ -249,23 +249,39 @@ int R::place_point_point_curve(R* second, int code, ZRV2_transform_2d& out) {
   // it the side U, is undefined there (read as the x axis it flipped the root between the two solve
   // phases and a well-defined point was reported under-defined), so the first root stands, as for
   // selectors 0 and 3.
+  // The mirror is sought from the first root reflected across the closest (or farthest) approach of
+  // the shifted curve to Q between the two, not from the constraint's stored help parameter: each
+  // compute pass keeps its own help parameters, so the first pass never had one to start from and kept
+  // the first root, while the second re-solved from a parameter no pass had written and took the
+  // mirror; the two passes disagreed and a well-defined model was reported under-defined. The mirror
+  // is taken only when it lies on the side the selector asks for.
   if (code == 1 || code == 2) {
-    const V a1_new = add(p1, n);
-    V c, c1;
-    evaluate(curve, t, side, c, c1);
-    const bool on_curve = norm(sub(c, a1_new)) < tc.lin;
-    const double u = on_curve ? 0.0 : cross(unit_or_x(sub(q, a1_new)), unit_or_x(sub(c, a1_new)));
-    double stored = 0.0;
-    if (std::fabs(u) >= tc.ang && ((code == 1 && u >= tc.ang) || (code == 2 && u <= -tc.ang)) &&
-        stored_parameter(stored, curve, second->data) != 0) {
-      ZRV2_pp_ppa_data fresh(curve, q, d, d1, d2);
-      ZRV2_newtraph_1D again(&fresh);
-      double tr = stored;
-      if (solve_1d(again, curve, tr, stored, 0) != 0 && fresh.relaxed() == 0) {
+    const auto side_of = [&](double at, const V& moved_a2) {
+      const V a1_new = add(p1, sub(moved_a2, p2));
+      V c, c1;
+      evaluate(curve, at, side, c, c1);
+      if (norm(sub(c, a1_new)) < tc.lin) return 0.0;
+      return cross(unit_or_x(sub(q, a1_new)), unit_or_x(sub(c, a1_new)));
+    };
+    const auto wrong_side = [&](double u) { return (code == 1 && u >= tc.ang) || (code == 2 && u <= -tc.ang); };
+    if (wrong_side(side_of(t, a2_new))) {
+      ZRV2_pp_ppa_t_data approach(curve, q, d);
+      ZRV2_newtraph_1D turning(&approach);
+      double tt = t;
+      if (solve_1d(turning, curve, tt, t, 0) != 0 && std::fabs(tt - t) > curve->parameter_tolerance()) {
+        const double across = 2.0 * tt - t;
+        ZRV2_pp_ppa_data fresh(curve, q, d, d1, d2);
+        ZRV2_newtraph_1D again(&fresh);
+        double tr = across;
         V moved;
-        if (!offset_point(curve, tr, side, d2, moved)) return 0;
-        t = tr;
-        n = sub(moved, p2);
+        if (solve_1d(again, curve, tr, across, 0) != 0 && fresh.relaxed() == 0 &&
+            offset_point(curve, tr, side, d2, moved)) {
+          const double u = side_of(tr, moved);
+          if (std::fabs(u) >= tc.ang && !wrong_side(u)) {
+            t = tr;
+            n = sub(moved, p2);
+          }
+        }
       }
     }
   }

@@ -523,25 +523,52 @@ TEST_F(CurvePlacementTest, PointAtADistanceFromAPointAndOnAnEllipse) {
   expect_near(on_ellipse(u), p.x, p.y, 1e-7);
 }
 
-TEST_F(CurvePlacementTest, PointAtAnOffsetFromAnEllipseWithARigidPartner) {
-  // Two moved points of one body: A1 at distance 1 from Q, A2 on the ellipse's offset 0.5 outward.
-  auto e = ellipse();
-  auto q = point(0.0, 3.0);
-  auto a1 = point(5.0, 1.0);
-  auto a2 = point(5.0, 0.0);
-  auto data = on_curve(e.get(), a2.get(), 1.4);
-  ZRV2_resolve_record r1(a1.get(), q.get(), nullptr, 1, 1.0, nullptr);
-  ZRV2_resolve_record r2(a2.get(), e.get(), data.get(), 1, 0.5, nullptr);
-  ZRV2_transform_2d t;
-  ASSERT_GT(r1.place_point_point_curve(&r2, 0, t), 0);
-  const V p1 = moved(t, 5.0, 1.0);
-  const V p2 = moved(t, 5.0, 0.0);
-  EXPECT_NEAR(std::hypot(p1.x, p1.y - 3.0), 1.0, 1e-7);
-  const double u = help(data.get(), e.get());
-  const V c = on_ellipse(u);
-  const V d(-2.0 * std::sin(u), std::cos(u));
-  const double s = std::hypot(d.x, d.y);
-  expect_near(p2, c.x + 0.5 * d.y / s, c.y - 0.5 * d.x / s, 1e-7);
+// Two moved points of one body: A1 at distance 1 from Q, A2 on the ellipse's offset 0.5 outward.
+// Selector 0 keeps the first root found from the start. Selectors 1 and 2 ask for the side
+// U = cross(unit(Q - A1), unit(C(t) - A1)) of the curve point seen from the moved A1: negative for 1,
+// positive for 2; for the selector that rejects the first root, its mirror across the closest
+// approach to Q is taken (the stored help parameter, here the start itself, led back to the first
+// root). Placing again, now with the root written as the help parameter, gives the same point: the
+// two compute passes agree.
+TEST_F(CurvePlacementTest, PointAtAnOffsetFromAnEllipseWithARigidPartnerTakesTheSideTheSelectorAsks) {
+  std::vector<V> roots;
+  for (const int code : {0, 1, 2}) {
+    SCOPED_TRACE(code);
+    auto e = ellipse();
+    auto q = point(0.0, 3.0);
+    auto a1 = point(5.0, 1.0);
+    auto a2 = point(5.0, 0.0);
+    auto data = on_curve(e.get(), a2.get(), 1.4);
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      ZRV2_resolve_record r1(a1.get(), q.get(), nullptr, 1, 1.0, nullptr);
+      ZRV2_resolve_record r2(a2.get(), e.get(), data.get(), 1, 0.5, nullptr);
+      ZRV2_transform_2d t;
+      ASSERT_GT(r1.place_point_point_curve(&r2, code, t), 0);
+      const V p1 = moved(t, 5.0, 1.0);
+      const V p2 = moved(t, 5.0, 0.0);
+      EXPECT_NEAR(std::hypot(p1.x, p1.y - 3.0), 1.0, 1e-7);
+      const double u = help(data.get(), e.get());
+      const V c = on_ellipse(u);
+      const V d(-2.0 * std::sin(u), std::cos(u));
+      const double s = std::hypot(d.x, d.y);
+      expect_near(p2, c.x + 0.5 * d.y / s, c.y - 0.5 * d.x / s, 1e-7);
+      const V to_q(0.0 - p1.x, 3.0 - p1.y);
+      const V to_c(c.x - p1.x, c.y - p1.y);
+      const double side = cross_of(to_q, to_c) / (std::hypot(to_q.x, to_q.y) * std::hypot(to_c.x, to_c.y));
+      if (code != 0) {
+        EXPECT_GT(code == 1 ? -side : side, 0.0) << "side " << side;
+      }
+      if (pass == 0) roots.push_back(p2);
+      else expect_near(p2, roots.back().x, roots.back().y, 1e-9);
+    }
+  }
+  ASSERT_EQ(roots.size(), 3u);
+  // The first root stands for one of the two selectors; the other takes its mirror.
+  const double to_first[2] = {std::hypot(roots[1].x - roots[0].x, roots[1].y - roots[0].y),
+                              std::hypot(roots[2].x - roots[0].x, roots[2].y - roots[0].y)};
+  EXPECT_LT(std::min(to_first[0], to_first[1]), 1e-9);
+  EXPECT_GT(std::max(to_first[0], to_first[1]), 1e-3);
 }
 
 TEST_F(CurvePlacementTest, NoPointAtTheDistanceLeavesEverythingUnchanged) {

@@ -96,38 +96,8 @@ class SplitCurvesSketch : public SplitCurveSketch<Kind> {
   // A flexible quadratic spline through the points `through` at the parameters 0, 1 and 2. The
   // curve is read back through the interface; the test checks that it passes through its points.
   int interpolated_spline(const int (&through)[3]) {
-    FakeGeometry* const owner = sketch->app.add_point(0, 0, "interpolated");
-    owner->type = ZRV_SPLINE;
-    ZRV2_g_node* interp_nodes[3];
-    double vectors[6];
-    for (int k = 0; k < 3; ++k) {
-      interp_nodes[k] = nodes[through[k]];
-      vectors[2 * k] = geometry[through[k]]->x;
-      vectors[2 * k + 1] = geometry[through[k]]->y;
-    }
-    double parameters[3] = {0, 1, 2};
-    int types[3] = {ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI};
-    ZRV_spline_data r{};
-    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_INTERP_N | ZRV_BS_INTERP_G_NODES |
-             ZRV_BS_INTERP_VECTORS | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_DEPENDENCE |
-             ZRV_BS_PARAMETERISATION;
-    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
-    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-    r.dependence = ZRV_BS_DEPENDENCE_INTERP;
-    r.parameterisation = ZRV_BS_PARAMETERISATION_FIXED;
-    r.degree = 2;
-    r.interp_n = 3;
-    r.interp_g_nodes = interp_nodes;
-    r.interp_vectors = vectors;
-    r.interp_parameters = parameters;
-    r.interp_types = types;
-    int status = -1;
-    ZRV2_g_node* const n = ZRV_add_spline_g(h(), owner, &r, &status);
-    EXPECT_NE(n, nullptr) << "status " << status;
-    const int i = keep(owner, n, Kind::spline);
-    curves[i].upper = 2.0;
-    curves[i].at = spline_read_back(n);
-    for (int k = 0; k < 3; ++k) passes.push_back({i, through[k], parameters[k]});
+    const int i = SplitCurveSketch::interpolated_spline(through, Kind::spline);
+    for (int k = 0; k < 3; ++k) passes.push_back({i, through[k], static_cast<double>(k)});
     return i;
   }
   std::function<Point(double)> conic_read_back(ZRV2_g_node* n) const {

@@ -368,6 +368,56 @@ TEST_F(EllipseHeldByACurve, SplineOnControlPointsTouchingOrApartFromTheEllipseSo
   }
 }
 
+// The same bodies with a spline through p, q and w at the parameters 0, 1 and 2, w held at a
+// distance from r, so that the spline's touching the ellipse (or keeping a distance from it) settles
+// w. Measured at its start, the numerical group of such a spline was turned down as possibly
+// dependent (w's weak direction), and the model was reported over defined from every start. Now the
+// numerical solver places it and the spline passes through its points as the solver reports it
+// (touching, not from the middle start). The split leaves the model whole: through the pieces, a
+// point of this floating model was reported well defined from one start.
+TEST_F(EllipseHeldByACurve, SplineThroughInterpolationPointsHoldingTheEllipseSolvesWithTheNumericalSolver) {
+  const Point through[3] = {{2, 6}, {9, 12}, {14, 4}};
+  const double contact = 0.9, at_b = 1.7;
+  auto drawn_at = [&](double t) {
+    const double l0 = 0.5 * (t - 1) * (t - 2), l1 = -t * (t - 2), l2 = 0.5 * t * (t - 1);
+    return l0 * through[0] + l1 * through[1] + l2 * through[2];
+  };
+  const int points[3] = {p, q, w};
+  for (const double gap : {0.0, 0.8}) {
+    for (int k = 0; k < 3; ++k) {
+      const Start s = kStarts[k];
+      SCOPED_TRACE(std::string(gap == 0.0 ? "touching" : "at a distance") + ", start moved by " +
+                   std::to_string(s.amount));
+      const bool placed = gap != 0.0 || k != 1;
+      std::vector<int> numerical;
+      for (const bool all_numerical : {true, false}) {
+        SCOPED_TRACE(all_numerical ? "numerical solver alone" : "whole evaluation");
+        reopen();
+        if (all_numerical) ZRV2_set_all_numerical(h(), 1);
+        const Site e_site = site(drawn_at, contact, unit(through[1] - through[0]), gap);
+        const int e = build_bodies(s, through[0], through[1], drawn_at(at_b), e_site, &through[2]);
+        const int c = interpolated_spline(points, Kind::curve);
+        join(ZRV_COINCIDENT, b, c);
+        if (gap == 0.0) join(ZRV_TANGENT, e, c, 0.0, contact, e_site.at);
+        else join(ZRV_DISTANCE, e, c, gap, contact, e_site.at);
+        EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+        if (placed) {
+          expect_every_relation_holds();
+          for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(dist(curves[c].at(i), at(points[i])), 0.0, kTolerance) << "interpolation point " << i;
+          EXPECT_EQ(statuses(), std::vector<int>(nodes.size(), G_UNDER_DEFINED));
+        }
+        if (all_numerical) {
+          numerical = statuses();
+          continue;
+        }
+        EXPECT_EQ(markers_placed(), 0.0);
+        EXPECT_EQ(statuses(), numerical);
+      }
+    }
+  }
+}
+
 // Two bodies as above without the ellipse: the quadrilateral a, b, x, y holds a and b 40 apart, and b
 // lies on a spline on the control points p, q, r of the triangle, which a holds by the bars a p and
 // a r. No point of the spline is that far from a, so the piece of the triangle cannot be placed:

@@ -4,8 +4,7 @@
 // Each is built through the ZRV_ interface from a moved start and measured with the test's own curves
 // (the base carried along its normal by the offset's signed distance): every relation must hold, the
 // split's markers must have placed the pieces, and every geometry must be reported well defined (or
-// fixed) to the application, as the numerical solver alone reports it. A point at a distance from
-// such an offset is left to the numerical solver.
+// fixed) to the application, as the numerical solver alone reports it.
 
 #include <gtest/gtest.h>
 
@@ -255,11 +254,14 @@ class SplitOffsetCurveSketch : public ::testing::Test {
     }
   }
 
-  // Solves the sketch that `build` makes by the numerical solver alone and as a whole evaluation: a
-  // model the split does not take places no marker and ends as the numerical solver leaves it.
-  void expect_split_leaves_it_to_the_numerical_solver(const std::function<void()>& build) {
+  // Solves the sketch that `build` makes by the numerical solver alone, then as a whole evaluation
+  // through placed split markers: where the first meets every relation, the second does too; either
+  // way every geometry is reported as the first reports it (where there is no solution, the rest of
+  // the model that a piece could not be landed on was reported solved). Answers whether the numerical
+  // solver met every relation.
+  bool expect_split_solves_as_the_numerical_solver(const std::function<void()>& build) {
     std::vector<int> numerical;
-    double numerical_worst = 0.0;
+    bool solved = false;
     for (const bool all_numerical : {true, false}) {
       SCOPED_TRACE(all_numerical ? "numerical solver alone" : "whole evaluation");
       reopen();
@@ -268,13 +270,17 @@ class SplitOffsetCurveSketch : public ::testing::Test {
       EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
       if (all_numerical) {
         numerical = reported_statuses();
-        numerical_worst = worst_residual();
+        solved = worst_residual() < kTolerance;
         continue;
       }
-      EXPECT_EQ(markers_placed(), 0.0);
-      EXPECT_NEAR(worst_residual(), numerical_worst, kTolerance);
-      EXPECT_EQ(reported_statuses(), numerical);
+      EXPECT_GT(markers_placed(), 0.0);
+      const std::vector<int> reported = reported_statuses();
+      if (solved) {
+        EXPECT_LT(worst_residual(), kTolerance);
+      }
+      EXPECT_EQ(reported, numerical);
     }
+    return solved;
   }
 
   std::unique_ptr<zrv_test::ZrvSketch> sketch;
@@ -341,17 +347,36 @@ TEST_F(TwoBodiesOnAnOffset, PointOnAnOffsetOfAFixedCurveSolvesWellDefinedThrough
   }
 }
 
-// w at 0.2 from an offset held 0.3 from the root is not taken by the split: placed at a distance
-// from the offset, w took the mirror root in the second solve phase only, and the bodies were
-// reported under-defined from some starts (the parametric curve) where the numerical solver alone
-// places them well defined. The sketch goes to the numerical solver whole.
-TEST_F(TwoBodiesOnAnOffset, PointAtADistanceFromAnOffsetOfAFixedCurveStaysWithTheNumericalSolver) {
-  for (const RootCase& c : kRoots) {
+// w at 0.2 from an offset held 0.3 from the root, through the split. The side of the offset that w
+// keeps follows the start: from some starts w begins between the offset and the root and is held
+// there, 0.1 from the root. On that side the circle about a through the drawn w meets the parabola's
+// offset twice: the point took the first root in one compute pass and its mirror in the other, and
+// the bodies were reported under-defined. It misses the spline's and the conic's offsets there, so
+// those models have no solution from such starts, and both solvers say so alike: every geometry not
+// consistent (u, off every piece the split could not land, and the offset were reported well defined
+// and not changed before).
+TEST_F(TwoBodiesOnAnOffset, PointAtADistanceFromAnOffsetOfAFixedCurveSolvesThroughTheSplit) {
+  struct DistanceCase {
+    RootCase root;
+    bool every_start_solves;  // the circle about a meets the curve's offsets on both sides
+  };
+  const DistanceCase cases[] = {{kRoots[0], false}, {kRoots[1], false}, {kRoots[2], true}};
+  for (const DistanceCase& c : cases) {
+    bool any = false;
     for (const Start s : kStarts) {
-      SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(s.amount) + " phase " +
+      SCOPED_TRACE(std::string(c.root.name) + ", start moved by " + std::to_string(s.amount) + " phase " +
                    std::to_string(s.phase));
-      expect_split_leaves_it_to_the_numerical_solver([&] { build(c.root, s, c.t0, kGap, c.side, 0.2); });
+      const bool solved = expect_split_solves_as_the_numerical_solver(
+          [&] { build(c.root.root, s, c.root.t0, kGap, c.root.side, 0.2); });
+      any = any || solved;
+      if (c.every_start_solves) {
+        EXPECT_TRUE(solved);
+      }
+      if (!solved) continue;
+      for (const int status : reported_statuses())
+        EXPECT_TRUE(status == G_WELL_DEFINED || status == G_FIXED) << "status " << status;
     }
+    EXPECT_TRUE(any) << c.root.name;
   }
 }
 

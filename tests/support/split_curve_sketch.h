@@ -187,6 +187,32 @@ class SplitCurveSketch : public ::testing::Test {
     curves[i].at = quadratic(cps);
     return i;
   }
+  // A flexible quadratic spline through the points `through` at the parameters 0, 1 and 2, kept as
+  // `kind` and measured as the solver reports it (callers check that it passes through its points).
+  int interpolated_spline(const int (&through)[3], Kind kind) {
+    FakeGeometry* const owner = sketch->app.add_point(0, 0, "interpolated");
+    owner->type = ZRV_SPLINE;
+    ZRV2_g_node* interp_nodes[3];
+    double vectors[6];
+    for (int k = 0; k < 3; ++k) {
+      interp_nodes[k] = nodes[through[k]];
+      vectors[2 * k] = geometry[through[k]]->x;
+      vectors[2 * k + 1] = geometry[through[k]]->y;
+    }
+    double parameters[3] = {0, 1, 2};
+    int types[3] = {ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI};
+    ZRV_spline_data r = interpolated_spline_record(2, 3, vectors, parameters, types);
+    r.mask |= ZRV_BS_INTERP_G_NODES | ZRV_BS_PARAMETERISATION;
+    r.parameterisation = ZRV_BS_PARAMETERISATION_FIXED;
+    r.interp_g_nodes = interp_nodes;
+    int status = -1;
+    ZRV2_g_node* const n = ZRV_add_spline_g(h(), owner, &r, &status);
+    EXPECT_NE(n, nullptr) << "status " << status;
+    const int i = keep(owner, n, kind);
+    curves[i].upper = 2.0;
+    curves[i].at = spline_read_back(n);
+    return i;
+  }
   // The curve of the spline at node n as the solver reports it.
   std::function<Point(double)> spline_read_back(ZRV2_g_node* n) const {
     ZRV_dimension_system* const system = h();
