@@ -294,6 +294,7 @@ TEST_F(CoincidentCurveStepsTest, OverFixedSplinesAreNotResolvable) {
     bool fix_a, fix_b;
     std::vector<int> pins_a, pins_b;
     int over, points_over;
+    bool rigid_partner = false;  // B coincides with a RIGID spline as well
   };
   const Case cases[] = {
       {"both fixed", ZRV_BS_RIGIDITY_RIGID, true, true, {0}, {1}, 0, 0},
@@ -304,6 +305,8 @@ TEST_F(CoincidentCurveStepsTest, OverFixedSplinesAreNotResolvable) {
       {"flexible, two points pinned", ZRV_BS_RIGIDITY_FLEXIBLE, false, false, {0, 1}, {}, 0, 0},
       {"flexible, one pair pinned on both sides", ZRV_BS_RIGIDITY_FLEXIBLE, false, false, {0}, {0}, 0, 1},
       {"flexible, different pairs pinned", ZRV_BS_RIGIDITY_FLEXIBLE, false, false, {0}, {1}, 0, 0},
+      {"flexible, two points pinned, one spline held by a rigid one", ZRV_BS_RIGIDITY_FLEXIBLE, false, false,
+       {0, 1}, {}, 1, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -316,6 +319,7 @@ TEST_F(CoincidentCurveStepsTest, OverFixedSplinesAreNotResolvable) {
     for (const int i : c.pins_a) pin(a.points[static_cast<std::size_t>(i)]);
     for (const int i : c.pins_b) pin(b.points[static_cast<std::size_t>(i)]);
     ZRV2_d_node* const same = relate(ZRV_COINCIDENT, a.node, b.node);
+    if (c.rigid_partner) relate(ZRV_COINCIDENT, b.node, spline(ZRV_BS_RIGIDITY_RIGID, 1.0).node);
     ready();
     EXPECT_EQ(zrv2_splines_over_fixed(a.node, b.node), c.over);
     EXPECT_EQ(zrv2_spline_points_over_fixed(a.node, b.node), c.points_over);
@@ -380,7 +384,7 @@ TEST_F(CoincidentCurveStepsTest, CurvesThatCannotCoincideAreNotResolvable) {
 }
 
 // Conics as splines: one identity for RIGID, two for SCALABLE, one per control point for FLEXIBLE
-// (whose rho values are then tied).
+// (whose rho values are then tied by one equation).
 TEST_F(CoincidentCurveStepsTest, CoincidentConicsGetTheIdentitiesTheirShapeNeeds) {
   struct Case {
     const char* name;
@@ -397,11 +401,16 @@ TEST_F(CoincidentCurveStepsTest, CoincidentConicsGetTheIdentitiesTheirShapeNeeds
     const Curve a = conic(c.rigidity);
     const Curve b = conic(c.rigidity, ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_SHAPE_PARABOLA, 0.5, 0.5);
     relate(ZRV_COINCIDENT, a.node, b.node);
+    // The rho variables are made by the evaluation's set-up.
+    root()->unknown_list.count_by_kind_all();
+    zrv2_analysis_setup(root());
     ready();
+    const int equations = root()->e_list.count();
     EXPECT_EQ(conics_step(), 1);
     std::vector<int> added = identical_indices(a, b);
     std::sort(added.begin(), added.end());
     EXPECT_EQ(added, c.added);
+    EXPECT_EQ(root()->e_list.count() - equations, c.rigidity == ZRV_CONIC_RIGIDITY_FLEXIBLE ? 1 : 0);
     erase_all();
   }
 }
