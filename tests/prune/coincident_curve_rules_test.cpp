@@ -561,4 +561,82 @@ TEST_F(CoincidentCurveStepsTest, InterpolatedSplinesJoinTheirConditions) {
     erase_all();
   }
 }
+
+// SCALABLE curves over point nodes made coincident through the interface and solved from a start
+// turned, shifted and scaled: the coincidence is carried by two identities of control points, and
+// the second curve's control points end on the first's (the first is fixed), measured on the
+// application's points.
+class CoincidentCurveSolveTest : public zrv_test::PruneSketch {
+ protected:
+  struct Drawn {
+    ZRV2_g_node* node = nullptr;
+    FakeGeometry* owner = nullptr;
+    std::vector<FakeGeometry*> points;
+  };
+  Drawn curve(bool conic, int rigidity, const Polygon& polygon) {
+    Drawn c;
+    std::vector<ZRV2_g_node*> nodes;
+    for (const Point& q : polygon) {
+      c.points.push_back(app.add_point(q.x, q.y));
+      nodes.push_back(add(c.points.back()));
+    }
+    c.owner = app.add_point(0, 0, conic ? "conic" : "spline");
+    int status = -1;
+    if (conic) {
+      ZRV_conic_data r = zrv_test::bezier_conic_record(rigidity, 0.5, nodes.data());
+      c.node = ZRV_add_conic_g(h, c.owner, &r, &status);
+    } else {
+      const int n = static_cast<int>(polygon.size());
+      std::vector<double> knots(static_cast<std::size_t>(2 * n), 0.0);
+      for (int k = n; k < 2 * n; ++k) knots[static_cast<std::size_t>(k)] = 1.0;
+      c.owner->type = ZRV_SPLINE;
+      ZRV_spline_data r = zrv_test::plain_spline_record(rigidity, n - 1, n, nullptr, knots.data());
+      r.mask = (r.mask & ~static_cast<unsigned>(ZRV_BS_CP_VECTORS)) | ZRV_BS_CP_G_NODES;
+      r.cp_g_nodes = nodes.data();
+      c.node = ZRV_add_spline_g(h, c.owner, &r, &status);
+    }
+    EXPECT_NE(c.node, nullptr) << status;
+    if (c.node != nullptr) this->nodes.push_back(c.node);
+    return c;
+  }
+};
+
+TEST_F(CoincidentCurveSolveTest, ShapeBoundCurvesMadeCoincidentSolve) {
+  struct Case {
+    const char* name;
+    bool conic;
+    int rigidity;
+    double turn, scale;
+  };
+  const Case cases[] = {
+      {"scalable conics", true, ZRV_CONIC_RIGIDITY_SCALABLE, 0.3, 1.3},
+      {"scalable conics, drawn half turned", true, ZRV_CONIC_RIGIDITY_SCALABLE, 2.5, 0.7},
+      {"scalable splines", false, ZRV_BS_RIGIDITY_SCALABLE, -0.4, 0.8},
+  };
+  const Polygon arch{{0.0, 0.0}, {1.0, 1.5}, {2.5, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Polygon& first = c.conic ? arch : kFirst;
+    Polygon drawn = moved_copy(first, c.turn);
+    for (Point& q : drawn) q = {q.x * c.scale, q.y * c.scale};
+    const Drawn a = curve(c.conic, c.rigidity, first);
+    const Drawn b = curve(c.conic, c.rigidity, drawn);
+    ASSERT_TRUE(a.node != nullptr && b.node != nullptr);
+    ZRV_fix(h, a.node);
+    ZRV2_d_node* const same = constrain(ZRV_COINCIDENT, 0.0, a.owner, a.node, b.owner, b.node);
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_EQ(ZRV_status_d(h, same), D_SOLVED);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+      EXPECT_NEAR(a.points[i]->x, first[i].x, 1e-9) << i;
+      EXPECT_NEAR(a.points[i]->y, first[i].y, 1e-9) << i;
+      EXPECT_NEAR(b.points[i]->x, first[i].x, 1e-7) << i;
+      EXPECT_NEAR(b.points[i]->y, first[i].y, 1e-7) << i;
+    }
+    // The curves go before their control points.
+    std::reverse(nodes.begin(), nodes.end());
+    clear();
+  }
+}
+
 }  // namespace
