@@ -176,16 +176,7 @@ class CoincidentCurveStepsTest : public PatternModelTest {
     for (int i = 0; i < cp_n; ++i) c.points.push_back(point(base[i][0], base[i][1] + lift).node);
     std::vector<double> knots(static_cast<std::size_t>(2 * cp_n), 0.0);
     for (int k = cp_n; k < 2 * cp_n; ++k) knots[static_cast<std::size_t>(k)] = 1.0;
-    ZRV_spline_data r{};
-    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_G_NODES |
-             ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
-    r.rigidity = rigidity;
-    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
-    r.degree = cp_n - 1;
-    r.cp_n = cp_n;
-    r.cp_g_nodes = c.points.data();
-    r.knots = knots.data();
+    ZRV_spline_data r = zrv_test::spline_record_over_nodes(rigidity, cp_n - 1, cp_n, c.points.data(), knots.data());
     c.owner = app.add_point(0, 0, "spline");
     c.owner->type = ZRV_SPLINE;
     int status = -1;
@@ -198,8 +189,8 @@ class CoincidentCurveStepsTest : public PatternModelTest {
     return c;
   }
   // A Bezier conic over three new point nodes.
-  Curve conic(int rigidity, int type = ZRV_CONIC_TYPE_BEZIER, int shape = ZRV_CONIC_SHAPE_PARABOLA,
-              double rho = 0.5, double lift = 0.0) {
+  Curve conic(int rigidity, int type = ZRV_CONIC_TYPE_BEZIER, int shape = ZRV_CONIC_SHAPE_PARABOLA, double rho = 0.5,
+              double lift = 0.0) {
     Curve c;
     for (const double x : {0.0, 1.0, 2.0}) c.points.push_back(point(x, (x == 1.0 ? 1.0 : 0.0) + lift).node);
     ZRV_conic_data r = zrv_test::bezier_conic_record(rigidity, rho, c.points.data());
@@ -283,7 +274,6 @@ TEST_F(CoincidentCurveStepsTest, CoincidentSplinesGetTheIdentitiesTheirShapeNeed
   }
 }
 
-
 // The over-fixing tests, and the loop rule's answer to them: a pair that would be over-fixed by the
 // coincidence, or that cannot coincide, is NOT_RESOLVABLE with its sets and the constraint, and gets
 // no identity. A pinned point is one made identical to a fixed point.
@@ -305,8 +295,15 @@ TEST_F(CoincidentCurveStepsTest, OverFixedSplinesAreNotResolvable) {
       {"flexible, two points pinned", ZRV_BS_RIGIDITY_FLEXIBLE, false, false, {0, 1}, {}, 0, 0},
       {"flexible, one pair pinned on both sides", ZRV_BS_RIGIDITY_FLEXIBLE, false, false, {0}, {0}, 0, 1},
       {"flexible, different pairs pinned", ZRV_BS_RIGIDITY_FLEXIBLE, false, false, {0}, {1}, 0, 0},
-      {"flexible, two points pinned, one spline held by a rigid one", ZRV_BS_RIGIDITY_FLEXIBLE, false, false,
-       {0, 1}, {}, 1, 0, true},
+      {"flexible, two points pinned, one spline held by a rigid one",
+       ZRV_BS_RIGIDITY_FLEXIBLE,
+       false,
+       false,
+       {0, 1},
+       {},
+       1,
+       0,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -521,7 +518,9 @@ TEST_F(CoincidentCurveStepsTest, CoincidentSplinesStateTheirNaturalEndsOnce) {
 TEST_F(CoincidentCurveStepsTest, InterpolatedSplinesJoinTheirConditions) {
   enum Kind { kSameTypes, kTypeDiffers, kFixedTargets };
   for (const Kind kind : {kSameTypes, kTypeDiffers, kFixedTargets}) {
-    SCOPED_TRACE(kind == kSameTypes ? "same condition types" : kind == kTypeDiffers ? "a type differs" : "fixed targets");
+    SCOPED_TRACE(kind == kSameTypes     ? "same condition types"
+                 : kind == kTypeDiffers ? "a type differs"
+                                        : "fixed targets");
     const bool joined = kind == kSameTypes;
     double va[6] = {0, 0, 2, 1, 4, 0};
     double vb[6] = {0, 0.5, 2, 1.5, 4, 0.5};
@@ -590,9 +589,7 @@ class CoincidentCurveSolveTest : public zrv_test::PruneSketch {
       std::vector<double> knots(static_cast<std::size_t>(2 * n), 0.0);
       for (int k = n; k < 2 * n; ++k) knots[static_cast<std::size_t>(k)] = 1.0;
       c.owner->type = ZRV_SPLINE;
-      ZRV_spline_data r = zrv_test::plain_spline_record(rigidity, n - 1, n, nullptr, knots.data());
-      r.mask = (r.mask & ~static_cast<unsigned>(ZRV_BS_CP_VECTORS)) | ZRV_BS_CP_G_NODES;
-      r.cp_g_nodes = nodes.data();
+      ZRV_spline_data r = zrv_test::spline_record_over_nodes(rigidity, n - 1, n, nodes.data(), knots.data());
       c.node = ZRV_add_spline_g(h, c.owner, &r, &status);
     }
     EXPECT_NE(c.node, nullptr) << status;
