@@ -565,6 +565,13 @@ TEST_F(CoincidentCurveStepsTest, InterpolatedSplinesJoinTheirConditions) {
 // turned, shifted and scaled: the coincidence is carried by two identities of control points, and
 // the second curve's control points end on the first's (the first is fixed), measured on the
 // application's points.
+struct CurveCase {
+  const char* name;
+  bool conic;
+  int rigidity;
+  double turn, scale;
+};
+
 class CoincidentCurveSolveTest : public zrv_test::PruneSketch {
  protected:
   struct Drawn {
@@ -596,22 +603,13 @@ class CoincidentCurveSolveTest : public zrv_test::PruneSketch {
     if (c.node != nullptr) this->nodes.push_back(c.node);
     return c;
   }
+  // Each case draws two curves, fixes the first, makes them coincident and solves.
+  void solve_each(const std::vector<CurveCase>& cases);
 };
 
-TEST_F(CoincidentCurveSolveTest, ShapeBoundCurvesMadeCoincidentSolve) {
-  struct Case {
-    const char* name;
-    bool conic;
-    int rigidity;
-    double turn, scale;
-  };
-  const Case cases[] = {
-      {"scalable conics", true, ZRV_CONIC_RIGIDITY_SCALABLE, 0.3, 1.3},
-      {"scalable conics, drawn half turned", true, ZRV_CONIC_RIGIDITY_SCALABLE, 2.5, 0.7},
-      {"scalable splines", false, ZRV_BS_RIGIDITY_SCALABLE, -0.4, 0.8},
-  };
+void CoincidentCurveSolveTest::solve_each(const std::vector<CurveCase>& cases) {
   const Polygon arch{{0.0, 0.0}, {1.0, 1.5}, {2.5, 0.0}};
-  for (const Case& c : cases) {
+  for (const CurveCase& c : cases) {
     SCOPED_TRACE(c.name);
     const Polygon& first = c.conic ? arch : kFirst;
     Polygon drawn = moved_copy(first, c.turn);
@@ -634,6 +632,26 @@ TEST_F(CoincidentCurveSolveTest, ShapeBoundCurvesMadeCoincidentSolve) {
     std::reverse(nodes.begin(), nodes.end());
     clear();
   }
+}
+
+TEST_F(CoincidentCurveSolveTest, ShapeBoundCurvesMadeCoincidentSolve) {
+  solve_each({
+      {"scalable conics", true, ZRV_CONIC_RIGIDITY_SCALABLE, 0.3, 1.3},
+      {"scalable conics, drawn half turned", true, ZRV_CONIC_RIGIDITY_SCALABLE, 2.5, 0.7},
+      {"scalable splines", false, ZRV_BS_RIGIDITY_SCALABLE, -0.4, 0.8},
+  });
+}
+
+// RIGID curves over point nodes: one identity of control points and the internal PARALLEL carry the
+// coincidence. Wrong today: the fixed spline's control points 1-3 are sent onto its point 0, and the
+// free conic is not placed (NOT_CONSISTENT_UNKNOWN); with the fixed curve's points fixed too both solve.
+TEST_F(CoincidentCurveSolveTest, DISABLED_RigidCurvesMadeCoincidentSolve) {
+  solve_each({
+      {"rigid conics", true, ZRV_CONIC_RIGIDITY_RIGID, 0.3, 1.0},
+      {"rigid conics, drawn half turned", true, ZRV_CONIC_RIGIDITY_RIGID, 2.5, 1.0},
+      {"rigid splines", false, ZRV_BS_RIGIDITY_RIGID, -0.4, 1.0},
+      {"rigid splines, drawn half turned", false, ZRV_BS_RIGIDITY_RIGID, 2.8, 1.0},
+  });
 }
 
 }  // namespace
