@@ -1,9 +1,9 @@
 // Coincident splines and conics (L53, L54 and T45). A COINCIDENT between two splines, or between two
 // conics, makes them one curve. In the loop the pair is either declared NOT_RESOLVABLE (the curves
 // cannot coincide, or joining them would over-fix them) or their defining points are made identical;
-// after the loop the COINCIDENT itself goes (the identities carry it), two rigid conics get an
-// internal PARALLEL for their orientation (two rigid splines keep their COINCIDENT), and duplicate
-// natural end conditions of coincident splines go.
+// after the loop the COINCIDENT itself goes (the identities carry it), two rigid curves get an
+// internal PARALLEL for their orientation, and duplicate natural end conditions of coincident
+// splines go.
 
 #include <cmath>
 #include <vector>

@@ -414,7 +414,10 @@ int ZRV2_ic_node::relate_identical(ZRV2_ic_node* other) {
   if (a != nullptr && b != nullptr && system != nullptr && a != b && can_relate(a, b)) {
     const build_scope scope{s, system, s->geometry_object(), 0.0};
     if (a->kind() == kGKindPoint && b->kind() == kGKindPoint && !zrv2_walk::same_identity_class(a, b)) {
-      new_constraint(scope, a, b, IDENTICAL);
+      // Two points are made one by a COINCIDENT, as every identity the rules add: the class numbering
+      // follows identities of that kind only, and a constraint of kind IDENTICAL left the points in
+      // two classes, so the join was made again (and reported as a change) on every pass.
+      new_constraint(scope, a, b, COINCIDENT);
       added = 1;
     } else if (a->kind() == kGKindLine && b->kind() == kGKindLine &&
                !(a->direction_class > 0 && a->direction_class == b->direction_class)) {

@@ -509,3 +509,174 @@ INSTANTIATE_TEST_SUITE_P(Parameters, OffsetLineDistanceTest,
                          });
 
 }  // namespace
+
+namespace {
+
+// Offsets of K at given distances and equal-distance groups built through the interface, set up as
+// the evaluation sets them up (the groups' members made), with help parameters held by hand.
+class OffsetFamilyRulesTest : public OffsetCircleTangentTest {
+ protected:
+  ZRV2_g_node* offset_at(ZRV2_g_node* base, double distance) {
+    return ZRV_add_offset_g(h, zrv_test::add_offset_geometry(app, distance), base);
+  }
+  void equal(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d) {
+    ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, nullptr, nullptr), a, b, c, d), nullptr);
+  }
+  void set_up_and_number() {
+    system()->unknown_list.count_by_kind_all();
+    zrv2_analysis_setup(system());
+    number();
+  }
+  ZRV2_model_statistics* counts() { return &system()->counts; }
+};
+
+// T60, equal distances: O and O2 are offsets of K whose distances from K are stated equal; on one
+// side they are one curve, so V's incidence with both is said twice and one of the two goes as
+// REDUNDANT. Offsets on opposite sides share no point: nothing goes.
+TEST_F(OffsetFamilyRulesTest, PointOnTwoEqualOffsetsOnOneSideIsSaidOnce) {
+  struct Case {
+    const char* name;
+    double second_distance;
+    bool released;
+  };
+  const Case cases[] = {
+      {"one side", 1.0, true},
+      {"opposite sides", -1.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const kk = curve();
+    ZRV2_g_node* const o = offset_at(kk, 1.0);
+    ZRV2_g_node* const o2 = offset_at(kk, c.second_distance);
+    ZRV2_g_node* const v = point(0, 1);
+    ASSERT_TRUE(o != nullptr && o2 != nullptr);
+    ZRV2_d_node* const on_o = relate(ZRV_COINCIDENT, v, o);
+    ZRV2_d_node* const on_o2 = relate(ZRV_COINCIDENT, v, o2);
+    equal(o, kk, o2, kk);
+    set_up_and_number();
+    ZRV2_d_node* const e = zrv2_find_equal_d_node_between(o, kk);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(zrv2_prune_offset_equal_distances(e), c.released ? 1 : 0);
+    EXPECT_EQ((on_o->status == REDUNDANT ? 1 : 0) + (on_o2->status == REDUNDANT ? 1 : 0), c.released ? 1 : 0);
+    // With one offset counted the step does not look.
+    if (!c.released) {
+      const int offsets = kk->global_data->offset_curves;
+      kk->global_data->offset_curves = 1;
+      EXPECT_EQ(zrv2_prune_offset_equal_distances(e), 0);
+      kk->global_data->offset_curves = offsets;
+    }
+    for (ZRV2_g_node* g : {v, o2, o, kk}) ZRV_erase_g(h, g);
+  }
+}
+
+// T11, equal-distance circles: P lies on K at help parameter 0.3; the circle V about P is as far
+// from P as O is from K (one equality group). B lies on O at B's parameter and on V: at 0.3 B is
+// where V meets O already, so B's incidence with V goes, and a tangency of O and V at 0.3 (or with
+// its help parameter driven) goes too; a tangency at another free parameter stays. B elsewhere on O
+// keeps everything.
+TEST_F(OffsetFamilyRulesTest, CircleOfTheOffsetDistanceAboutAPointOfTheCurve) {
+  struct Case {
+    const char* name;
+    double b_parameter, tangent_parameter;
+    bool tangent_driven, b_released, tangent_released;
+  };
+  const Case cases[] = {
+      {"B at P's parameter, tangency there", 0.3, 0.3, false, true, true},
+      {"B at P's parameter, tangency elsewhere", 0.3, 0.7, false, true, false},
+      {"B at P's parameter, tangency driven", 0.3, 0.7, true, true, true},
+      {"B elsewhere", 0.6, 0.3, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const kk = curve();
+    ZRV2_g_node* const o = offset(kk);
+    ZRV2_g_node* const p = point(0, 0);
+    ZRV2_g_node* const v = circle();
+    ZRV2_g_node* const b = point(0, 1);
+    ASSERT_NE(o, nullptr);
+    ZRV2_d_node* const p_on_k = relate(ZRV_COINCIDENT, p, kk);
+    ZRV2_d_node* const b_on_o = relate(ZRV_COINCIDENT, b, o);
+    ZRV2_d_node* const b_on_v = relate(ZRV_COINCIDENT, b, v);
+    ZRV2_d_node* const touch = relate(ZRV_TANGENT, o, v);
+    equal(kk, o, p, v);
+    set_up_and_number();
+    held_at(p_on_k, kk, 0.3);
+    held_at(b_on_o, o, c.b_parameter);
+    held_at(touch, o, c.tangent_parameter);
+    if (c.tangent_driven) {
+      ZRV2_p_node* const at = zrv2_find_p_node(o, touch);
+      ASSERT_NE(at, nullptr);
+      at->toggle_help_parameter();
+    }
+    ZRV2_d_node* const e = zrv2_find_equal_d_node_between(kk, o);
+    ASSERT_NE(e, nullptr);
+    zrv2_prune_offset_equal_distance_circles(e);
+    EXPECT_EQ(released(b_on_v), c.b_released);
+    EXPECT_EQ(released(touch), c.tangent_released);
+    EXPECT_FALSE(released(b_on_o));
+    for (ZRV2_g_node* g : {b, v, p, o, kk}) ZRV_erase_g(h, g);
+  }
+}
+
+// T11, pair circles: K with offsets O and H of one distance (one equality group). P2 lies on O at v;
+// the circle C3 through P2 is centred at X on K at v; P4 on C3 lies on H at v too. C3 meets H there
+// already, so one of its two incidences goes. P4 on H elsewhere keeps both.
+TEST_F(OffsetFamilyRulesTest, CircleAboutACurvePointThroughTwoOffsets) {
+  for (const double p4_parameter : {0.4, 0.8}) {
+    const bool implied = p4_parameter == 0.4;
+    SCOPED_TRACE(implied ? "P4 at v" : "P4 elsewhere on H");
+    ZRV2_g_node* const kk = curve();
+    ZRV2_g_node* const o = offset_at(kk, 1.0);
+    ZRV2_g_node* const hh = offset_at(kk, -1.0);
+    ZRV2_g_node* const c3 = circle();
+    ZRV2_g_node* const x = point(0, 0);
+    ZRV2_g_node* const p2 = point(0, 1);
+    ZRV2_g_node* const p4 = point(0, -1);
+    ASSERT_TRUE(o != nullptr && hh != nullptr);
+    relate(ZRV_CONCENTRIC, x, c3);
+    ZRV2_d_node* const x_on_k = relate(ZRV_COINCIDENT, x, kk);
+    ZRV2_d_node* const p2_on_o = relate(ZRV_COINCIDENT, p2, o);
+    ZRV2_d_node* const p2_on_c3 = relate(ZRV_COINCIDENT, p2, c3);
+    ZRV2_d_node* const p4_on_c3 = relate(ZRV_COINCIDENT, p4, c3);
+    ZRV2_d_node* const p4_on_h = relate(ZRV_COINCIDENT, p4, hh);
+    equal(kk, o, kk, hh);
+    set_up_and_number();
+    held_at(x_on_k, kk, 0.4);
+    held_at(p2_on_o, o, 0.4);
+    held_at(p4_on_h, hh, p4_parameter);
+    zrv2_prune_offset_pair_circles(kk);
+    // The figure reads the same from either offset: the incidence that goes is the one the walk
+    // meets last, and only one goes.
+    EXPECT_EQ((released(p4_on_c3) ? 1 : 0) + (released(p2_on_c3) ? 1 : 0), implied ? 1 : 0);
+    EXPECT_FALSE(released(p2_on_o) || released(p4_on_h) || released(x_on_k));
+    for (ZRV2_g_node* g : {p4, p2, x, c3, hh, o, kk}) ZRV_erase_g(h, g);
+  }
+}
+
+// The whole rule: a TANGENT of the application's list is looked at while its first end link is
+// active; with that link inactive, or with no offset curve counted, it stays.
+TEST_F(OffsetCircleTangentTest, TangentsOfTheListAreLookedAtWhileLive) {
+  struct Case {
+    const char* name;
+    bool live;
+    int offsets;
+    bool released;
+  };
+  const Case cases[] = {
+      {"live", true, 1, true},
+      {"first end link inactive", false, 1, false},
+      {"no offset counted", true, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    build(0.3);
+    if (!c.live) tangency->first_link()->deactivate();
+    ZRV2_model_statistics counts;
+    counts.offset_curves = c.offsets;
+    zrv2_prune_offset_tangents(&system()->unknown_list, &system()->d_list, &system()->internal_d_list, &counts);
+    EXPECT_EQ(tangency->status == PRUNED, c.released);
+    for (ZRV2_g_node* g : {d, z, ci, o, k}) ZRV_erase_g(h, g);
+  }
+}
+
+}  // namespace

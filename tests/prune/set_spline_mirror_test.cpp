@@ -66,6 +66,7 @@ TEST_F(SetSplineMirrorTest, ExactMirrorPartnerLosesItsDirectionRelationToTheAxis
     double partner_lift;
     bool related, fixed, pruned;
     int set_type = ZRV_SET;
+    bool through_line = false;  // the partner's relation reaches the axis through a line
   };
   const Case cases[] = {
       {"exact mirror", 0.0, true, true, true},
@@ -74,6 +75,7 @@ TEST_F(SetSplineMirrorTest, ExactMirrorPartnerLosesItsDirectionRelationToTheAxis
       {"no direction relation to the axis", 0.0, false, true, false},
       {"spline not fixed", 0.0, true, false, false},
       {"spline of a scalable set", 0.0, true, true, false, ZRV_SCALABLE_SET},
+      {"exact mirror, related to the axis through a line", 0.0, true, true, true, ZRV_SET, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,12 +91,19 @@ TEST_F(SetSplineMirrorTest, ExactMirrorPartnerLosesItsDirectionRelationToTheAxis
     if (c.fixed) ZRV_fix(h, s);
     relate(ZRV_SYMMETRIC, s, t, axis.node);
     relate(ZRV_PARALLEL, s, axis.node);
-    ZRV2_d_node* const partner_parallel = c.related ? relate(ZRV_PARALLEL, t, axis.node) : nullptr;
+    const Node between = line(0, 2, 1, 0);
+    ZRV2_d_node* const partner_line = c.through_line ? relate(ZRV_PARALLEL, t, between.node) : nullptr;
+    ZRV2_d_node* const partner_parallel =
+        !c.related ? nullptr : relate(ZRV_PARALLEL, c.through_line ? between.node : t, axis.node);
     ready();
     root()->counts.splines = 2;
     EXPECT_EQ(zrv2_prune_set_splines(&root()->unknown_list, &root()->counts), c.pruned ? 1 : 0);
+    // The relation of the path that reaches the axis goes; the rest of the path stays.
     if (partner_parallel != nullptr) {
       EXPECT_EQ(partner_parallel->status == PRUNED, c.pruned);
+    }
+    if (partner_line != nullptr) {
+      EXPECT_NE(partner_line->status, PRUNED);
     }
     // Fewer than two splines counted: not looked at.
     root()->counts.splines = 1;

@@ -17,6 +17,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
+#include "prune/over_definition_rules.h"
 #include "prune/prune_fixture.h"
 #include "prune/spline_set_rules.h"
 #include "support/fake_application.h"
@@ -36,6 +37,8 @@ using Polygon = std::array<Point, 4>;
 const Polygon kParallelEnds{{{0.0, 0.0}, {1.0, 1.0}, {2.0, -1.0}, {3.0, 0.0}}};
 // Directions (1, 1) at t = 0 and (1, -1) at t = 1.
 const Polygon kPerpendicularEnds{{{0.0, 0.0}, {1.0, 1.0}, {2.0, 1.0}, {3.0, 0.0}}};
+// No direction at t = 0 (the first two control points are one); (1, -1) at t = 1.
+const Polygon kCuspAtStart{{{0.0, 0.0}, {0.0, 0.0}, {2.0, 1.0}, {3.0, 0.0}}};
 
 class SetSplineTangentTest : public zrv_test::PruneSketch {
  protected:
@@ -178,6 +181,47 @@ TEST_F(SetSplineTangentTest, ContactWithoutAPointIsIgnored) {
   EXPECT_NE(t0->status, PRUNED);
   EXPECT_NE(t1->status, PRUNED);
   EXPECT_EQ(internal_coincidences(points[0], l0) + internal_coincidences(points[1], l1), 0);
+}
+
+// The tail walks the splines of scalable sets only: there one of the two tangencies goes and its
+// contact point is put on its line. A spline of a rigid set, a cusp at a contact (no direction to
+// compare) or a spline with one point on it: nothing.
+TEST_F(SetSplineTangentTest, OnlySplinesOfScalableSetsWithTwoDirectedContactsAreLookedAt) {
+  struct Case {
+    const char* name;
+    int set_type;
+    const Polygon* polygon;
+    std::vector<double> points_at;
+    bool implied;
+  };
+  const Case cases[] = {
+      {"spline of a scalable set", ZRV_SCALABLE_SET, &kPerpendicularEnds, {0.0, 1.0}, true},
+      {"spline of a rigid set", ZRV_SET, &kPerpendicularEnds, {0.0, 1.0}, false},
+      {"cusp at a contact", ZRV_SCALABLE_SET, &kCuspAtStart, {0.0, 1.0}, false},
+      {"one point on the spline", ZRV_SCALABLE_SET, &kPerpendicularEnds, {0.0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGeometry* const so = app.add_point(0, 0, "set");
+    so->type = c.set_type;
+    ZRV2_g_node* const set = ZRV_add_g(h, so);
+    ASSERT_NE(set, nullptr);
+    build(*c.polygon, {1.0, 1.0}, {1.0, -1.0}, 5, -5, c.points_at);
+    ASSERT_EQ(ZRV_move_to_set(h, s, set), 1);
+    zrv2_prune_set_coincidences(&system()->unknown_list, &system()->internal_d_list);
+    const bool pruned0 = t0->status == PRUNED;
+    const bool pruned1 = t1->status == PRUNED;
+    EXPECT_EQ((pruned0 ? 1 : 0) + (pruned1 ? 1 : 0), c.implied ? 1 : 0);
+    EXPECT_EQ(internal_coincidences(points[0], l0), pruned0 ? 1 : 0);
+    if (points.size() > 1) {
+      EXPECT_EQ(internal_coincidences(points[1], l1), pruned1 ? 1 : 0);
+    }
+    ZRV_erase_g(h, s);
+    ZRV_erase_g(h, l0);
+    ZRV_erase_g(h, l1);
+    ZRV_erase_g(h, set);
+    for (ZRV2_g_node* p : points) ZRV_erase_g(h, p);
+  }
 }
 
 }  // namespace

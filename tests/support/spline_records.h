@@ -21,6 +21,15 @@ inline ZRV_spline_data plain_spline_record(int rigidity, int degree, int cp_n, d
   return r;
 }
 
+// The same over control-point nodes (one per control point) in place of control vectors.
+inline ZRV_spline_data spline_record_over_nodes(int rigidity, int degree, int cp_n, ZRV2_g_node** nodes,
+                                                double* knots) {
+  ZRV_spline_data r = plain_spline_record(rigidity, degree, cp_n, nullptr, knots);
+  r.mask = (r.mask & ~static_cast<unsigned>(ZRV_BS_CP_VECTORS)) | ZRV_BS_CP_G_NODES;
+  r.cp_g_nodes = nodes;
+  return r;
+}
+
 // The record of a flexible, non-periodic spline of the given degree through n conditions (targets as
 // x, y pairs, their parameters and types), its control structure derived from them. The record
 // borrows the three arrays.
