@@ -165,3 +165,154 @@ TEST_F(ParameterConstraintRulesTest, FixedCurveContactAtAFixedPointImpliesItsInc
     ZRV_erase_g(h, line);
   }
 }
+
+namespace {
+
+// Geometries placed on the ellipse by held help parameters (each with its PARAMETER_VALUE).
+class EqualParameterPointsTest : public ParameterConstraintRulesTest {
+ protected:
+  // A constraint of `kind` putting g on the ellipse at parameter t; `held` fixes its help parameter
+  // there with a value constraint (the 0x20 state).
+  ZRV2_d_node* place(int kind, ZRV2_g_node* g, double t, bool held = true) {
+    ZRV2_d_node* const d = zrv2_new_constraint_at_parameter(kind, ellipse, g, t, &system->internal_d_list);
+    EXPECT_NE(d, nullptr);
+    if (d == nullptr) return nullptr;
+    ZRV2_p_node* p = nullptr;
+    EXPECT_NE(zrv2_find_help_point(ellipse, d, &p), 0);
+    if (p == nullptr) return d;
+    if (!p->is_fixed()) p->toggle_help_parameter();
+    EXPECT_NE(p->make_parameter_value_constraint(), nullptr);
+    if (!held) p->toggle_help_parameter();
+    return d;
+  }
+  ZRV2_g_node* point(double x, double y, int identity) {
+    ZRV2_g_node* const g = add(app.add_point(x, y));
+    g->identity_class = identity;
+    return g;
+  }
+  int internal_tangents_between(ZRV2_g_node* a, ZRV2_g_node* b) {
+    int n = 0;
+    ZRV2_node* const head = system->internal_d_list.head;
+    ZRV2_node* node = head;
+    while (node != nullptr) {
+      auto* const d = static_cast<ZRV2_v_node*>(node)->as_d_node();
+      if (d != nullptr && d->kind == TANGENT && d->first_link()->is_active() &&
+          ((d->first_end_node() == a && d->second_end_node() == b) ||
+           (d->first_end_node() == b && d->second_end_node() == a)))
+        ++n;
+      node = node->next;
+      if (node == head) break;
+    }
+    return n;
+  }
+};
+
+}  // namespace
+
+// Two identical points held at one parameter of the ellipse: one incidence with the curve says what
+// the other says, and the first in parameter order goes; the identity between them stays. Held at
+// different parameters, sliding, or both defining points of the curve, they are left alone.
+TEST_F(EqualParameterPointsTest, IncidenceOfAnIdenticalPointAtOneParameterIsPruned) {
+  struct Case {
+    const char* name;
+    double t_l;
+    bool held, defining, released;
+  };
+  const Case cases[] = {
+      {"one parameter", 0.0, true, false, true},
+      {"other parameter", 0.5, true, false, false},
+      {"sliding parameters", 0.0, false, false, false},
+      {"both define the curve", 0.0, true, true, false},
+  };
+  int identity = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++identity;
+    ZRV2_g_node* const u = point(4, 0, identity);
+    ZRV2_g_node* const l = point(4, 0, identity);
+    ZRV2_d_node* const on_u = place(COINCIDENT, u, 0.0, c.held);
+    ZRV2_d_node* const on_l = place(COINCIDENT, l, c.t_l, c.held);
+    if (c.defining)
+      for (ZRV2_g_node* p : {u, l})
+        (new ZRV2_d_node(nullptr, ellipse, p, &system->internal_d_list, DEPENDENCE, nullptr, 0))
+            ->reset_for_evaluation(0);
+    auto* const join = new ZRV2_d_node(nullptr, u, l, &system->internal_d_list, COINCIDENT, nullptr, 0);
+    join->reset_for_evaluation(0);
+    EXPECT_EQ(zrv2_prune_equal_parameter_points(ellipse, &system->unknown_list, &system->internal_d_list),
+              c.released ? 1 : 0);
+    EXPECT_EQ((on_u->status == PRUNED ? 1 : 0) + (on_l->status == PRUNED ? 1 : 0), c.released ? 1 : 0);
+    EXPECT_TRUE(join->first_link()->is_active());
+    ZRV_erase_g(h, u);
+    ZRV_erase_g(h, l);
+  }
+}
+
+// A point P and a second ellipse M meet the ellipse X at one held parameter, and P lies on M at a held
+// parameter of its own: P's incidence with M is implied and goes, and M's tangency to X is carried
+// by a new tangency between X and M that keeps both help parameters; the old one goes too.
+TEST_F(EqualParameterPointsTest, PointOnACurveAtOneParameterMovesTheTangencyOntoTheCurves) {
+  ZRV2_g_node* const p = point(4, 0, 20);
+  ZRV2_g_node* const m = add(zrv_test::add_ellipse(app, 6, 0, 1, 0, 2, 1));
+  m->identity_class = 21;
+  ZRV2_d_node* const on_x = place(COINCIDENT, p, 0.0);
+  ZRV2_d_node* const touch = place(TANGENT, m, 0.0);
+  ZRV2_d_node* const on_m = zrv2_new_constraint_at_parameter(COINCIDENT, m, p, 3.14159265358979, &system->internal_d_list);
+  ASSERT_NE(on_m, nullptr);
+  on_m->d_flags |= 0x20u;
+  ZRV2_p_node* s = nullptr;
+  ASSERT_NE(zrv2_find_help_point(m, on_m, &s), 0);
+  ASSERT_EQ(internal_tangents_between(ellipse, m), 1);
+
+  EXPECT_EQ(zrv2_prune_equal_parameter_points(ellipse, &system->unknown_list, &system->internal_d_list), 1);
+  EXPECT_EQ(on_m->status, PRUNED);
+  EXPECT_EQ(touch->status, PRUNED);
+  EXPECT_TRUE(on_x->first_link()->is_active());
+  EXPECT_EQ(internal_tangents_between(ellipse, m), 1);  // the carried tangency, the old one released
+}
+
+// The line N through P (on the ellipse at parameter 0) and Z is the ellipse's normal there; the
+// circle about Z touches the ellipse at that same parameter, so the line through P perpendicular to
+// N is the circle's tangent already: its TANGENT to the circle goes. A line not perpendicular to N by
+// class, or a circle about another centre, keeps it.
+TEST_F(EqualParameterPointsTest, TangentAcrossTheNormalOfATouchingCircleIsPruned) {
+  struct Case {
+    const char* name;
+    int tangent_direction, circle_location;
+    bool released;
+  };
+  const Case cases[] = {
+      {"perpendicular to the normal", -5, 40, true},
+      {"not perpendicular by class", 7, 40, false},
+      {"circle about another centre", -5, 41, false},
+  };
+  int identity = 30;
+  const auto join = [&](int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
+    auto* const d = new ZRV2_d_node(nullptr, a, b, &system->internal_d_list, kind, nullptr, 0);
+    d->reset_for_evaluation(0);
+    return d;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const p = point(4, 0, ++identity);
+    ZRV2_g_node* const n = add(app.add_line(4, 0, 1, 0));
+    ZRV2_g_node* const z = point(6, 0, ++identity);
+    ZRV2_g_node* const ci = add(app.add_circle(6, 0, 2));
+    ZRV2_g_node* const t = add(app.add_line(4, -1, 0, 1));
+    n->identity_class = ++identity;
+    ci->identity_class = ++identity;
+    t->identity_class = ++identity;
+    n->direction_class = 5;
+    t->direction_class = c.tangent_direction;
+    z->location_class = 40;
+    ci->location_class = c.circle_location;
+    place(COINCIDENT, p, 0.0);
+    place(TANGENT, ci, 0.0);
+    join(COINCIDENT, p, n);
+    join(COINCIDENT, z, n);
+    join(COINCIDENT, t, p);
+    ZRV2_d_node* const across = join(TANGENT, ci, t);
+    EXPECT_EQ(zrv2_prune_normal_circle_tangents(ellipse), c.released ? 1 : 0);
+    EXPECT_EQ(across->status == PRUNED, c.released);
+    for (ZRV2_g_node* g : {p, n, z, ci, t}) ZRV_erase_g(h, g);
+  }
+}
