@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/value_holders.h"
+#include "geometry/objects/geometry.h"
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_parameter_d_node.h"
@@ -314,5 +318,53 @@ TEST_F(EqualParameterPointsTest, TangentAcrossTheNormalOfATouchingCircleIsPruned
     EXPECT_EQ(zrv2_prune_normal_circle_tangents(ellipse), c.released ? 1 : 0);
     EXPECT_EQ(across->status == PRUNED, c.released);
     for (ZRV2_g_node* g : {p, n, z, ci, t}) ZRV_erase_g(h, g);
+  }
+}
+
+// A second ellipse M touches the ellipse at parameter 0 where the point Q sits, and a protected
+// incidence puts Q on M: Q serves both curves at one place, so it is split. Its clone in the unknown
+// list takes Q's ties to the ellipse; the incidence with M stays on Q. With Q away from M's point at
+// the touching parameter nothing is split.
+TEST_F(EqualParameterPointsTest, PointOnTwoCurvesAtOneParameterIsSplit) {
+  for (const double qy : {0.0, 0.5}) {
+    SCOPED_TRACE(qy);
+    ZRV2_g_node* const m = add(zrv_test::add_ellipse(app, 6, 0, 1, 0, 2, 1));
+    m->identity_class = 50;
+    // Placed before the touch: M comes first in parameter order.
+    ZRV2_g_node* const q = point(4, qy, 51);
+    ZRV2_d_node* const on_x = place(COINCIDENT, q, 0.0);
+    // The touch carries a help point on each curve: 0 on the ellipse, pi on M, both held.
+    auto holder = std::make_unique<ZRV2_help_point_dimension>(TANGENT);
+    ZRV2_geometry* const gx = ellipse->geometry_object();
+    ZRV2_geometry* const gm = m->geometry_object();
+    std::unique_ptr<ZRV2_help_point> at_x = ZRV2_help_point::construct_on_geometry(gx, 1, gx->context);
+    std::unique_ptr<ZRV2_help_point> at_m = ZRV2_help_point::construct_on_geometry(gm, 1, gm->context);
+    ASSERT_TRUE(at_x != nullptr && at_m != nullptr);
+    at_x->set_parameter(0.0);
+    at_m->set_parameter(3.14159265358979);
+    holder->set_help_point_a(at_x.release(), gx);
+    holder->set_help_point_b(at_m.release(), gm);
+    auto* const touch = new ZRV2_d_node(holder.release(), ellipse, m, &system->internal_d_list, TANGENT, nullptr, 0);
+    touch->reset_for_evaluation(0);
+    for (ZRV2_g_node* g : {ellipse, m}) {
+      ZRV2_p_node* p = nullptr;
+      ASSERT_NE(zrv2_find_help_point(g, touch, &p), 0);
+      if (!p->is_fixed()) p->toggle_help_parameter();
+      if (g == ellipse) EXPECT_NE(p->make_parameter_value_constraint(), nullptr);
+    }
+    auto* const join = new ZRV2_d_node(nullptr, m, q, &system->internal_d_list, COINCIDENT, nullptr, 0);
+    join->reset_for_evaluation(0);
+    join->d_flags |= 0x02u;
+    const bool split = qy == 0.0;
+    EXPECT_EQ(zrv2_prune_equal_parameter_points(ellipse, &system->unknown_list, &system->internal_d_list),
+              split ? 1 : 0);
+    ZRV2_g_node* const on_x_point =
+        on_x->first_end_node() == ellipse ? on_x->second_end_node() : on_x->first_end_node();
+    EXPECT_EQ(on_x_point != q, split);
+    EXPECT_TRUE(join->first_end_node() == q || join->second_end_node() == q);
+    EXPECT_NE(join->status, PRUNED);
+    if (on_x_point != q) on_x_point->erase();  // the clone shares q's geometry: it goes first
+    ZRV_erase_g(h, q);
+    ZRV_erase_g(h, m);
   }
 }
