@@ -401,6 +401,8 @@ int zrv2_prune_curvature_at_conditions(ZRV2_g_node* x) {
   for (ZRV2_h_node* link : links_of_kind(x, CURVATURE)) {
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_p_node* const h = d != nullptr ? zrv2_find_p_node(x, d) : nullptr;
+    // A member whose help parameter slides: the condition's point is one where it holds, so it adds
+    // nothing (a held one there would be implied as well, but is left to the value rules).
     if (is_line(far_node(link)) && h != nullptr && !h->is_fixed()) held.push_back({d, h});
   }
   if (held.empty()) return 0;

@@ -368,3 +368,24 @@ TEST_F(EqualParameterPointsTest, PointOnTwoCurvesAtOneParameterIsSplit) {
     ZRV_erase_g(h, m);
   }
 }
+
+// The walk reaches a curve that is a member of a set and runs the steps on it; with nothing at one
+// parameter it answers 0.
+TEST_F(EqualParameterPointsTest, WalkRunsTheStepsOnCurvesInsideSets) {
+  FakeGeometry* const so = app.add_point(0, 0);
+  so->type = ZRV_SET;
+  ZRV2_g_node* const set = add(so);
+  ASSERT_EQ(ZRV_move_to_set(h, ellipse, set), 1);
+  ASSERT_EQ(ellipse->containing_set(0), set);
+  EXPECT_EQ(zrv2_prune_parameter_constraints_walk(&system->unknown_list, &system->unknown_list,
+                                                  &system->internal_d_list),
+            0);
+  ZRV2_g_node* const u = point(4, 0, 60);
+  ZRV2_g_node* const l = point(4, 0, 60);
+  ZRV2_d_node* const on_u = place(COINCIDENT, u, 0.0);
+  ZRV2_d_node* const on_l = place(COINCIDENT, l, 0.0);
+  EXPECT_EQ(zrv2_prune_parameter_constraints_walk(&system->unknown_list, &system->unknown_list,
+                                                  &system->internal_d_list),
+            1);
+  EXPECT_EQ((on_u->status == PRUNED ? 1 : 0) + (on_l->status == PRUNED ? 1 : 0), 1);
+}
