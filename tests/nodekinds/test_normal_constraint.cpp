@@ -409,4 +409,43 @@ TEST_F(NormalTest, EllipseTurnsMonotonicallyAgainstALineOnlyWhereItsNormalCompon
   zrv_test::ellipse_minor_radii().clear();
 }
 
+// Satisfaction pre-tests against the ellipse of half axes 2 and 1 about the origin, its help point at
+// parameter 0, the point (2, 0) with tangent (0, 1). A line across that tangent passes only through
+// the point; a circle passes when the common normal meets the ellipse at the help parameter. A side
+// state other than 2 lets every pair pass.
+TEST_F(NormalTest, PreTestsNeedTheHelpPointOnTheLineOrAtTheCommonNormal) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  ZRV2_geometry* e = classed(add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 2, 1), kGKindEllipse))->geometry_object();
+  struct Case {
+    const char* what;
+    ZRV2_g_node* other;
+    double parameter;
+    int side;
+    int satisfied;
+  };
+  const Case cases[] = {
+      {"line across the tangent through the point", line(-1, 0, 1, 0), 0.0, 2, 1},
+      {"line across the tangent half a unit off", line(-1, 0.5, 1, 0), 0.0, 2, 0},
+      {"that line with the side given", line(-1, 0.5, 1, 0), 0.0, 0, 1},
+      {"circle on the normal at the point", circle(4, 0, 2), 0.0, 2, 1},
+      {"circle on the normal elsewhere", circle(4, 0, 2), 0.3, 2, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZRV2_geometry* g = k.other->geometry_object();
+    std::unique_ptr<ZRV2_help_point> on_e = ZRV2_help_point::construct_on_geometry(e, 1, ctx());
+    on_e->set_parameter(k.parameter);
+    if (g->kind() == kGKindLine) {
+      EXPECT_EQ(zrv2_normal_satisfied_line_curve(g, e, on_e.get(), k.side), k.satisfied);
+    } else {
+      std::unique_ptr<ZRV2_help_point> on_c = ZRV2_help_point::construct_on_geometry(g, 0, ctx());
+      ZRV2_vector_2d p(2, 0);
+      on_c->set_position(p, g->solve_state);
+      EXPECT_EQ(zrv2_normal_satisfied_circle_curve(g, e, on_c.get(), on_e.get(), k.side), k.satisfied);
+    }
+  }
+  zrv_test::ellipse_minor_radii().clear();
+}
+
 }  // namespace
