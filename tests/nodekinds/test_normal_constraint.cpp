@@ -8,12 +8,14 @@
 #include <memory>
 
 #include "evaluate/model_statistics.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "interface/option_table.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/normal_d_node.h"
 #include "nodes/d_node_geometry_fixture.h"
 #include "nodes/geometry/int_geometry.h"
+#include "nodes/p_node.h"
 #include "prune/normal_rules.h"
 #include "prune/over_definition_rules.h"
 #include "support/fake_ellipses.h"
@@ -445,6 +447,33 @@ TEST_F(NormalTest, PreTestsNeedTheHelpPointOnTheLineOrAtTheCommonNormal) {
       EXPECT_EQ(zrv2_normal_satisfied_circle_curve(g, e, on_c.get(), on_e.get(), k.side), k.satisfied);
     }
   }
+  zrv_test::ellipse_minor_radii().clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A NORMAL between an ellipse and a line: the ellipse end gets a foot point and a tangent line whose
+// help parameters on the ellipse slide in the solve; they are tied in one equal-parameter group, so
+// the foot stays at the point the tangent line touches (no foot-on-tangent support is made).
+TEST_F(NormalTest, L03TiesTheSlidingHelpParametersOfAFootAndItsTangentOnACurve) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  ZRV2_g_node* e = classed(add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 2, 1), kGKindEllipse));
+  ZRV2_g_node* l = classed(line(1, -3, 0, 1));
+  ZRV2_normal_d_node* n = normal(e, l);
+  EXPECT_EQ(zrv2_prune_normal_helpers(&dimension_system), 1);
+  EXPECT_EQ(n->status, REDUNDANT);
+  ASSERT_NE(n->slot(0), nullptr);
+  ASSERT_NE(n->slot(2), nullptr);
+  EXPECT_EQ(n->slot(4), nullptr);
+  ZRV2_p_node* foot = zrv2_find_p_node(e, n->slot(0));
+  ZRV2_p_node* touch = zrv2_find_p_node(e, n->slot(2));
+  ASSERT_TRUE(foot != nullptr && touch != nullptr);
+  EXPECT_FALSE(foot->is_fixed());
+  EXPECT_NE(foot->same_equal_parameter_group(touch, 0), 0);
+  EXPECT_NE(n->slot(0)->status, NOT_RESOLVABLE);
   zrv_test::ellipse_minor_radii().clear();
 }
 
