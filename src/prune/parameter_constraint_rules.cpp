@@ -222,9 +222,10 @@ int zrv2_prune_equal_parameter_points(ZRV2_g_node* x, ZRV2_g_node_list* unknown,
     ZRV2_p_node* const h = zrv2_find_p_node(x, d);
     ZRV2_v_node* const owner = h != nullptr ? h->constraint() : nullptr;
     ZRV2_d_node* const od = owner != nullptr ? owner->as_d_node() : nullptr;
-    // Only a help parameter held at its value (the state of the 0x20 flag) puts the geometry at a known
-    // point of x; one the solve slides meets another there by chance.
-    if (!is_placed(h) || od == nullptr || (od->kind != COINCIDENT && od->kind != TANGENT)) continue;
+    // A help parameter held at its value (the state of the 0x20 flag) and one the solve moves under a
+    // value tie both count: the value constraints stand for either, and skipping the held ones would
+    // leave the geometries placed by the host never compared.
+    if (h == nullptr || od == nullptr || (od->kind != COINCIDENT && od->kind != TANGENT)) continue;
     placed.push_back({link, far_node(link), h, od});
   }
   if (placed.size() < 2) return 0;

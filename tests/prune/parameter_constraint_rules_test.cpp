@@ -215,7 +215,7 @@ class EqualParameterPointsTest : public ParameterConstraintRulesTest {
 
 // Two identical points held at one parameter of the ellipse: one incidence with the curve says what
 // the other says, and the first in parameter order goes; the identity between them stays. Held at
-// different parameters, sliding, or both defining points of the curve, they are left alone.
+// different parameters, or both defining points of the curve, they are left alone.
 TEST_F(EqualParameterPointsTest, IncidenceOfAnIdenticalPointAtOneParameterIsPruned) {
   struct Case {
     const char* name;
@@ -225,7 +225,7 @@ TEST_F(EqualParameterPointsTest, IncidenceOfAnIdenticalPointAtOneParameterIsPrun
   const Case cases[] = {
       {"one parameter", 0.0, true, false, true},
       {"other parameter", 0.5, true, false, false},
-      {"sliding parameters", 0.0, false, false, false},
+      {"sliding parameters under their value ties", 0.0, false, false, true},
       {"both define the curve", 0.0, true, true, false},
   };
   int identity = 10;
