@@ -478,3 +478,31 @@ TEST_F(NormalTest, L03TiesTheSlidingHelpParametersOfAFootAndItsTangentOnACurve) 
 }
 
 }  // namespace
+
+namespace {
+
+// Under rotation an application NORMAL between a circle and a line whose value state is set gives the
+// circle's tangent line value state 2 at the line's value less one linear resolution, and counts it;
+// under translation the tangent line has none.
+TEST_F(NormalTest, L03GivesACircleTangentLineTheValueOfTheLineUnderRotation) {
+  for (const int motion : {ZRV_OP_NORMAL_ROTATION, ZRV_OP_NORMAL_TRANSLATION}) {
+    SCOPED_TRACE(motion);
+    ctx()->options->words[ZRV2_option_table::NORMAL_MOTION] = motion;
+    ZRV2_g_node* c = classed(circle(0, 0, 2));
+    ZRV2_g_node* l = classed(line(-5, 1, 1, 0));
+    l->set_value_state(1, 3.0);
+    const int counted = dimension_system.counts.valued_geometries;
+    ZRV2_normal_d_node* n = normal(c, l);
+    EXPECT_EQ(zrv2_prune_normal_helpers(&dimension_system), 1);
+    ASSERT_NE(n->slot(2), nullptr);
+    ZRV2_g_node* tangent = n->slot(2)->second_end_node();
+    double value = 0.0;
+    const bool rotation = motion == ZRV_OP_NORMAL_ROTATION;
+    EXPECT_EQ(tangent->get_value_state(&value) == 2, rotation);
+    if (rotation) EXPECT_NEAR(value, 3.0 - zrv2_linear_resolution(ctx()), 1e-15);
+    EXPECT_EQ(dimension_system.counts.valued_geometries - counted, rotation ? 1 : 0);
+    n->erase();
+  }
+}
+
+}  // namespace
