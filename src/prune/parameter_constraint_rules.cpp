@@ -153,7 +153,7 @@ bool zrv2_line_tangent_at_parameter(ZRV2_g_node* x, ZRV2_g_node* l, double t) {
 
 int zrv2_split_point_at_parameter(ZRV2_g_node* k, ZRV2_d_node* j, ZRV2_d_node* d0, ZRV2_g_node_list* unknown) {
   ZRV2_p_node* const h = zrv2_find_p_node(k, d0);
-  if (!is_placed(h) || j == nullptr || unknown == nullptr) return 0;
+  if (h == nullptr || h->is_fixed() || j == nullptr || unknown == nullptr) return 0;
   ZRV2_g_node* const q = one_class(j->first_end_node(), k) ? j->second_end_node() : j->first_end_node();
   if (q == nullptr) return 0;
   const V on = point_at(k, h->current_parameter());
@@ -222,10 +222,10 @@ int zrv2_prune_equal_parameter_points(ZRV2_g_node* x, ZRV2_g_node_list* unknown,
     ZRV2_p_node* const h = zrv2_find_p_node(x, d);
     ZRV2_v_node* const owner = h != nullptr ? h->constraint() : nullptr;
     ZRV2_d_node* const od = owner != nullptr ? owner->as_d_node() : nullptr;
-    // A help parameter held at its value (the state of the 0x20 flag) and one the solve moves under a
-    // value tie both count: the value constraints stand for either, and skipping the held ones would
-    // leave the geometries placed by the host never compared.
-    if (h == nullptr || od == nullptr || (od->kind != COINCIDENT && od->kind != TANGENT)) continue;
+    // Help parameters the solve moves under their value ties. Held ones are left to the value and
+    // contact rules: taken here too, a spline join held at both curves' parameters loses its point's
+    // incidences on both curves (one per curve walked) and no longer solves.
+    if (h == nullptr || h->is_fixed() || od == nullptr || (od->kind != COINCIDENT && od->kind != TANGENT)) continue;
     placed.push_back({link, far_node(link), h, od});
   }
   if (placed.size() < 2) return 0;

@@ -172,12 +172,12 @@ TEST_F(ParameterConstraintRulesTest, FixedCurveContactAtAFixedPointImpliesItsInc
 
 namespace {
 
-// Geometries placed on the ellipse by held help parameters (each with its PARAMETER_VALUE).
+// Geometries placed on the ellipse by help parameters with their PARAMETER_VALUE ties.
 class EqualParameterPointsTest : public ParameterConstraintRulesTest {
  protected:
-  // A constraint of `kind` putting g on the ellipse at parameter t; `held` fixes its help parameter
-  // there with a value constraint (the 0x20 state).
-  ZRV2_d_node* place(int kind, ZRV2_g_node* g, double t, bool held = true) {
+  // A constraint of `kind` putting g on the ellipse at parameter t, its help parameter tied by a value
+  // constraint; it slides in the solve unless `held`.
+  ZRV2_d_node* place(int kind, ZRV2_g_node* g, double t, bool held = false) {
     ZRV2_d_node* const d = zrv2_new_constraint_at_parameter(kind, ellipse, g, t, &system->internal_d_list);
     EXPECT_NE(d, nullptr);
     if (d == nullptr) return nullptr;
@@ -213,9 +213,10 @@ class EqualParameterPointsTest : public ParameterConstraintRulesTest {
 
 }  // namespace
 
-// Two identical points held at one parameter of the ellipse: one incidence with the curve says what
-// the other says, and the first in parameter order goes; the identity between them stays. Held at
-// different parameters, or both defining points of the curve, they are left alone.
+// Two identical points at one parameter of the ellipse: one incidence with the curve says what the
+// other says, and the first in parameter order goes; the identity between them stays. At different
+// parameters, held (left to the value rules), or both defining points of the curve, they are left
+// alone.
 TEST_F(EqualParameterPointsTest, IncidenceOfAnIdenticalPointAtOneParameterIsPruned) {
   struct Case {
     const char* name;
@@ -223,10 +224,10 @@ TEST_F(EqualParameterPointsTest, IncidenceOfAnIdenticalPointAtOneParameterIsPrun
     bool held, defining, released;
   };
   const Case cases[] = {
-      {"one parameter", 0.0, true, false, true},
-      {"other parameter", 0.5, true, false, false},
-      {"sliding parameters under their value ties", 0.0, false, false, true},
-      {"both define the curve", 0.0, true, true, false},
+      {"one parameter", 0.0, false, false, true},
+      {"other parameter", 0.5, false, false, false},
+      {"held parameters", 0.0, true, false, false},
+      {"both define the curve", 0.0, false, true, false},
   };
   int identity = 10;
   for (const Case& c : cases) {
@@ -251,8 +252,8 @@ TEST_F(EqualParameterPointsTest, IncidenceOfAnIdenticalPointAtOneParameterIsPrun
   }
 }
 
-// A point P and a second ellipse M meet the ellipse X at one held parameter, and P lies on M at a held
-// parameter of its own: P's incidence with M is implied and goes, and M's tangency to X is carried
+// A point P and a second ellipse M meet the ellipse X at one parameter, and P lies on M at a parameter
+// of its own: P's incidence with M is implied and goes, and M's tangency to X is carried
 // by a new tangency between X and M that keeps both help parameters; the old one goes too.
 TEST_F(EqualParameterPointsTest, PointOnACurveAtOneParameterMovesTheTangencyOntoTheCurves) {
   ZRV2_g_node* const p = point(4, 0, 20);
@@ -309,8 +310,8 @@ TEST_F(EqualParameterPointsTest, TangentAcrossTheNormalOfATouchingCircleIsPruned
     t->direction_class = c.tangent_direction;
     z->location_class = 40;
     ci->location_class = c.circle_location;
-    place(COINCIDENT, p, 0.0);
-    place(TANGENT, ci, 0.0);
+    place(COINCIDENT, p, 0.0, true);  // held: one help parameter by value
+    place(TANGENT, ci, 0.0, true);
     join(COINCIDENT, p, n);
     join(COINCIDENT, z, n);
     join(COINCIDENT, t, p);
@@ -333,7 +334,8 @@ TEST_F(EqualParameterPointsTest, PointOnTwoCurvesAtOneParameterIsSplit) {
     // Placed before the touch: M comes first in parameter order.
     ZRV2_g_node* const q = point(4, qy, 51);
     ZRV2_d_node* const on_x = place(COINCIDENT, q, 0.0);
-    // The touch carries a help point on each curve: 0 on the ellipse, pi on M, both held.
+    // The touch carries a help point on each curve: 0 on the ellipse, pi on M, both tied by values and
+    // sliding.
     auto holder = std::make_unique<ZRV2_help_point_dimension>(TANGENT);
     ZRV2_geometry* const gx = ellipse->geometry_object();
     ZRV2_geometry* const gm = m->geometry_object();
@@ -351,6 +353,7 @@ TEST_F(EqualParameterPointsTest, PointOnTwoCurvesAtOneParameterIsSplit) {
       ASSERT_NE(zrv2_find_help_point(g, touch, &p), 0);
       if (!p->is_fixed()) p->toggle_help_parameter();
       if (g == ellipse) EXPECT_NE(p->make_parameter_value_constraint(), nullptr);
+      p->toggle_help_parameter();
     }
     auto* const join = new ZRV2_d_node(nullptr, m, q, &system->internal_d_list, COINCIDENT, nullptr, 0);
     join->reset_for_evaluation(0);
