@@ -153,6 +153,7 @@ bool zrv2_line_tangent_at_parameter(ZRV2_g_node* x, ZRV2_g_node* l, double t) {
 
 int zrv2_split_point_at_parameter(ZRV2_g_node* k, ZRV2_d_node* j, ZRV2_d_node* d0, ZRV2_g_node_list* unknown) {
   ZRV2_p_node* const h = zrv2_find_p_node(k, d0);
+  // As the comparison that calls it: a help parameter sliding under its value tie, not a held one.
   if (h == nullptr || h->is_fixed() || j == nullptr || unknown == nullptr) return 0;
   ZRV2_g_node* const q = one_class(j->first_end_node(), k) ? j->second_end_node() : j->first_end_node();
   if (q == nullptr) return 0;
