@@ -20,8 +20,10 @@
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "prune/parameter_constraint_rules.h"
+#include "profile/profile_itf_support.h"
 #include "prune/prune_fixture.h"
 #include "splines/spline_g_node.h"
+#include "splines/spline_hold_data.h"
 #include "support/fake_application.h"
 #include "support/fake_ellipses.h"
 #include "zrv/zrv.h"
@@ -99,6 +101,33 @@ TEST_F(ParameterConstraintRulesTest, LineTouchingTheCurveElsewhereKeepsTheCircle
   EXPECT_TRUE(circle_line->first_link()->is_active());
   EXPECT_FALSE(zrv2_line_tangent_at_parameter(ellipse, line, 0.0));
   EXPECT_TRUE(zrv2_line_tangent_at_parameter(ellipse, line, 0.4));
+}
+
+// The help points a constraint's data hold are implementations, so the readers that ask whether one
+// is a help parameter take their parameter branch on a curve end and their vector branch elsewhere:
+// the spline-side reader and the profile writer find the parameter, and two tangencies of the
+// ellipse to one circle at one parameter count twice in the tangency correction (none once one of
+// them moves to 0.7, none on the fixed ellipse).
+TEST_F(ParameterConstraintRulesTest, HelpPointsOnTheCurveAnswerAsHelpParameters) {
+  circle = add(app.add_circle(6, 0, 2));
+  ZRV2_d_node* const first = tangent_at(circle, 0.0);
+  ZRV2_d_node* const second = tangent_at(circle, 0.0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(first->first_end_node(), ellipse);
+  ZRV2_help_point* const on_curve = first->help_point_object(first->first_link());
+  ASSERT_NE(on_curve, nullptr);
+  EXPECT_EQ(on_curve->is_parameter(), 1);
+  EXPECT_FALSE(zrv2_spline_help_parameter(first, circle, nullptr));
+  EXPECT_EQ(ellipse->double_tangency_count(), 0);  // fixed
+  ellipse->fixity = kFixityFree;
+  EXPECT_EQ(ellipse->double_tangency_count(), 2);
+
+  EXPECT_TRUE(zrv2_profile_set_end_parameter(second, true, 0.7));
+  double t = 0.0;
+  EXPECT_TRUE(zrv2_spline_help_parameter(second, ellipse, &t));
+  EXPECT_NEAR(t, 0.7, 1e-12);
+  EXPECT_EQ(ellipse->double_tangency_count(), 0);
 }
 
 // A cubic with six control points and knots 0 0 0 0 1 1 2 2 2 2: the start and the end are clamped,
@@ -352,7 +381,9 @@ TEST_F(EqualParameterPointsTest, PointOnTwoCurvesAtOneParameterIsSplit) {
       ZRV2_p_node* p = nullptr;
       ASSERT_NE(zrv2_find_help_point(g, touch, &p), 0);
       if (!p->is_fixed()) p->toggle_help_parameter();
-      if (g == ellipse) EXPECT_NE(p->make_parameter_value_constraint(), nullptr);
+      if (g == ellipse) {
+        EXPECT_NE(p->make_parameter_value_constraint(), nullptr);
+      }
       p->toggle_help_parameter();
     }
     auto* const join = new ZRV2_d_node(nullptr, m, q, &system->internal_d_list, COINCIDENT, nullptr, 0);
