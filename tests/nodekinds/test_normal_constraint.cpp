@@ -10,6 +10,7 @@
 #include "evaluate/model_statistics.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/value_holders.h"
 #include "interface/option_table.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/normal_d_node.h"
@@ -220,6 +221,49 @@ TEST_F(NormalTest, HelpPointsGoToTheCommonNormalUnderTranslationAndToACrossingUn
       EXPECT_NEAR(pa.x, pb.x, 1e-9);
     }
   }
+}
+
+// One end given by the data: the ellipse's help parameter (radii 2 and 1 about the origin) starts the
+// search, the line's help point is its foot, and the two go to the common normal on the ellipse's
+// side of the start: the top (0, 1) from a start near it, the bottom (0, -1) from one below, whichever
+// end of the NORMAL the ellipse is.
+TEST_F(NormalTest, OneGivenEndStartsThePlacementOfBoth) {
+  ctx()->options->words[ZRV2_option_table::NORMAL_MOTION] = ZRV_OP_NORMAL_TRANSLATION;
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  ZRV2_g_node* e = classed(add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 2, 1), kGKindEllipse));
+  ZRV2_g_node* l = classed(line(-5, -3, 1, 0));
+  for (const bool ellipse_first : {true, false}) {
+    for (const double t : {1.2, -1.2}) {
+      SCOPED_TRACE(testing::Message() << (ellipse_first ? "ellipse first, t " : "line first, t ") << t);
+      auto holder = std::make_unique<ZRV2_help_point_dimension>(NORMAL);
+      std::unique_ptr<ZRV2_help_point> given =
+          ZRV2_help_point::construct_on_geometry(e->geometry_object(), 1, ctx());
+      given->set_parameter(t);
+      holder->set_help_point_a(given.release(), e->geometry_object());
+      auto* const n = new ZRV2_normal_d_node(holder.release(), ellipse_first ? e : l, ellipse_first ? l : e, &dims,
+                                             nullptr, 0);
+      n->reset_for_evaluation(0);
+      ASSERT_NE(n->dimension_data(), nullptr);
+      EXPECT_NE(n->dimension_data()->has_help_point_on(e->geometry_object()), 0);
+      EXPECT_EQ(n->dimension_data()->has_help_point_on(l->geometry_object()), 0);
+      ZRV2_g_node* const a = n->first_end_node();
+      ZRV2_g_node* const b = n->second_end_node();
+      std::unique_ptr<ZRV2_help_point> ha = ZRV2_help_point::construct_on_geometry(a->geometry_object(), 1, ctx());
+      std::unique_ptr<ZRV2_help_point> hb = ZRV2_help_point::construct_on_geometry(b->geometry_object(), 1, ctx());
+      EXPECT_EQ(n->locate_help_points(ha.get(), hb.get(), nullptr, 1), 1);
+      ZRV2_vector_2d on_e;
+      ZRV2_vector_2d on_l;
+      (ellipse_first ? ha : hb)->position(on_e, e->geometry_object()->solve_state, 1);
+      (ellipse_first ? hb : ha)->position(on_l, l->geometry_object()->solve_state, 1);
+      EXPECT_NEAR(on_e.x, 0.0, 1e-6);
+      EXPECT_NEAR(on_e.y, t > 0 ? 1.0 : -1.0, 1e-6);
+      EXPECT_NEAR(on_l.x, 0.0, 1e-6);
+      EXPECT_NEAR(on_l.y, -3.0, 1e-9);
+      n->erase();
+    }
+  }
+  zrv_test::ellipse_minor_radii().clear();
 }
 
 // ---- L01 and L02 ----
@@ -499,7 +543,9 @@ TEST_F(NormalTest, L03GivesACircleTangentLineTheValueOfTheLineUnderRotation) {
     double value = 0.0;
     const bool rotation = motion == ZRV_OP_NORMAL_ROTATION;
     EXPECT_EQ(tangent->get_value_state(&value) == 2, rotation);
-    if (rotation) EXPECT_NEAR(value, 3.0 - zrv2_linear_resolution(ctx()), 1e-15);
+    if (rotation) {
+      EXPECT_NEAR(value, 3.0 - zrv2_linear_resolution(ctx()), 1e-15);
+    }
     EXPECT_EQ(dimension_system.counts.valued_geometries - counted, rotation ? 1 : 0);
     n->erase();
   }
