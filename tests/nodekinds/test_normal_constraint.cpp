@@ -19,6 +19,7 @@
 #include "nodes/p_node.h"
 #include "prune/normal_rules.h"
 #include "prune/over_definition_rules.h"
+#include "support/fake_curves.h"
 #include "support/fake_ellipses.h"
 #include "zrv/zrv_enums.h"
 
@@ -518,6 +519,127 @@ TEST_F(NormalTest, L03TiesTheSlidingHelpParametersOfAFootAndItsTangentOnACurve) 
   EXPECT_FALSE(foot->is_fixed());
   EXPECT_NE(foot->same_equal_parameter_group(touch, 0), 0);
   EXPECT_NE(n->slot(0)->status, NOT_RESOLVABLE);
+  zrv_test::ellipse_minor_radii().clear();
+}
+
+// A NORMAL between a circle and the fixed parabola (u, u^2), held at u = 1 on the parabola: the fixed
+// point F at (1, 1) that the circle passes through is the circle's foot, found on the curve (its
+// coincidence with the circle stands in slot 0, no foot point is made for the circle), and the
+// parabola's foot support is moved onto F. With F off the parabola's point the circle gets its own
+// foot and F takes no part.
+TEST_F(NormalTest, L03FindsTheFootOnAFixedCurveAtTheHeldParameter) {
+  zrv_test::install_parabola_callbacks(app, -2.0, 2.0);
+  app.register_with(system);
+  for (const double fy : {1.0, 1.5}) {
+    SCOPED_TRACE(fy);
+    zrv_test::FakeGeometry* const fake = app.add_line(0, 0, 1, 0);
+    fake->type = ZRV_PARAMETRIC;
+    ZRV2_g_node* o = classed(add(fake, kGKindParametric));
+    o->fixity = kFixityFixed;
+    ZRV2_g_node* c = classed(circle(-1, 2, std::sqrt(5.0)));
+    ZRV2_g_node* f = classed(point(1, fy));
+    f->fixity = kFixityFixed;
+    ZRV2_d_node* on_circle = new ZRV2_d_node(nullptr, c, f, &dims, COINCIDENT, nullptr, 0);
+    on_circle->reset_for_evaluation(0);
+    auto holder = std::make_unique<ZRV2_help_point_dimension>(NORMAL);
+    std::unique_ptr<ZRV2_help_point> held = ZRV2_help_point::construct_on_geometry(o->geometry_object(), 1, ctx());
+    held->set_parameter(1.0);
+    holder->set_help_point_a(held.release(), o->geometry_object());
+    auto* const n = new ZRV2_normal_d_node(holder.release(), c, o, &dims, nullptr, 0);
+    n->reset_for_evaluation(0);
+    n->d_flags |= ZRV2_d_node::kHasHelpParameters;
+    ZRV2_p_node* at_o = nullptr;
+    ASSERT_NE(zrv2_find_help_point(o, n, &at_o), 0);
+    ASSERT_NE(at_o, nullptr);
+    at_o->prepare_help_parameter(&dimension_system, ctx());
+    EXPECT_EQ(zrv2_prune_normal_helpers(&dimension_system), 1);
+    ASSERT_NE(n->slot(0), nullptr);
+    ASSERT_NE(n->slot(1), nullptr);
+    const bool at_the_curve_point = fy == 1.0;
+    EXPECT_EQ(n->slot(0) == on_circle, at_the_curve_point);
+    EXPECT_EQ(n->slot(1)->first_end_node(), o);
+    EXPECT_EQ(n->slot(1)->second_end_node() == f, at_the_curve_point);
+    EXPECT_EQ(n->slot(0)->second_end_node() == f, at_the_curve_point);
+    n->erase();
+    on_circle->erase();
+  }
+}
+
+// The foot of an ellipse end found on the fixed parabola: the fixed point F at (1, 1) lies on the
+// ellipse (half axes 2 and 1 about (-1, 1)) at its held parameter 0. The NORMAL's own help parameter
+// on the ellipse is the tangency's: held elsewhere the foot and the tangency can never meet, the
+// tangency and the foot's coincidence are NOT_RESOLVABLE and the NORMAL (released REDUNDANT after
+// its expansion) reports their status; held at 0 they agree and stay; sliding, it is tied to the
+// foot's through one equal-parameter group.
+TEST_F(NormalTest, L03HeldFootAndTangencyOfACurveEndAtTwoParametersAreNotResolvable) {
+  zrv_test::install_parabola_callbacks(app, -2.0, 2.0);
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  struct Case {
+    const char* what;
+    double t;
+    bool held;
+    bool not_resolvable;
+    bool tied;
+  };
+  const Case cases[] = {
+      {"held elsewhere", 0.5, true, true, false},
+      {"held at the foot", 0.0, true, false, false},
+      {"sliding", 0.5, false, false, true},
+  };
+  // A help parameter of d on g at t, held when asked.
+  const auto help_parameter = [&](ZRV2_d_node* d, ZRV2_g_node* g, bool held) {
+    ZRV2_p_node* p = nullptr;
+    EXPECT_NE(zrv2_find_help_point(g, d, &p), 0);
+    if (p == nullptr) return p;
+    if (held != p->is_fixed()) p->toggle_help_parameter();
+    p->prepare_help_parameter(&dimension_system, ctx());
+    return p;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    zrv_test::FakeGeometry* const fake = app.add_line(0, 0, 1, 0);
+    fake->type = ZRV_PARAMETRIC;
+    ZRV2_g_node* o = classed(add(fake, kGKindParametric));
+    o->fixity = kFixityFixed;
+    ZRV2_g_node* e = classed(add(zrv_test::add_ellipse(app, -1, 1, 1, 0, 2, 1), kGKindEllipse));
+    ZRV2_g_node* f = classed(point(1, 1));
+    f->fixity = kFixityFixed;
+    auto on_holder = std::make_unique<ZRV2_help_point_dimension>(COINCIDENT);
+    std::unique_ptr<ZRV2_help_point> at_foot = ZRV2_help_point::construct_on_geometry(e->geometry_object(), 1, ctx());
+    at_foot->set_parameter(0.0);
+    on_holder->set_help_point_a(at_foot.release(), e->geometry_object());
+    ZRV2_d_node* on_ellipse = new ZRV2_d_node(on_holder.release(), e, f, &dims, COINCIDENT, nullptr, 0);
+    on_ellipse->reset_for_evaluation(0);
+    ZRV2_p_node* const p_f = help_parameter(on_ellipse, e, true);
+    auto holder = std::make_unique<ZRV2_help_point_dimension>(NORMAL);
+    std::unique_ptr<ZRV2_help_point> ha = ZRV2_help_point::construct_on_geometry(e->geometry_object(), 1, ctx());
+    std::unique_ptr<ZRV2_help_point> hb = ZRV2_help_point::construct_on_geometry(o->geometry_object(), 1, ctx());
+    ha->set_parameter(k.t);
+    hb->set_parameter(1.0);
+    holder->set_help_point_a(ha.release(), e->geometry_object());
+    holder->set_help_point_b(hb.release(), o->geometry_object());
+    auto* const n = new ZRV2_normal_d_node(holder.release(), e, o, &dims, nullptr, 0);
+    n->reset_for_evaluation(0);
+    n->d_flags |= ZRV2_d_node::kHasHelpParameters;
+    help_parameter(n, e, k.held);
+    help_parameter(n, o, true);
+    EXPECT_EQ(zrv2_prune_normal_helpers(&dimension_system), 1);
+    ASSERT_EQ(n->slot(0), on_ellipse);  // the foot found on the curve
+    ASSERT_NE(n->slot(2), nullptr);
+    ZRV2_p_node* const p_t = zrv2_find_p_node(e, n->slot(2));
+    ASSERT_NE(p_t, nullptr);
+    // The NORMAL itself ends released as every expanded one; its status comes from the supports.
+    EXPECT_EQ(n->status, REDUNDANT);
+    if (k.not_resolvable) {
+      EXPECT_EQ(n->combined_public_status(D_SOLVED), on_ellipse->derive_public_status());
+    }
+    EXPECT_EQ(n->slot(2)->status == NOT_RESOLVABLE, k.not_resolvable);
+    EXPECT_EQ(on_ellipse->status == NOT_RESOLVABLE, k.not_resolvable);
+    EXPECT_EQ(p_f->same_equal_parameter_group(p_t, 0) != 0, k.tied);
+    n->erase();
+    on_ellipse->erase();
+  }
   zrv_test::ellipse_minor_radii().clear();
 }
 
