@@ -8,8 +8,10 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry.h"
@@ -276,6 +278,48 @@ TEST_F(EqualParameterPointsTest, IncidenceOfAnIdenticalPointAtOneParameterIsPrun
               c.released ? 1 : 0);
     EXPECT_EQ((on_u->status == PRUNED ? 1 : 0) + (on_l->status == PRUNED ? 1 : 0), c.released ? 1 : 0);
     EXPECT_TRUE(join->first_link()->is_active());
+    ZRV_erase_g(h, u);
+    ZRV_erase_g(h, l);
+  }
+}
+
+// Two identical lines touch the ellipse at one parameter. When the two tangencies ask for different
+// sides at the ellipse, the lines cannot be one line after all and the identity between them goes;
+// with the same side (or none) the identity stays and one tangency says what the other says.
+TEST_F(EqualParameterPointsTest, IdentityOfTwoLinesTouchingAtOneParameterFromTwoSidesIsPruned) {
+  struct Case {
+    const char* name;
+    int side_u, side_l;  // -1 unset, else the side value asked on the ellipse
+    bool identity_goes;
+  };
+  const Case cases[] = {
+      {"different sides", 0, 1, true},
+      {"one side", 1, 1, false},
+      {"one side unset", -1, 1, false},
+  };
+  int identity = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++identity;
+    ZRV2_g_node* const u = add(app.add_line(4, -1, 0, 1));
+    ZRV2_g_node* const l = add(app.add_line(4, 1, 0, 1));
+    u->identity_class = identity;
+    l->identity_class = identity;
+    ZRV2_d_node* const at_u = place(TANGENT, u, 0.0);
+    ZRV2_d_node* const at_l = place(TANGENT, l, 0.0);
+    for (const auto& [d, side] : {std::pair{at_u, c.side_u}, std::pair{at_l, c.side_l}}) {
+      if (side < 0) continue;
+      ASSERT_NE(d->dimension_data(), nullptr);
+      d->dimension_data()->set_side_specified_on(ellipse->geometry_object(), 1);
+      d->dimension_data()->set_side_value_on(ellipse->geometry_object(), side);
+    }
+    auto* const join = new ZRV2_d_node(nullptr, u, l, &system->internal_d_list, COINCIDENT, nullptr, 0);
+    join->reset_for_evaluation(0);
+    ASSERT_TRUE(join->test_flag(ZRV2_d_node::kIdentity));
+    EXPECT_EQ(zrv2_prune_equal_parameter_points(ellipse, &system->unknown_list, &system->internal_d_list), 1);
+    EXPECT_EQ(join->status == PRUNED, c.identity_goes);
+    // Otherwise the two lines are one and a tangency of the pair goes instead.
+    EXPECT_EQ(at_u->status == PRUNED || at_l->status == PRUNED, !c.identity_goes);
     ZRV_erase_g(h, u);
     ZRV_erase_g(h, l);
   }
