@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -263,6 +264,55 @@ TEST_F(NormalTest, OneGivenEndStartsThePlacementOfBoth) {
       EXPECT_NEAR(on_l.y, -3.0, 1e-9);
       n->erase();
     }
+  }
+  zrv_test::ellipse_minor_radii().clear();
+}
+
+// The ellipse end given, the other a circle clear of the ellipse's normal at the given parameter:
+// the circle's help point is its point nearest that normal. With a side asked at the ellipse the two stay there (no
+// search); without one the search takes the ellipse's help point on to a common normal.
+TEST_F(NormalTest, OneGivenEndAgainstACircleTakesTheCirclePointNearestItsNormal) {
+  ctx()->options->words[ZRV2_option_table::NORMAL_MOTION] = ZRV_OP_NORMAL_TRANSLATION;
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  ZRV2_g_node* e = classed(add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 2, 1), kGKindEllipse));
+  ZRV2_g_node* c = classed(circle(6, 1, 1));
+  const double t = 0.5;
+  const ZRV2_vector_2d p(2 * std::cos(t), std::sin(t));
+  const ZRV2_vector_2d normal_direction(std::cos(t), 2 * std::sin(t));  // across the tangent there
+  for (const bool side : {true, false}) {
+    SCOPED_TRACE(side ? "side asked" : "no side");
+    auto holder = std::make_unique<ZRV2_help_point_dimension>(NORMAL);
+    std::unique_ptr<ZRV2_help_point> given = ZRV2_help_point::construct_on_geometry(e->geometry_object(), 1, ctx());
+    given->set_parameter(t);
+    holder->set_help_point_a(given.release(), e->geometry_object());
+    auto* const n = new ZRV2_normal_d_node(holder.release(), e, c, &dims, nullptr, 0);
+    n->reset_for_evaluation(0);
+    ZRV2_p_node* at_e = nullptr;
+    ASSERT_NE(zrv2_find_help_point(e, n, &at_e), 0);
+    if (side) {
+      n->dimension_data()->set_side_specified_on(e->geometry_object(), 1);
+      n->dimension_data()->set_side_value_on(e->geometry_object(), 1);
+    }
+    std::unique_ptr<ZRV2_help_point> ha = ZRV2_help_point::construct_on_geometry(e->geometry_object(), 1, ctx());
+    std::unique_ptr<ZRV2_help_point> hb = ZRV2_help_point::construct_on_geometry(c->geometry_object(), 0, ctx());
+    EXPECT_EQ(n->locate_help_points(ha.get(), hb.get(), nullptr, 1), 1);
+    ZRV2_vector_2d on_c;
+    hb->position(on_c, c->geometry_object()->solve_state, 1);
+    EXPECT_NEAR(std::hypot(on_c.x - 6, on_c.y - 1), 1.0, 1e-9);
+    const double ha_t = ha->parameter(e->geometry_object()->solve_state, 1);
+    if (side) {
+      EXPECT_NEAR(ha_t, t, 1e-12);
+      // The circle's point nearest the normal line: the centre's foot on the line, less the radius.
+      const double len = std::hypot(normal_direction.x, normal_direction.y);
+      const auto off_line = [&](double x, double y) {
+        return std::fabs((x - p.x) * normal_direction.y - (y - p.y) * normal_direction.x) / len;
+      };
+      EXPECT_NEAR(off_line(on_c.x, on_c.y), std::max(0.0, off_line(6, 1) - 1.0), 1e-9);
+    } else {
+      EXPECT_GT(std::fabs(ha_t - t), 1e-3);
+    }
+    n->erase();
   }
   zrv_test::ellipse_minor_radii().clear();
 }
