@@ -153,6 +153,7 @@ bool zrv2_line_tangent_at_parameter(ZRV2_g_node* x, ZRV2_g_node* l, double t) {
 
 int zrv2_split_point_at_parameter(ZRV2_g_node* k, ZRV2_d_node* j, ZRV2_d_node* d0, ZRV2_g_node_list* unknown) {
   ZRV2_p_node* const h = zrv2_find_p_node(k, d0);
+  // As the comparison that calls it: a help parameter sliding under its value tie, not a held one.
   if (h == nullptr || h->is_fixed() || j == nullptr || unknown == nullptr) return 0;
   ZRV2_g_node* const q = one_class(j->first_end_node(), k) ? j->second_end_node() : j->first_end_node();
   if (q == nullptr) return 0;
@@ -176,10 +177,9 @@ int zrv2_split_point_at_parameter(ZRV2_g_node* k, ZRV2_d_node* j, ZRV2_d_node* d
 
 int zrv2_transfer_parameter_tangency(ZRV2_g_node* x, ZRV2_g_node* p, ZRV2_g_node* m, ZRV2_d_node* e, ZRV2_p_node* h,
                                      ZRV2_d_node* j, ZRV2_d_node_list* internal) {
-  // X carries a help point of the new tangency, so it must be a curve too: for two points met at one
-  // parameter the joining incidence alone goes, and both stay on the curve.
-  if (!is_point(p) || zrv2_is_curve_node(m) == 0 || zrv2_is_curve_node(x) == 0 || e == nullptr || h == nullptr ||
-      j == nullptr || internal == nullptr)
+  // X is the curve both geometries sit on, M the curve that E holds on it at h and that J puts P on.
+  if (!is_point(p) || zrv2_is_curve_node(m) == 0 || x == nullptr || e == nullptr || h == nullptr || j == nullptr ||
+      internal == nullptr)
     return 0;
   {
     ZRV2_auto_reset_flag partners(m);
@@ -223,6 +223,9 @@ int zrv2_prune_equal_parameter_points(ZRV2_g_node* x, ZRV2_g_node_list* unknown,
     ZRV2_p_node* const h = zrv2_find_p_node(x, d);
     ZRV2_v_node* const owner = h != nullptr ? h->constraint() : nullptr;
     ZRV2_d_node* const od = owner != nullptr ? owner->as_d_node() : nullptr;
+    // Help parameters the solve moves under their value ties. Held ones are left to the value and
+    // contact rules: taken here too, a spline join held at both curves' parameters loses its point's
+    // incidences on both curves (one per curve walked) and no longer solves.
     if (h == nullptr || h->is_fixed() || od == nullptr || (od->kind != COINCIDENT && od->kind != TANGENT)) continue;
     placed.push_back({link, far_node(link), h, od});
   }
@@ -291,8 +294,8 @@ int zrv2_prune_equal_parameter_points(ZRV2_g_node* x, ZRV2_g_node_list* unknown,
       // A kit-made joint between two help parameters of one equal-parameter group is the tie's own
       // image (the point rule adds it): pruning it would have the finishing rule drop the tie too.
       if (joining->owner_list == internal && tied_in_one_group(pj.link, pk.link)) continue;
-      zrv2_transfer_parameter_tangency(u, l, x, pk.owner, pk.help, joining, internal);
-      zrv2_transfer_parameter_tangency(l, u, x, pj.owner, pj.help, joining, internal);
+      zrv2_transfer_parameter_tangency(x, u, l, pk.owner, pk.help, joining, internal);
+      zrv2_transfer_parameter_tangency(x, l, u, pj.owner, pj.help, joining, internal);
       prune_with_mirrors(joining);
       ++count;
     }
@@ -400,6 +403,8 @@ int zrv2_prune_curvature_at_conditions(ZRV2_g_node* x) {
   for (ZRV2_h_node* link : links_of_kind(x, CURVATURE)) {
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_p_node* const h = d != nullptr ? zrv2_find_p_node(x, d) : nullptr;
+    // A member whose help parameter slides: the condition's point is one where it holds, so it adds
+    // nothing (a held one there would be implied as well, but is left to the value rules).
     if (is_line(far_node(link)) && h != nullptr && !h->is_fixed()) held.push_back({d, h});
   }
   if (held.empty()) return 0;

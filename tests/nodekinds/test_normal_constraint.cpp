@@ -4,18 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "evaluate/model_statistics.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/value_holders.h"
 #include "interface/option_table.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/normal_d_node.h"
 #include "nodes/d_node_geometry_fixture.h"
 #include "nodes/geometry/int_geometry.h"
+#include "nodes/p_node.h"
 #include "prune/normal_rules.h"
 #include "prune/over_definition_rules.h"
+#include "support/fake_curves.h"
 #include "support/fake_ellipses.h"
 #include "zrv/zrv_enums.h"
 
@@ -220,6 +225,98 @@ TEST_F(NormalTest, HelpPointsGoToTheCommonNormalUnderTranslationAndToACrossingUn
   }
 }
 
+// One end given by the data: the ellipse's help parameter (radii 2 and 1 about the origin) starts the
+// search, the line's help point is its foot, and the two go to the common normal on the ellipse's
+// side of the start: the top (0, 1) from a start near it, the bottom (0, -1) from one below, whichever
+// end of the NORMAL the ellipse is.
+TEST_F(NormalTest, OneGivenEndStartsThePlacementOfBoth) {
+  ctx()->options->words[ZRV2_option_table::NORMAL_MOTION] = ZRV_OP_NORMAL_TRANSLATION;
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  ZRV2_g_node* e = classed(add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 2, 1), kGKindEllipse));
+  ZRV2_g_node* l = classed(line(-5, -3, 1, 0));
+  for (const bool ellipse_first : {true, false}) {
+    for (const double t : {1.2, -1.2}) {
+      SCOPED_TRACE(testing::Message() << (ellipse_first ? "ellipse first, t " : "line first, t ") << t);
+      auto holder = std::make_unique<ZRV2_help_point_dimension>(NORMAL);
+      std::unique_ptr<ZRV2_help_point> given =
+          ZRV2_help_point::construct_on_geometry(e->geometry_object(), 1, ctx());
+      given->set_parameter(t);
+      holder->set_help_point_a(given.release(), e->geometry_object());
+      auto* const n = new ZRV2_normal_d_node(holder.release(), ellipse_first ? e : l, ellipse_first ? l : e, &dims,
+                                             nullptr, 0);
+      n->reset_for_evaluation(0);
+      ASSERT_NE(n->dimension_data(), nullptr);
+      EXPECT_NE(n->dimension_data()->has_help_point_on(e->geometry_object()), 0);
+      EXPECT_EQ(n->dimension_data()->has_help_point_on(l->geometry_object()), 0);
+      ZRV2_g_node* const a = n->first_end_node();
+      ZRV2_g_node* const b = n->second_end_node();
+      std::unique_ptr<ZRV2_help_point> ha = ZRV2_help_point::construct_on_geometry(a->geometry_object(), 1, ctx());
+      std::unique_ptr<ZRV2_help_point> hb = ZRV2_help_point::construct_on_geometry(b->geometry_object(), 1, ctx());
+      EXPECT_EQ(n->locate_help_points(ha.get(), hb.get(), nullptr, 1), 1);
+      ZRV2_vector_2d on_e;
+      ZRV2_vector_2d on_l;
+      (ellipse_first ? ha : hb)->position(on_e, e->geometry_object()->solve_state, 1);
+      (ellipse_first ? hb : ha)->position(on_l, l->geometry_object()->solve_state, 1);
+      EXPECT_NEAR(on_e.x, 0.0, 1e-6);
+      EXPECT_NEAR(on_e.y, t > 0 ? 1.0 : -1.0, 1e-6);
+      EXPECT_NEAR(on_l.x, 0.0, 1e-6);
+      EXPECT_NEAR(on_l.y, -3.0, 1e-9);
+      n->erase();
+    }
+  }
+  zrv_test::ellipse_minor_radii().clear();
+}
+
+// The ellipse end given, the other a circle clear of the ellipse's normal at the given parameter:
+// the circle's help point is its point nearest that normal. With a side asked at the ellipse the two stay there (no
+// search); without one the search takes the ellipse's help point on to a common normal.
+TEST_F(NormalTest, OneGivenEndAgainstACircleTakesTheCirclePointNearestItsNormal) {
+  ctx()->options->words[ZRV2_option_table::NORMAL_MOTION] = ZRV_OP_NORMAL_TRANSLATION;
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  ZRV2_g_node* e = classed(add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 2, 1), kGKindEllipse));
+  ZRV2_g_node* c = classed(circle(6, 1, 1));
+  const double t = 0.5;
+  const ZRV2_vector_2d p(2 * std::cos(t), std::sin(t));
+  const ZRV2_vector_2d normal_direction(std::cos(t), 2 * std::sin(t));  // across the tangent there
+  for (const bool side : {true, false}) {
+    SCOPED_TRACE(side ? "side asked" : "no side");
+    auto holder = std::make_unique<ZRV2_help_point_dimension>(NORMAL);
+    std::unique_ptr<ZRV2_help_point> given = ZRV2_help_point::construct_on_geometry(e->geometry_object(), 1, ctx());
+    given->set_parameter(t);
+    holder->set_help_point_a(given.release(), e->geometry_object());
+    auto* const n = new ZRV2_normal_d_node(holder.release(), e, c, &dims, nullptr, 0);
+    n->reset_for_evaluation(0);
+    ZRV2_p_node* at_e = nullptr;
+    ASSERT_NE(zrv2_find_help_point(e, n, &at_e), 0);
+    if (side) {
+      n->dimension_data()->set_side_specified_on(e->geometry_object(), 1);
+      n->dimension_data()->set_side_value_on(e->geometry_object(), 1);
+    }
+    std::unique_ptr<ZRV2_help_point> ha = ZRV2_help_point::construct_on_geometry(e->geometry_object(), 1, ctx());
+    std::unique_ptr<ZRV2_help_point> hb = ZRV2_help_point::construct_on_geometry(c->geometry_object(), 0, ctx());
+    EXPECT_EQ(n->locate_help_points(ha.get(), hb.get(), nullptr, 1), 1);
+    ZRV2_vector_2d on_c;
+    hb->position(on_c, c->geometry_object()->solve_state, 1);
+    EXPECT_NEAR(std::hypot(on_c.x - 6, on_c.y - 1), 1.0, 1e-9);
+    const double ha_t = ha->parameter(e->geometry_object()->solve_state, 1);
+    if (side) {
+      EXPECT_NEAR(ha_t, t, 1e-12);
+      // The circle's point nearest the normal line: the centre's foot on the line, less the radius.
+      const double len = std::hypot(normal_direction.x, normal_direction.y);
+      const auto off_line = [&](double x, double y) {
+        return std::fabs((x - p.x) * normal_direction.y - (y - p.y) * normal_direction.x) / len;
+      };
+      EXPECT_NEAR(off_line(on_c.x, on_c.y), std::max(0.0, off_line(6, 1) - 1.0), 1e-9);
+    } else {
+      EXPECT_GT(std::fabs(ha_t - t), 1e-3);
+    }
+    n->erase();
+  }
+  zrv_test::ellipse_minor_radii().clear();
+}
+
 // ---- L01 and L02 ----
 
 TEST_F(NormalTest, L01ReleasesOneOfTwoLineCircleNormalsButNeverALineLineDuplicate) {
@@ -407,6 +504,223 @@ TEST_F(NormalTest, EllipseTurnsMonotonicallyAgainstALineOnlyWhereItsNormalCompon
     EXPECT_EQ(zrv2_curve_turns_monotonically(k.curve, l, h.get(), h1.get()), k.monotonic);
   }
   zrv_test::ellipse_minor_radii().clear();
+}
+
+// Satisfaction pre-tests against the ellipse of half axes 2 and 1 about the origin, its help point at
+// parameter 0, the point (2, 0) with tangent (0, 1). A line across that tangent passes only through
+// the point; a circle passes when the common normal meets the ellipse at the help parameter. A side
+// state other than 2 lets every pair pass.
+TEST_F(NormalTest, PreTestsNeedTheHelpPointOnTheLineOrAtTheCommonNormal) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  ZRV2_geometry* e = classed(add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 2, 1), kGKindEllipse))->geometry_object();
+  struct Case {
+    const char* what;
+    ZRV2_g_node* other;
+    double parameter;
+    int side;
+    int satisfied;
+  };
+  const Case cases[] = {
+      {"line across the tangent through the point", line(-1, 0, 1, 0), 0.0, 2, 1},
+      {"line across the tangent half a unit off", line(-1, 0.5, 1, 0), 0.0, 2, 0},
+      {"that line with the side given", line(-1, 0.5, 1, 0), 0.0, 0, 1},
+      {"circle on the normal at the point", circle(4, 0, 2), 0.0, 2, 1},
+      {"circle on the normal elsewhere", circle(4, 0, 2), 0.3, 2, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZRV2_geometry* g = k.other->geometry_object();
+    std::unique_ptr<ZRV2_help_point> on_e = ZRV2_help_point::construct_on_geometry(e, 1, ctx());
+    on_e->set_parameter(k.parameter);
+    if (g->kind() == kGKindLine) {
+      EXPECT_EQ(zrv2_normal_satisfied_line_curve(g, e, on_e.get(), k.side), k.satisfied);
+    } else {
+      std::unique_ptr<ZRV2_help_point> on_c = ZRV2_help_point::construct_on_geometry(g, 0, ctx());
+      ZRV2_vector_2d p(2, 0);
+      on_c->set_position(p, g->solve_state);
+      EXPECT_EQ(zrv2_normal_satisfied_circle_curve(g, e, on_c.get(), on_e.get(), k.side), k.satisfied);
+    }
+  }
+  zrv_test::ellipse_minor_radii().clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A NORMAL between an ellipse and a line: the ellipse end gets a foot point and a tangent line whose
+// help parameters on the ellipse slide in the solve; they are tied in one equal-parameter group, so
+// the foot stays at the point the tangent line touches (no foot-on-tangent support is made).
+TEST_F(NormalTest, L03TiesTheSlidingHelpParametersOfAFootAndItsTangentOnACurve) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  ZRV2_g_node* e = classed(add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 2, 1), kGKindEllipse));
+  ZRV2_g_node* l = classed(line(1, -3, 0, 1));
+  ZRV2_normal_d_node* n = normal(e, l);
+  EXPECT_EQ(zrv2_prune_normal_helpers(&dimension_system), 1);
+  EXPECT_EQ(n->status, REDUNDANT);
+  ASSERT_NE(n->slot(0), nullptr);
+  ASSERT_NE(n->slot(2), nullptr);
+  EXPECT_EQ(n->slot(4), nullptr);
+  ZRV2_p_node* foot = zrv2_find_p_node(e, n->slot(0));
+  ZRV2_p_node* touch = zrv2_find_p_node(e, n->slot(2));
+  ASSERT_TRUE(foot != nullptr && touch != nullptr);
+  EXPECT_FALSE(foot->is_fixed());
+  EXPECT_NE(foot->same_equal_parameter_group(touch, 0), 0);
+  EXPECT_NE(n->slot(0)->status, NOT_RESOLVABLE);
+  zrv_test::ellipse_minor_radii().clear();
+}
+
+// A NORMAL between a circle and the fixed parabola (u, u^2), held at u = 1 on the parabola: the fixed
+// point F at (1, 1) that the circle passes through is the circle's foot, found on the curve (its
+// coincidence with the circle stands in slot 0, no foot point is made for the circle), and the
+// parabola's foot support is moved onto F. With F off the parabola's point the circle gets its own
+// foot and F takes no part.
+TEST_F(NormalTest, L03FindsTheFootOnAFixedCurveAtTheHeldParameter) {
+  zrv_test::install_parabola_callbacks(app, -2.0, 2.0);
+  app.register_with(system);
+  for (const double fy : {1.0, 1.5}) {
+    SCOPED_TRACE(fy);
+    zrv_test::FakeGeometry* const fake = app.add_line(0, 0, 1, 0);
+    fake->type = ZRV_PARAMETRIC;
+    ZRV2_g_node* o = classed(add(fake, kGKindParametric));
+    o->fixity = kFixityFixed;
+    ZRV2_g_node* c = classed(circle(-1, 2, std::sqrt(5.0)));
+    ZRV2_g_node* f = classed(point(1, fy));
+    f->fixity = kFixityFixed;
+    ZRV2_d_node* on_circle = new ZRV2_d_node(nullptr, c, f, &dims, COINCIDENT, nullptr, 0);
+    on_circle->reset_for_evaluation(0);
+    auto holder = std::make_unique<ZRV2_help_point_dimension>(NORMAL);
+    std::unique_ptr<ZRV2_help_point> held = ZRV2_help_point::construct_on_geometry(o->geometry_object(), 1, ctx());
+    held->set_parameter(1.0);
+    holder->set_help_point_a(held.release(), o->geometry_object());
+    auto* const n = new ZRV2_normal_d_node(holder.release(), c, o, &dims, nullptr, 0);
+    n->reset_for_evaluation(0);
+    n->d_flags |= ZRV2_d_node::kHasHelpParameters;
+    ZRV2_p_node* at_o = nullptr;
+    ASSERT_NE(zrv2_find_help_point(o, n, &at_o), 0);
+    ASSERT_NE(at_o, nullptr);
+    at_o->prepare_help_parameter(&dimension_system, ctx());
+    EXPECT_EQ(zrv2_prune_normal_helpers(&dimension_system), 1);
+    ASSERT_NE(n->slot(0), nullptr);
+    ASSERT_NE(n->slot(1), nullptr);
+    const bool at_the_curve_point = fy == 1.0;
+    EXPECT_EQ(n->slot(0) == on_circle, at_the_curve_point);
+    EXPECT_EQ(n->slot(1)->first_end_node(), o);
+    EXPECT_EQ(n->slot(1)->second_end_node() == f, at_the_curve_point);
+    EXPECT_EQ(n->slot(0)->second_end_node() == f, at_the_curve_point);
+    n->erase();
+    on_circle->erase();
+  }
+}
+
+// The foot of an ellipse end found on the fixed parabola: the fixed point F at (1, 1) lies on the
+// ellipse (half axes 2 and 1 about (-1, 1)) at its held parameter 0. The NORMAL's own help parameter
+// on the ellipse is the tangency's: held elsewhere the foot and the tangency can never meet, the
+// tangency and the foot's coincidence are NOT_RESOLVABLE and the NORMAL (released REDUNDANT after
+// its expansion) reports their status; held at 0 they agree and stay; sliding, it is tied to the
+// foot's through one equal-parameter group.
+TEST_F(NormalTest, L03HeldFootAndTangencyOfACurveEndAtTwoParametersAreNotResolvable) {
+  zrv_test::install_parabola_callbacks(app, -2.0, 2.0);
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  struct Case {
+    const char* what;
+    double t;
+    bool held;
+    bool not_resolvable;
+    bool tied;
+  };
+  const Case cases[] = {
+      {"held elsewhere", 0.5, true, true, false},
+      {"held at the foot", 0.0, true, false, false},
+      {"sliding", 0.5, false, false, true},
+  };
+  // A help parameter of d on g at t, held when asked.
+  const auto help_parameter = [&](ZRV2_d_node* d, ZRV2_g_node* g, bool held) {
+    ZRV2_p_node* p = nullptr;
+    EXPECT_NE(zrv2_find_help_point(g, d, &p), 0);
+    if (p == nullptr) return p;
+    if (held != p->is_fixed()) p->toggle_help_parameter();
+    p->prepare_help_parameter(&dimension_system, ctx());
+    return p;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    zrv_test::FakeGeometry* const fake = app.add_line(0, 0, 1, 0);
+    fake->type = ZRV_PARAMETRIC;
+    ZRV2_g_node* o = classed(add(fake, kGKindParametric));
+    o->fixity = kFixityFixed;
+    ZRV2_g_node* e = classed(add(zrv_test::add_ellipse(app, -1, 1, 1, 0, 2, 1), kGKindEllipse));
+    ZRV2_g_node* f = classed(point(1, 1));
+    f->fixity = kFixityFixed;
+    auto on_holder = std::make_unique<ZRV2_help_point_dimension>(COINCIDENT);
+    std::unique_ptr<ZRV2_help_point> at_foot = ZRV2_help_point::construct_on_geometry(e->geometry_object(), 1, ctx());
+    at_foot->set_parameter(0.0);
+    on_holder->set_help_point_a(at_foot.release(), e->geometry_object());
+    ZRV2_d_node* on_ellipse = new ZRV2_d_node(on_holder.release(), e, f, &dims, COINCIDENT, nullptr, 0);
+    on_ellipse->reset_for_evaluation(0);
+    ZRV2_p_node* const p_f = help_parameter(on_ellipse, e, true);
+    auto holder = std::make_unique<ZRV2_help_point_dimension>(NORMAL);
+    std::unique_ptr<ZRV2_help_point> ha = ZRV2_help_point::construct_on_geometry(e->geometry_object(), 1, ctx());
+    std::unique_ptr<ZRV2_help_point> hb = ZRV2_help_point::construct_on_geometry(o->geometry_object(), 1, ctx());
+    ha->set_parameter(k.t);
+    hb->set_parameter(1.0);
+    holder->set_help_point_a(ha.release(), e->geometry_object());
+    holder->set_help_point_b(hb.release(), o->geometry_object());
+    auto* const n = new ZRV2_normal_d_node(holder.release(), e, o, &dims, nullptr, 0);
+    n->reset_for_evaluation(0);
+    n->d_flags |= ZRV2_d_node::kHasHelpParameters;
+    help_parameter(n, e, k.held);
+    help_parameter(n, o, true);
+    EXPECT_EQ(zrv2_prune_normal_helpers(&dimension_system), 1);
+    ASSERT_EQ(n->slot(0), on_ellipse);  // the foot found on the curve
+    ASSERT_NE(n->slot(2), nullptr);
+    ZRV2_p_node* const p_t = zrv2_find_p_node(e, n->slot(2));
+    ASSERT_NE(p_t, nullptr);
+    // The NORMAL itself ends released as every expanded one; its status comes from the supports.
+    EXPECT_EQ(n->status, REDUNDANT);
+    if (k.not_resolvable) {
+      EXPECT_EQ(n->combined_public_status(D_SOLVED), on_ellipse->derive_public_status());
+    }
+    EXPECT_EQ(n->slot(2)->status == NOT_RESOLVABLE, k.not_resolvable);
+    EXPECT_EQ(on_ellipse->status == NOT_RESOLVABLE, k.not_resolvable);
+    EXPECT_EQ(p_f->same_equal_parameter_group(p_t, 0) != 0, k.tied);
+    n->erase();
+    on_ellipse->erase();
+  }
+  zrv_test::ellipse_minor_radii().clear();
+}
+
+}  // namespace
+
+namespace {
+
+// Under rotation an application NORMAL between a circle and a line whose value state is set gives the
+// circle's tangent line value state 2 at the line's value less one linear resolution, and counts it;
+// under translation the tangent line has none.
+TEST_F(NormalTest, L03GivesACircleTangentLineTheValueOfTheLineUnderRotation) {
+  for (const int motion : {ZRV_OP_NORMAL_ROTATION, ZRV_OP_NORMAL_TRANSLATION}) {
+    SCOPED_TRACE(motion);
+    ctx()->options->words[ZRV2_option_table::NORMAL_MOTION] = motion;
+    ZRV2_g_node* c = classed(circle(0, 0, 2));
+    ZRV2_g_node* l = classed(line(-5, 1, 1, 0));
+    l->set_value_state(1, 3.0);
+    const int counted = dimension_system.counts.valued_geometries;
+    ZRV2_normal_d_node* n = normal(c, l);
+    EXPECT_EQ(zrv2_prune_normal_helpers(&dimension_system), 1);
+    ASSERT_NE(n->slot(2), nullptr);
+    ZRV2_g_node* tangent = n->slot(2)->second_end_node();
+    double value = 0.0;
+    const bool rotation = motion == ZRV_OP_NORMAL_ROTATION;
+    EXPECT_EQ(tangent->get_value_state(&value) == 2, rotation);
+    if (rotation) {
+      EXPECT_NEAR(value, 3.0 - zrv2_linear_resolution(ctx()), 1e-15);
+    }
+    EXPECT_EQ(dimension_system.counts.valued_geometries - counted, rotation ? 1 : 0);
+    n->erase();
+  }
 }
 
 }  // namespace

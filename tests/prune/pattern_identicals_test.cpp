@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/end_link_walk.h"
@@ -224,5 +228,49 @@ TEST_F(PatternIdenticalsTest, EqualCirclesTouchingALineAtInstancePointsBecomeIns
     }
     EXPECT_EQ(zrv2_prune_pattern_tangent_circles(1, &root()->unknown_list, 0), 0);
     erase_all();
+  }
+}
+
+namespace {
+
+using PatternTailTest = PatternIdenticalsTest;
+
+// The internal constraints, in list order.
+std::vector<ZRV2_v_node*> in_order(ZRV2_d_node_list& list) {
+  std::vector<ZRV2_v_node*> out;
+  list.for_each_flat([&](ZRV2_v_node* v) { out.push_back(v); });
+  return out;
+}
+
+}  // namespace
+
+// The pattern tail sets the internal constraints aside while its passes run and puts them back in
+// their order, ahead of whatever the passes added: with no pattern counted it does nothing, and the
+// order holds with the patterned passes (step 6) left out and with them run.
+TEST_F(PatternTailTest, InternalConstraintsComeBackInTheirOrderAheadOfNewOnes) {
+  ZRV2_g_node* const p = pattern();
+  const Node x = point(0, 0), y = point(2, 0);
+  instance(x, y, p, 1);
+  const Node q = point(5, 5), r = point(6, 5), s = point(7, 5);
+  ready();
+  for (const auto& [a, b] : {std::pair{q, r}, std::pair{r, s}, std::pair{q, s}})
+    (new ZRV2_d_node(nullptr, a.node, b.node, &root()->internal_d_list, DISTANCE, nullptr, 0))
+        ->reset_for_evaluation(0);
+  const std::vector<ZRV2_v_node*> before = in_order(root()->internal_d_list);
+  ASSERT_GE(before.size(), 3u);
+  ZRV2_temp_d_node_list temporary;
+  const struct {
+    int pattern_count, patterned;
+  } runs[] = {{0, 1}, {1, 0}, {1, 1}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(testing::Message() << run.pattern_count << " " << run.patterned);
+    zrv2_prune_pattern_tail(&root()->unknown_list, &temporary, &root()->d_list, &root()->internal_d_list,
+                            run.pattern_count, run.patterned, x.node->context);
+    const std::vector<ZRV2_v_node*> after = in_order(root()->internal_d_list);
+    ASSERT_GE(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    if (run.pattern_count == 0) {
+      EXPECT_EQ(after, before);  // not looked at
+    }
   }
 }

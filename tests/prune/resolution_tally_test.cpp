@@ -105,6 +105,42 @@ TEST_F(ResolutionTallyTest, LineTallyStopsOnceItIsPlaced) {
   zrv2_resolution_tally_count(nullptr);
 }
 
+// A circle with an equal radius, a tangent line, a point on it and a concentric circle: the equal
+// radius is counted apart and adds no equation; the tangency and the point add one equation each on
+// the rim, the concentric circle two on the centre. A constraint at the circle left NOT_RESOLVABLE is
+// tallied. On a line an angle is directional, not an equation.
+TEST_F(ResolutionTallyTest, CircleTallyKeepsEqualRadiiAndNotResolvableApart) {
+  const Node c = add(app.add_circle(0, 0, 2));
+  const Node other = add(app.add_circle(5, 0, 2));
+  const Node l = line(0, 2, 0.0);
+  const Node m = line(0, 0, 1.0);
+  const Node p = point(2, 0);
+  const Node ring = add(app.add_circle(0, 0, 3));
+  constrain(ZRV_EQUAL_RADIUS, 0.0, c, other);
+  ZRV2_d_node* const touch = constrain(ZRV_TANGENT, 0.0, c, l);
+  constrain(ZRV_COINCIDENT, 0.0, c, p);
+  constrain(ZRV_CONCENTRIC, 0.0, c, ring);
+  constrain(ZRV_ANGLE, 1.0, l, m);
+  prepare();
+  touch->status = NOT_RESOLVABLE;
+
+  zrv2_resolution_tally tally;
+  zrv2_resolution_tally_init(&tally, c.node);
+  EXPECT_EQ(tally.size_freedoms, 1);
+  zrv2_resolution_tally_count(&tally);
+  EXPECT_EQ(tally.equations, 4);
+  EXPECT_EQ(tally.centre_equations, 2);
+  EXPECT_EQ(tally.equal_radii, 1);
+  EXPECT_EQ(tally.not_resolvable, 1);
+  EXPECT_EQ(tally.driven, 0);
+
+  zrv2_resolution_tally_init(&tally, l.node);
+  zrv2_resolution_tally_count(&tally);
+  EXPECT_EQ(tally.equations, 1);  // the tangency
+  EXPECT_EQ(tally.directional, 1);
+  EXPECT_EQ(tally.not_resolvable, 1);
+}
+
 // Two points on two parallel fixed lines, mirrored about an axis at an angle to the lines: the axis
 // counts as along the lines when the sine of that angle is at most 0.2 (10 degrees: about 0.17),
 // not at 15 degrees (about 0.26).

@@ -13,9 +13,11 @@
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "prune/prune_fixture.h"
+#include "prune/over_definition_rules.h"
 #include "prune/spline_parameter_rules.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -184,4 +186,42 @@ TEST_F(SplineParameterRulesTest, PointSharedInsideASetIsSplitForTheSecondCurve) 
   EXPECT_EQ(clone->containing_set(0), set);
   EXPECT_EQ(point_end(on_x, x), p);
   EXPECT_NE(on_y->status, PRUNED);
+}
+
+// A value on X places a point at the tangency's parameter when its link still counts: active, or
+// inactive but its constraint held (0x02) or the point one of X's defining points.
+TEST_F(SplineParameterRulesTest, ValueLinkCountsWhileActiveHeldOrDefining) {
+  build();
+  std::vector<ZRV2_h_node*> dx;
+  ZRV2_h_node* to_n = nullptr;
+  zrv2_walk::for_all_links(x->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (d != nullptr && d->kind == DEPENDENCE) dx.push_back(link);
+    if (d != nullptr && d->kind == PARAMETER_VALUE && zrv2_walk::far_node(link) == n) to_n = link;
+  });
+  ZRV2_d_node* tangent = nullptr;
+  zrv2_walk::for_all_links(x->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (d != nullptr && d->kind == TANGENT) tangent = d;
+  });
+  ASSERT_TRUE(to_n != nullptr && tangent != nullptr);
+  ZRV2_p_node* const t = zrv2_find_p_node(x, tangent);
+  ZRV2_d_node* const value = zrv2_walk::constraint_of(to_n);
+  EXPECT_TRUE(zrv2_link_places_point_at(to_n, t, x, dx));
+  value->deactivate_ends();
+  EXPECT_TRUE(zrv2_link_places_point_at(to_n, t, x, dx));  // n defines X
+  EXPECT_FALSE(zrv2_link_places_point_at(to_n, t, x, {}));
+  value->d_flags |= ZRV2_d_node::kHeld;
+  EXPECT_TRUE(zrv2_link_places_point_at(to_n, t, x, {}));
+}
+
+// The rule over the unknown list: 1 when a step released something, 0 on a second run with nothing
+// left to release.
+TEST_F(SplineParameterRulesTest, RuleAnswersWhetherAnythingWasReleased) {
+  build();
+  ZRV2_d_node* const same = relate(ZRV_COINCIDENT, n, l);
+  ZRV2_manager_globals* const context = system()->context();
+  EXPECT_EQ(zrv2_prune_spline_parameters(&system()->unknown_list, context), 1);
+  EXPECT_EQ(same->status, PRUNED);
+  EXPECT_EQ(zrv2_prune_spline_parameters(&system()->unknown_list, context), 0);
 }
