@@ -216,10 +216,10 @@ bool split_supports_settled_offset_root(ZRV2_g_node* g) {
 // floating piece; a cut between a fixed point and a fixed circle leaves the circle's offsets, ground
 // through their root, with the piece that holds their points).
 // Left to the numerical solver, each for the cause found:
-// - offsets of free circles: a point on such an offset in a floating model (the circle concentric
-//   with a point of a body, its radius given) is reported not consistent by the numerical solver
-//   alone, the circle's radius left at its start, and the piece holding the circle, its offset and
-//   the point ends the same way, so nothing sound comes back through the pieces;
+// - offsets of free circles: with a point of one body on an offset of a circle concentric with
+//   another of its points (the bodies floating, the radius given), the pieces were placed from two
+//   of three starts; from the third, the piece holding the circle, its offset and the point ended
+//   not consistent, while the numerical solver alone solves every start;
 // - offsets of free splines, conics and parametric curves: such free roots are not placed even
 //   without the split; a point at a distance from an offset of a fixed one: see
 //   split_supports_curve_offset_points.

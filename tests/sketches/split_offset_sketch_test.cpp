@@ -459,8 +459,11 @@ TEST_F(TwoBodiesWithOffsets, OffsetsOfLinesAndFixedCirclesSolveThroughTheSplit) 
 }
 
 // Offsets the split does not take: an offset of a free circle about u holding w in the floating
-// bodies. The stuck sketch goes to the numerical solver whole: no marker, and the result and
-// definedness the numerical solver gives.
+// bodies. The stuck sketch goes to the numerical solver whole: no marker, the result and definedness
+// the numerical solver gives, and that is every relation held, under-defined. The numerical solver
+// started the point's foot on the offset at parameter 0 (the help point search has no circle to work
+// on), far round the circle from w, and reported the sketch not consistent from every start, even
+// from the solution.
 TEST_F(TwoBodiesWithOffsets, OffsetsOfFreeCirclesStayWithTheNumericalSolver) {
   const double circle_radius = 4.0, circle_gap = dist(kU, kW) - circle_radius;
   for (const Start s : kStarts) {
@@ -474,6 +477,8 @@ TEST_F(TwoBodiesWithOffsets, OffsetsOfFreeCirclesStayWithTheNumericalSolver) {
       offset_held(o, k, circle_gap);
       join(ZRV_COINCIDENT, w, o, 0.0, [this, k, o] { return distance_to(offset_curve(circle_curve(k), o), at(w)); });
     });
+    for (std::size_t i = 0; i < residuals.size(); ++i) EXPECT_NEAR(residuals[i](), 0.0, kTolerance) << "relation " << i;
+    for (ZRV2_g_node* n : nodes) EXPECT_EQ(ZRV_status_g(h(), n), G_UNDER_DEFINED);
   }
 }
 
