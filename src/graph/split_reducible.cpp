@@ -229,6 +229,7 @@ bool split_supports_offset(ZRV2_g_node* g) {
   if (root == nullptr || root == g) return false;
   const bool settled_root = root->is_fixed_or_frozen() != 0;
   if (root->kind() == kGKindCircle) {
+    // A free circle's offsets: one start of the floating bodies ended not consistent (see above).
     if (!settled_root) return false;
   } else if (root->kind() == kGKindLine) {
     // A free line's shift and turn go through the pieces like any line's; one held in a set moves
