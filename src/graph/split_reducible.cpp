@@ -207,19 +207,14 @@ bool split_supports_settled_offset_root(ZRV2_g_node* g) {
 }
 
 // Offset curves the split takes: an offset (of an offset ...) of an ellipse, free and taken by the
-// split itself or settled (a fixed ellipse is ground to every piece); of a line, free or settled; of
-// a fixed or frozen circle; and of a fixed or frozen spline, conic or parametric curve with points on
-// it. An offset has no position of its own, only its distance, which its piece solves like a size.
+// split itself or settled (a fixed ellipse is ground to every piece); of a line or a circle, free or
+// settled; and of a fixed or frozen spline, conic or parametric curve with points on it. An offset has no position of its own, only its distance, which its piece solves like a size.
 // It is never an end of a separation pair, and the split's copy rule makes no copy of an
 // OFFSET_ELLIPSE, so such an offset is never a cut vertex either: it stays inside one piece with the
 // constraints that hold it (a floating piece on a line's offset is placed by its marker like any
 // floating piece; a cut between a fixed point and a fixed circle leaves the circle's offsets, ground
 // through their root, with the piece that holds their points).
 // Left to the numerical solver, each for the cause found:
-// - offsets of free circles: with a point of one body on an offset of a circle concentric with
-//   another of its points (the bodies floating, the radius given), the pieces were placed from two
-//   of three starts; from the third, the piece holding the circle, its offset and the point ended
-//   not consistent, while the numerical solver alone solves every start;
 // - offsets of free splines, conics and parametric curves: such free roots are not placed even
 //   without the split; a point at a distance from an offset of a fixed one: see
 //   split_supports_curve_offset_points.
@@ -228,12 +223,10 @@ bool split_supports_offset(ZRV2_g_node* g) {
   ZRV2_g_node* const root = g->get_offset_root();
   if (root == nullptr || root == g) return false;
   const bool settled_root = root->is_fixed_or_frozen() != 0;
-  if (root->kind() == kGKindCircle) {
-    // A free circle's offsets: one start of the floating bodies ended not consistent (see above).
-    if (!settled_root) return false;
-  } else if (root->kind() == kGKindLine) {
-    // A free line's shift and turn go through the pieces like any line's; one held in a set moves
-    // with the set, as a free ellipse's does, and is not taken either.
+  if (root->kind() == kGKindLine || root->kind() == kGKindCircle) {
+    // A free line's shift and turn, or a free circle's centre and radius, go through the pieces like
+    // any line's or circle's; one held in a set moves with the set, as a free ellipse's does, and is
+    // not taken either.
     if (!settled_root && root->containing_set(0) != nullptr) return false;
   } else if (root->kind() != kGKindEllipse) {
     if (!split_supports_offset_curve_root(root) || !split_supports_curve_offset_points(g)) return false;

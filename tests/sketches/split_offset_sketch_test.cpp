@@ -458,17 +458,17 @@ TEST_F(TwoBodiesWithOffsets, OffsetsOfLinesAndFixedCirclesSolveThroughTheSplit) 
   }
 }
 
-// Offsets the split does not take: an offset of a free circle about u holding w in the floating
-// bodies. The stuck sketch goes to the numerical solver whole: no marker, the result and definedness
-// the numerical solver gives, and that is every relation held, under-defined. The numerical solver
-// started the point's foot on the offset at parameter 0 (the help point search has no circle to work
-// on), far round the circle from w, and reported the sketch not consistent from every start, even
-// from the solution.
-TEST_F(TwoBodiesWithOffsets, OffsetsOfFreeCirclesStayWithTheNumericalSolver) {
+// An offset of a free circle about u holds w in the floating bodies: the circle, its offset and w go
+// into the piece cut at {a, v}, whose marker lands it on the quadrilateral's piece. Every relation
+// holds and the bodies are under-defined, as the numerical solver alone leaves them. Before, the
+// gate declined such offsets, and the numerical solver started the point's foot on the offset at
+// parameter 0 (the help point search has no circle to work on), reporting every start not
+// consistent, even the solution.
+TEST_F(TwoBodiesWithOffsets, OffsetsOfFreeCirclesSolveThroughTheSplit) {
   const double circle_radius = 4.0, circle_gap = dist(kU, kW) - circle_radius;
   for (const Start s : kStarts) {
     SCOPED_TRACE("offset of a circle, start moved by " + std::to_string(s.amount));
-    expect_split_leaves_it_to_the_numerical_solver([&] {
+    expect_split_solves_as_numerical([&] {
       build_bodies(s);
       const int k = circle(moved(kU, 9, s.amount, s.phase), circle_radius + 0.3 * s.amount);
       join(ZRV_CONCENTRIC, k, u, 0.0, [this, k] { return dist(at(k), at(u)); });
@@ -477,8 +477,32 @@ TEST_F(TwoBodiesWithOffsets, OffsetsOfFreeCirclesStayWithTheNumericalSolver) {
       offset_held(o, k, circle_gap);
       join(ZRV_COINCIDENT, w, o, 0.0, [this, k, o] { return distance_to(offset_curve(circle_curve(k), o), at(w)); });
     });
-    for (std::size_t i = 0; i < residuals.size(); ++i) EXPECT_NEAR(residuals[i](), 0.0, kTolerance) << "relation " << i;
     for (ZRV2_g_node* n : nodes) EXPECT_EQ(ZRV_status_g(h(), n), G_UNDER_DEFINED);
+  }
+}
+
+// The triangle's body alone: a, u, w held by bars a u, a w and by w on an offset of a circle about u,
+// v by bars to u and w. Placed in closed form, w's start on the offset is its foot there; the circle's
+// help point carries no angle of the offset, read back 0, and from the farthest start w settled on the
+// far root, a across the line u w from where it was drawn (a v came out 1.41, drawn 11.40).
+TEST_F(TwoBodiesWithOffsets, PointOnAnOffsetOfAFreeCircleKeepsItsSide) {
+  const double circle_radius = 4.0, circle_gap = dist(kU, kW) - circle_radius;
+  const Point drawn[] = {kA, kB, kX, kY, kU, kV, kW};
+  for (const Start s : kStarts) {
+    SCOPED_TRACE("start moved by " + std::to_string(s.amount));
+    reopen();
+    for (int i = 0; i < 7; ++i) point(moved(drawn[i], i, s.amount, s.phase));
+    for (const auto& [i, j] : {std::pair{u, v}, std::pair{v, w}, std::pair{u, a}, std::pair{w, a}})
+      bar(i, j, dist(drawn[i], drawn[j]));
+    const int k = circle(moved(kU, 9, s.amount, s.phase), circle_radius + 0.3 * s.amount);
+    join(ZRV_CONCENTRIC, k, u, 0.0, [this, k] { return dist(at(k), at(u)); });
+    size(ZRV_RADIUS, k, circle_radius, [this, k, circle_radius] { return geometry[k]->radius - circle_radius; });
+    const int o = offset_of(k, circle_gap - 0.4 * s.amount, ZRV_OFFSET_OUTSIDE);
+    offset_held(o, k, circle_gap);
+    join(ZRV_COINCIDENT, w, o, 0.0, [this, k, o] { return distance_to(offset_curve(circle_curve(k), o), at(w)); });
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    for (std::size_t i = 0; i < residuals.size(); ++i) EXPECT_NEAR(residuals[i](), 0.0, kTolerance) << "relation " << i;
+    EXPECT_NEAR(dist(at(a), at(v)), dist(kA, kV), kTolerance);
   }
 }
 

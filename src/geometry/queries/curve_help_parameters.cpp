@@ -272,6 +272,10 @@ int measure_on_temporary_help_points(double& out, ZRV2_geometry* curve, ZRV2_dim
       // over the whole axis, so it is taken as it is (a line has no period to wrap it into).
       if (base != curve && base->kind() == LINE && !normal && other->reference_kind() == 0)
         return line_foot_parameter(out, base, other) ? 1 : 0;
+      // Nor does a circle's help point carry the angle an offset of it runs over (it read back 0, and
+      // a point placed on the offset from there settled on the far root): its foot is found directly.
+      if (base != curve && zrv2_kinds::is_circle_kind(base->kind()) && !normal && other->reference_kind() == 0)
+        return circle_foot_parameter(out, curve, base, other) ? 1 : 0;
       if (base->kind() == ELLIPSE && !normal)
         found = zrv2_ellipse_place_help_points(base, on_base.get(), other, on_other.get(), data);
       else found = locate(normal, base, other, on_base.get(), on_other.get());
