@@ -296,6 +296,16 @@ class TwoBodiesWithOffsets : public SplitOffsetSketch {
   void offset_held(int o, int base, double value) {
     join(ZRV_DISTANCE, o, base, value, [this, o, value] { return std::fabs(signed_distance(geometry[o])) - value; });
   }
+  // A circle of radius 4 concentric with u, its outside offset held at w's gap from it, w on the offset.
+  void w_on_an_offset_of_a_circle_about_u(Start s) {
+    const double circle_radius = 4.0, circle_gap = dist(kU, kW) - circle_radius;
+    const int k = circle(moved(kU, 9, s.amount, s.phase), circle_radius + 0.3 * s.amount);
+    join(ZRV_CONCENTRIC, k, u, 0.0, [this, k] { return dist(at(k), at(u)); });
+    size(ZRV_RADIUS, k, circle_radius, [this, k, circle_radius] { return geometry[k]->radius - circle_radius; });
+    const int o = offset_of(k, circle_gap - 0.4 * s.amount, ZRV_OFFSET_OUTSIDE);
+    offset_held(o, k, circle_gap);
+    join(ZRV_COINCIDENT, w, o, 0.0, [this, k, o] { return distance_to(offset_curve(circle_curve(k), o), at(w)); });
+  }
   static constexpr int a = 0, b = 1, x = 2, y = 3, u = 4, v = 5, w = 6;
 };
 
@@ -460,22 +470,15 @@ TEST_F(TwoBodiesWithOffsets, OffsetsOfLinesAndFixedCirclesSolveThroughTheSplit) 
 
 // An offset of a free circle about u holds w in the floating bodies: the circle, its offset and w go
 // into the piece cut at {a, v}, whose marker lands it on the quadrilateral's piece. Every relation
-// holds and the bodies are under-defined, as the numerical solver alone leaves them. Before, the
-// gate declined such offsets, and the numerical solver started the point's foot on the offset at
-// parameter 0 (the help point search has no circle to work on), reporting every start not
-// consistent, even the solution.
+// holds and the bodies are under-defined, as the numerical solver alone leaves them. The piece was
+// placed with w on the far root (see the next test), its copies of a and v 1.41 apart where the
+// quadrilateral's piece needs 11.40, and the farthest start ended not consistent.
 TEST_F(TwoBodiesWithOffsets, OffsetsOfFreeCirclesSolveThroughTheSplit) {
-  const double circle_radius = 4.0, circle_gap = dist(kU, kW) - circle_radius;
   for (const Start s : kStarts) {
     SCOPED_TRACE("offset of a circle, start moved by " + std::to_string(s.amount));
     expect_split_solves_as_numerical([&] {
       build_bodies(s);
-      const int k = circle(moved(kU, 9, s.amount, s.phase), circle_radius + 0.3 * s.amount);
-      join(ZRV_CONCENTRIC, k, u, 0.0, [this, k] { return dist(at(k), at(u)); });
-      size(ZRV_RADIUS, k, circle_radius, [this, k, circle_radius] { return geometry[k]->radius - circle_radius; });
-      const int o = offset_of(k, circle_gap - 0.4 * s.amount, ZRV_OFFSET_OUTSIDE);
-      offset_held(o, k, circle_gap);
-      join(ZRV_COINCIDENT, w, o, 0.0, [this, k, o] { return distance_to(offset_curve(circle_curve(k), o), at(w)); });
+      w_on_an_offset_of_a_circle_about_u(s);
     });
     for (ZRV2_g_node* n : nodes) EXPECT_EQ(ZRV_status_g(h(), n), G_UNDER_DEFINED);
   }
@@ -486,7 +489,6 @@ TEST_F(TwoBodiesWithOffsets, OffsetsOfFreeCirclesSolveThroughTheSplit) {
 // help point carries no angle of the offset, read back 0, and from the farthest start w settled on the
 // far root, a across the line u w from where it was drawn (a v came out 1.41, drawn 11.40).
 TEST_F(TwoBodiesWithOffsets, PointOnAnOffsetOfAFreeCircleKeepsItsSide) {
-  const double circle_radius = 4.0, circle_gap = dist(kU, kW) - circle_radius;
   const Point drawn[] = {kA, kB, kX, kY, kU, kV, kW};
   for (const Start s : kStarts) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
@@ -494,12 +496,7 @@ TEST_F(TwoBodiesWithOffsets, PointOnAnOffsetOfAFreeCircleKeepsItsSide) {
     for (int i = 0; i < 7; ++i) point(moved(drawn[i], i, s.amount, s.phase));
     for (const auto& [i, j] : {std::pair{u, v}, std::pair{v, w}, std::pair{u, a}, std::pair{w, a}})
       bar(i, j, dist(drawn[i], drawn[j]));
-    const int k = circle(moved(kU, 9, s.amount, s.phase), circle_radius + 0.3 * s.amount);
-    join(ZRV_CONCENTRIC, k, u, 0.0, [this, k] { return dist(at(k), at(u)); });
-    size(ZRV_RADIUS, k, circle_radius, [this, k, circle_radius] { return geometry[k]->radius - circle_radius; });
-    const int o = offset_of(k, circle_gap - 0.4 * s.amount, ZRV_OFFSET_OUTSIDE);
-    offset_held(o, k, circle_gap);
-    join(ZRV_COINCIDENT, w, o, 0.0, [this, k, o] { return distance_to(offset_curve(circle_curve(k), o), at(w)); });
+    w_on_an_offset_of_a_circle_about_u(s);
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
     for (std::size_t i = 0; i < residuals.size(); ++i) EXPECT_NEAR(residuals[i](), 0.0, kTolerance) << "relation " << i;
     EXPECT_NEAR(dist(at(a), at(v)), dist(kA, kV), kTolerance);
