@@ -210,26 +210,30 @@ bool split_supports_settled_offset_root(ZRV2_g_node* g) {
 }
 
 // Offset curves the split takes: an offset (of an offset ...) of an ellipse, free and taken by the
-// split itself or settled (a fixed ellipse is ground to every piece), and an offset of a fixed or
-// frozen spline, conic or parametric curve with points on it. An offset has no position of its own,
-// only its distance, which its piece solves like a size. It is never an end of a separation pair,
-// and the split's copy rule makes no copy of an OFFSET_ELLIPSE, so such an offset is never a cut
-// vertex either: it stays inside one piece with the constraints that hold it.
+// split itself or settled (a fixed ellipse is ground to every piece); of a line or a circle, free or
+// settled; and of a fixed or frozen spline, conic or parametric curve with points on it or at a
+// distance from it. An offset has no position of its own, only its distance, which its piece solves
+// like a size. It is never an end of a separation pair, and the split's copy rule makes no copy of an
+// OFFSET_ELLIPSE, so such an offset is never a cut vertex either: it stays inside one piece with the
+// constraints that hold it (a floating piece on a line's offset is placed by its marker like any
+// floating piece; a cut between a fixed point and a fixed circle leaves the circle's offsets, ground
+// through their root, with the piece that holds their points).
 // Left to the numerical solver, each for the cause found:
-// - offsets of circles: with the bodies pinned at a fixed point, the split cuts between that point
-//   and the fixed circle (both fixed ends) and the piece's marker lands a point on the offset off
-//   it; offsets of offsets of free circles ended farther off than the numerical solver leaves them;
-// - offsets of lines: a floating piece holding a point on an offset of a free line is left
-//   unplaced, as the whole evaluation of such a floating model is;
 // - offsets of free splines, conics and parametric curves: such free roots are not placed even
 //   without the split.
 bool split_supports_offset(ZRV2_g_node* g) {
   if (g->is_offset_g_node() == 0 || g->containing_set(0) != nullptr) return false;
   ZRV2_g_node* const root = g->get_offset_root();
   if (root == nullptr || root == g) return false;
-  if (root->kind() != kGKindEllipse) {
+  const bool settled_root = root->is_fixed_or_frozen() != 0;
+  if (root->kind() == kGKindLine || root->kind() == kGKindCircle) {
+    // A free line's shift and turn, or a free circle's centre and radius, go through the pieces like
+    // any line's or circle's; one held in a set moves with the set, as a free ellipse's does, and is
+    // not taken either.
+    if (!settled_root && root->containing_set(0) != nullptr) return false;
+  } else if (root->kind() != kGKindEllipse) {
     if (!split_supports_offset_curve_root(root) || !split_supports_curve_offset_points(g)) return false;
-  } else if (root->is_fixed_or_frozen() == 0 && (root->containing_set(0) != nullptr || !split_supports_curve(root))) {
+  } else if (!settled_root && (root->containing_set(0) != nullptr || !split_supports_curve(root))) {
     return false;
   }
   // The distance is the offset's only freedom: sizes of other kinds are not taken.

@@ -212,8 +212,9 @@ class SplitOffsetSketch : public ::testing::Test {
 
   // Solves the sketch that `build` makes twice, first by the numerical solver alone, then as a whole
   // evaluation: the second must go through placed split markers, meet every relation at least as
-  // well as the first and report the same definedness.
-  void expect_split_solves_as_numerical(const std::function<void()>& build) {
+  // well as the first and report the same definedness (unless `same_status` is off: where the
+  // numerical solver alone misreads the sketch, the caller checks the statuses itself).
+  void expect_split_solves_as_numerical(const std::function<void()>& build, bool same_status = true) {
     std::vector<int> numerical;
     double numerical_worst = 0.0;
     for (const bool all_numerical : {true, false}) {
@@ -231,7 +232,9 @@ class SplitOffsetSketch : public ::testing::Test {
         EXPECT_NEAR(residuals[i](), 0.0, kTolerance) << "relation " << i;
       EXPECT_LE(worst_residual(), std::max(numerical_worst, kTolerance));
       EXPECT_GT(markers_placed(), 0.0);
-      EXPECT_EQ(statuses(), numerical);
+      if (same_status) {
+        EXPECT_EQ(statuses(), numerical);
+      }
     }
   }
 
@@ -292,6 +295,16 @@ class TwoBodiesWithOffsets : public SplitOffsetSketch {
   // The offset `o` held at `value` from its base `base` on its side.
   void offset_held(int o, int base, double value) {
     join(ZRV_DISTANCE, o, base, value, [this, o, value] { return std::fabs(signed_distance(geometry[o])) - value; });
+  }
+  // A circle of radius 4 concentric with u, its outside offset held at w's gap from it, w on the offset.
+  void w_on_an_offset_of_a_circle_about_u(Start s) {
+    const double circle_radius = 4.0, circle_gap = dist(kU, kW) - circle_radius;
+    const int k = circle(moved(kU, 9, s.amount, s.phase), circle_radius + 0.3 * s.amount);
+    join(ZRV_CONCENTRIC, k, u, 0.0, [this, k] { return dist(at(k), at(u)); });
+    size(ZRV_RADIUS, k, circle_radius, [this, k, circle_radius] { return geometry[k]->radius - circle_radius; });
+    const int o = offset_of(k, circle_gap - 0.4 * s.amount, ZRV_OFFSET_OUTSIDE);
+    offset_held(o, k, circle_gap);
+    join(ZRV_COINCIDENT, w, o, 0.0, [this, k, o] { return distance_to(offset_curve(circle_curve(k), o), at(w)); });
   }
   static constexpr int a = 0, b = 1, x = 2, y = 3, u = 4, v = 5, w = 6;
 };
@@ -374,74 +387,119 @@ TEST_F(TwoBodiesWithOffsets, OffsetOfAFixedEllipseHoldingOneBodySolvesThroughThe
   }
 }
 
-// Offsets the split does not take: an offset of a circle about u holding w in the floating bodies.
-// The stuck sketch goes to the numerical solver whole: no marker, and the result and definedness the
-// numerical solver gives. (Offsets of fixed splines, conics and parametric curves are taken: see
-// split_offset_curve_sketch_test.cpp.)
-TEST_F(TwoBodiesWithOffsets, OffsetsOfCirclesStayWithTheNumericalSolver) {
-  const double circle_radius = 4.0, circle_gap = dist(kU, kW) - circle_radius;
-  for (const Start s : kStarts) {
-    SCOPED_TRACE("offset of a circle, start moved by " + std::to_string(s.amount));
-    expect_split_leaves_it_to_the_numerical_solver([&] {
-      build_bodies(s);
-      const int k = circle(moved(kU, 9, s.amount, s.phase), circle_radius + 0.3 * s.amount);
-      join(ZRV_CONCENTRIC, k, u, 0.0, [this, k] { return dist(at(k), at(u)); });
-      size(ZRV_RADIUS, k, circle_radius, [this, k, circle_radius] { return geometry[k]->radius - circle_radius; });
-      const int o = offset_of(k, circle_gap - 0.4 * s.amount, ZRV_OFFSET_OUTSIDE);
-      offset_held(o, k, circle_gap);
-      join(ZRV_COINCIDENT, w, o, 0.0, [this, k, o] { return distance_to(offset_curve(circle_curve(k), o), at(w)); });
-    });
-  }
-}
-
 // The signed distance of p from the line l along its right-hand normal (T.y, -T.x), the side an
 // offset of a line is carried to by a positive distance.
 double right_of(const FakeGeometry* l, Point p) {
   return ((p.x - l->x) * l->dy - (p.y - l->y) * l->dx) / std::hypot(l->dx, l->dy);
 }
 
-// Offsets of lines and circles the split does not take either: w on an offset of the line through u
-// and v in the floating bodies, held at w's gap from the line, and w on an offset of a fixed circle
-// held 0.5 from it in the bodies pinned at a. Through the pieces the first was left unplaced and the
-// second ended with w off the offset; the whole evaluation places both without a marker, the
-// floating bodies under-defined, the pinned ones well defined.
-TEST_F(TwoBodiesWithOffsets, OffsetsOfLinesAndFixedCirclesSolveWithoutTheSplit) {
+// Offsets of lines and of fixed circles hold w. A line through u and v: in the floating bodies (the
+// piece holding the line and its offsets floats between the copies of a and b, its marker lands it)
+// w lies on an offset held at w's gap from the line, on an offset of that offset, or at a distance
+// from an offset held nearer; the bodies are under-defined (the numerical solver alone reports some
+// of these starts over-defined, so the statuses are checked here, not against it). A fixed circle:
+// the bodies are pinned at a, the split cuts between a and the circle (both fixed ends), w on an
+// offset (or an offset of an offset) of the circle, well defined. Each goes through the split's
+// markers and meets every relation at least as well as the numerical solver.
+TEST_F(TwoBodiesWithOffsets, OffsetsOfLinesAndFixedCirclesSolveThroughTheSplit) {
   const double line_gap = std::fabs(cross(unit(kV - kU), kW - kU));
   const double held = 0.5, radius = 3.0;
   const Point centre = {3.0, 4.0};
-  for (const bool of_line : {true, false}) {
+  enum Base { kFreeLine, kFixedCircle };
+  struct Case {
+    const char* name;
+    Base base;
+    int chain;        // offsets between the base and w's offset (0 or 1)
+    bool w_distance;  // w at a distance from the offset, else on it
+  };
+  for (const Case& c : {Case{"w on an offset of a free line", kFreeLine, 0, false},
+                        Case{"w on an offset of an offset of a free line", kFreeLine, 1, false},
+                        Case{"w at a distance from an offset of a free line", kFreeLine, 0, true},
+                        Case{"w on an offset of a fixed circle", kFixedCircle, 0, false},
+                        Case{"w on an offset of an offset of a fixed circle", kFixedCircle, 1, false}}) {
     for (const Start s : kStarts) {
-      SCOPED_TRACE(std::string(of_line ? "offset of a free line" : "offset of a fixed circle") + ", start moved by " +
-                   std::to_string(s.amount));
-      reopen();
-      if (of_line) {
-        build_bodies(s);
-        const int l = line(moved(kU, 7, s.amount, s.phase), moved(kV, 8, s.amount, s.phase));
-        on_line(u, l);
-        on_line(v, l);
-        const int o = offset_of(l, line_gap + 0.5 * s.amount, ZRV_OFFSET_LEFT);
-        offset_held(o, l, line_gap);
-        join(ZRV_COINCIDENT, w, o, 0.0,
-             [this, l, o] { return right_of(geometry[l], at(w)) - signed_distance(geometry[o]); });
-      } else {
-        build_bodies_pinned_at_a(s, {centre.x, centre.y + radius + held});
-        const int k = circle(centre, radius);
-        ZRV_fix(h(), nodes[k]);
-        const int o = offset_of(k, held + 0.4 * s.amount, ZRV_OFFSET_OUTSIDE);
-        offset_held(o, k, held);
-        join(ZRV_COINCIDENT, w, o, 0.0,
-             [this, k, o] { return dist(at(w), at(k)) - (geometry[k]->radius + signed_distance(geometry[o])); });
-      }
-      EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-      EXPECT_EQ(markers_placed(), 0.0);
-      for (std::size_t i = 0; i < residuals.size(); ++i)
-        EXPECT_NEAR(residuals[i](), 0.0, kTolerance) << "relation " << i;
+      SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(s.amount));
+      expect_split_solves_as_numerical([&] {
+        int base = 0;
+        double gap = 0.0;
+        int side = ZRV_OFFSET_OUTSIDE;
+        if (c.base == kFreeLine) {
+          build_bodies(s);
+          base = line(moved(kU, 7, s.amount, s.phase), moved(kV, 8, s.amount, s.phase));
+          on_line(u, base);
+          on_line(v, base);
+          gap = line_gap;
+          side = ZRV_OFFSET_LEFT;
+        } else {
+          build_bodies_pinned_at_a(s, {centre.x, centre.y + radius + held});
+          base = circle(centre, radius);
+          ZRV_fix(h(), nodes[base]);
+          gap = held;
+        }
+        // The offsets from the base out to w, each held at its share of the gap; w's distance from the
+        // last is the rest.
+        const double share = c.w_distance ? 0.6 * gap : gap / (c.chain + 1);
+        std::vector<int> chain;
+        int from = base;
+        for (int i = 0; i <= c.chain; ++i) {
+          const int o = offset_of(from, share + (i == 0 ? 0.4 : -0.2) * s.amount, side);
+          offset_held(o, from, share);
+          chain.push_back(o);
+          from = o;
+        }
+        const double rest = gap - share * static_cast<double>(chain.size());
+        // w's signed distance past the chain's total, measured from the base the test holds.
+        const auto off_chain = [this, base, chain, is_line = c.base == kFreeLine] {
+          double total = 0.0;
+          for (const int o : chain) total += signed_distance(geometry[o]);
+          const FakeGeometry* const g = geometry[base];
+          const double across = is_line ? right_of(g, at(w)) : dist(at(w), at(base)) - g->radius;
+          return std::fabs(across - total);
+        };
+        if (c.w_distance) join(ZRV_DISTANCE, w, from, rest, [off_chain, rest] { return off_chain() - rest; });
+        else join(ZRV_COINCIDENT, w, from, 0.0, off_chain);
+      }, c.base != kFreeLine);
+      const int expected = c.base == kFreeLine ? G_UNDER_DEFINED : G_WELL_DEFINED;
       for (ZRV2_g_node* n : nodes) {
         const int status = ZRV_status_g(h(), n);
-        if (of_line) EXPECT_EQ(status, G_UNDER_DEFINED);
-        else EXPECT_TRUE(status == G_WELL_DEFINED || status == G_FIXED) << status;
+        EXPECT_TRUE(status == expected || status == G_FIXED) << status;
       }
     }
+  }
+}
+
+// An offset of a free circle about u holds w in the floating bodies: the circle, its offset and w go
+// into the piece cut at {a, v}, whose marker lands it on the quadrilateral's piece. Every relation
+// holds and the bodies are under-defined, as the numerical solver alone leaves them. The piece was
+// placed with w on the far root (see the next test), its copies of a and v 1.41 apart where the
+// quadrilateral's piece needs 11.40, and the farthest start ended not consistent.
+TEST_F(TwoBodiesWithOffsets, OffsetsOfFreeCirclesSolveThroughTheSplit) {
+  for (const Start s : kStarts) {
+    SCOPED_TRACE("offset of a circle, start moved by " + std::to_string(s.amount));
+    expect_split_solves_as_numerical([&] {
+      build_bodies(s);
+      w_on_an_offset_of_a_circle_about_u(s);
+    });
+    for (ZRV2_g_node* n : nodes) EXPECT_EQ(ZRV_status_g(h(), n), G_UNDER_DEFINED);
+  }
+}
+
+// The triangle's body alone: a, u, w held by bars a u, a w and by w on an offset of a circle about u,
+// v by bars to u and w. Placed in closed form, w's start on the offset is its foot there; the circle's
+// help point carries no angle of the offset, read back 0, and from the farthest start w settled on the
+// far root, a across the line u w from where it was drawn (a v came out 1.41, drawn 11.40).
+TEST_F(TwoBodiesWithOffsets, PointOnAnOffsetOfAFreeCircleKeepsItsSide) {
+  const Point drawn[] = {kA, kB, kX, kY, kU, kV, kW};
+  for (const Start s : kStarts) {
+    SCOPED_TRACE("start moved by " + std::to_string(s.amount));
+    reopen();
+    for (int i = 0; i < 7; ++i) point(moved(drawn[i], i, s.amount, s.phase));
+    for (const auto& [i, j] : {std::pair{u, v}, std::pair{v, w}, std::pair{u, a}, std::pair{w, a}})
+      bar(i, j, dist(drawn[i], drawn[j]));
+    w_on_an_offset_of_a_circle_about_u(s);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    for (std::size_t i = 0; i < residuals.size(); ++i) EXPECT_NEAR(residuals[i](), 0.0, kTolerance) << "relation " << i;
+    EXPECT_NEAR(dist(at(a), at(v)), dist(kA, kV), kTolerance);
   }
 }
 

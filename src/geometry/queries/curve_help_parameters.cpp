@@ -6,6 +6,7 @@
 #include "foundation/newton/bound.h"
 #include "foundation/newton/bound_handler.h"
 #include "foundation/newton/bound_status.h"
+#include "foundation/values/numeric_constants.h"
 #include "geometry/curves/curve_condition_problems.h"
 #include "geometry/curves/curve_members.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -124,6 +125,28 @@ bool line_foot_parameter(double& out, ZRV2_geometry* line, ZRV2_geometry* other)
   const double t = ((p.x - q.x) * u.x + (p.y - q.y) * u.y) / uu;
   if (!std::isfinite(t)) return false;
   out = t;
+  return true;
+}
+
+// An offset of a circle reads the circle as an ellipse of equal radii: its parameter is the angle
+// from the circle's major direction, and the foot of a point on it lies on the ray from the centre
+// through the point (or, past the centre for an inside offset wider than the circle, on the opposite
+// ray: the nearer of the two is taken). False at the centre or for a degenerate direction.
+bool circle_foot_parameter(double& out, ZRV2_geometry* offset, ZRV2_geometry* circle, ZRV2_geometry* other) {
+  ZRV2_vector_2d c, u, p;
+  circle->ellipse_center(c, 1);
+  circle->ellipse_direction(u, 1);
+  other->reference_point(p, 1);
+  const double along = (p.x - c.x) * u.x + (p.y - c.y) * u.y;
+  const double across = (p.y - c.y) * u.x - (p.x - c.x) * u.y;
+  if (!(along != 0.0 || across != 0.0)) return false;
+  double t = std::atan2(across, along);
+  if (!std::isfinite(t)) return false;
+  ZRV2_vector_2d a, b;
+  offset->evaluate(t, &a, nullptr, nullptr, 1, ZRV_PN_DEFAULT);
+  offset->evaluate(t + zrv2_numeric::kPi, &b, nullptr, nullptr, 1, ZRV_PN_DEFAULT);
+  if (std::hypot(b.x - p.x, b.y - p.y) < std::hypot(a.x - p.x, a.y - p.y)) t += zrv2_numeric::kPi;
+  out = offset->normalise_parameter(t);
   return true;
 }
 
@@ -249,6 +272,10 @@ int measure_on_temporary_help_points(double& out, ZRV2_geometry* curve, ZRV2_dim
       // over the whole axis, so it is taken as it is (a line has no period to wrap it into).
       if (base != curve && base->kind() == LINE && !normal && other->reference_kind() == 0)
         return line_foot_parameter(out, base, other) ? 1 : 0;
+      // Nor does a circle's help point carry the angle an offset of it runs over (it read back 0, and
+      // a point placed on the offset from there settled on the far root): its foot is found directly.
+      if (base != curve && zrv2_kinds::is_circle_kind(base->kind()) && !normal && other->reference_kind() == 0)
+        return circle_foot_parameter(out, curve, base, other) ? 1 : 0;
       if (base->kind() == ELLIPSE && !normal)
         found = zrv2_ellipse_place_help_points(base, on_base.get(), other, on_other.get(), data);
       else found = locate(normal, base, other, on_base.get(), on_other.get());
@@ -333,6 +360,9 @@ int zrv2_help_parameter_of(double& out, ZRV2_geometry* curve, ZRV2_dimension_dat
   // to work on here.
   if (ellipse != curve && ellipse->kind() == LINE && other->reference_kind() == 0)
     return line_foot_parameter(out, ellipse, other) ? 1 : 0;
+  // Nor for a circle: its foot is found directly.
+  if (ellipse != curve && zrv2_kinds::is_circle_kind(ellipse->kind()) && other->reference_kind() == 0)
+    return circle_foot_parameter(out, curve, ellipse, other) ? 1 : 0;
   HelpPointPtr on_ellipse = temporary_on(ellipse, data);
   HelpPointPtr on_other = temporary_on(other, data);
   ZRV2_geometry::update_help_point(ellipse, data, on_ellipse.get());
