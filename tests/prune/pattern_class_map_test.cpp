@@ -46,6 +46,53 @@ TEST_F(PatternClassMapTest, ChainOfStarsGivesOffsetsFromTheRoot) {
   for (zrv2_pattern_class_record* r = map.head(); r != nullptr; r = r->next) EXPECT_EQ(r->root, map.head()->root);
 }
 
+// The stars disagree (a to c is 5 steps directly, 2 through b): c is collected, with the step of the
+// direct star, while a's neighbours are gathered, before b is visited; the path that pushed c first
+// decides, and the later path through b leaves c alone.
+TEST_F(PatternClassMapTest, FirstPushedPathDecidesTheOffset) {
+  ZRV2_g_node* const p = pattern();
+  const Node a = point(0, 0), b = point(2, 0), c = point(4, 0);
+  instance(a, b, p, 1);
+  instance(b, c, p, 1);
+  instance(a, c, p, 5);
+  ready();
+  zrv2_pattern_class_map map(p, pool());
+  ASSERT_EQ(map.count(), 3);
+  std::int32_t k = 0;
+  ASSERT_EQ(map.relative_offset(a.node, c.node, &k), 1);
+  EXPECT_EQ(k, 5);
+  ASSERT_EQ(map.relative_offset(a.node, b.node, &k), 1);
+  EXPECT_EQ(k, 1);
+  // The seed is the root, with offset 0.
+  ASSERT_NE(map.record_of(a.node), nullptr);
+  EXPECT_EQ(map.record_of(a.node)->root, a.node);
+  EXPECT_EQ(map.record_of(a.node)->offset, 0);
+}
+
+// One point with 300 copies: the neighbour stacks pass their 128 inner slots, the record pool its
+// first block of 256 and the index several growths; every copy keeps its own step.
+TEST_F(PatternClassMapTest, ManyCopiesOfOnePointAreAllMappedWithTheirSteps) {
+  ZRV2_g_node* const p = pattern();
+  const Node a = point(0, 0);
+  std::vector<Node> copies;
+  for (int i = 1; i <= 300; ++i) {
+    copies.push_back(point(i, 0.01 * i));
+    instance(a, copies.back(), p, i);
+  }
+  ready();
+  zrv2_pattern_class_map map(p, pool());
+  EXPECT_EQ(map.count(), 301);
+  EXPECT_GE(map.index().bucket_count(), 301);
+  for (int i = 1; i <= 300; ++i) {
+    std::int32_t k = 0;
+    ASSERT_EQ(map.relative_offset(a.node, copies[static_cast<std::size_t>(i - 1)].node, &k), 1) << i;
+    EXPECT_EQ(k, i);
+  }
+  std::int32_t k = 0;
+  ASSERT_EQ(map.relative_offset(copies[9].node, copies[99].node, &k), 1);
+  EXPECT_EQ(k, 90);
+}
+
 TEST_F(PatternClassMapTest, EmptyPatternAndIdentityGroups) {
   ZRV2_g_node* const p = pattern();
   const Node a = point(0, 0), b = point(1, 1), q = point(5, 5), r = point(5, 5.1);
