@@ -7,11 +7,15 @@
 #include <map>
 
 #include "nodes/constraints/pattern_star.h"
+#include "nodes/end_link_walk.h"
+#include "prune/pattern_class_map.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_rules.h"
 #include "prune/prune_fixture.h"
+#include "sets/patt2d_value_nodes.h"
+#include "sets/pattern_node.h"
 
 namespace {
 
@@ -217,6 +221,94 @@ TEST_F(PatternImageTest, ImageAfterStepsFollowsTheStars) {
   ASSERT_NE(ab, nullptr);
   EXPECT_EQ(zrv2_find_pattern_image(a.node, p, 3, ab, 1), nullptr);
   EXPECT_EQ(zrv2_find_pattern_image(nullptr, p, 3, nullptr, 1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class PatternValueTailTest : public zrv_test::PatternModelTest {
+ protected:
+  // The pattern-value dimensions of the internal list that read `source`, with their multipliers.
+  std::vector<int> value_multipliers(ZRV2_v_node* source) {
+    std::vector<int> out;
+    root()->internal_r_list.for_each_flat([&](ZRV2_v_node* v) {
+      ZRV2_r_node* const r = v->to_r_node();
+      ZRV2_r_node* const value = r != nullptr ? r->as_int_pattern_value() : nullptr;
+      if (value != nullptr && static_cast<ZRV2_int_patt_val_r_node*>(value)->source == source)
+        out.push_back(static_cast<ZRV2_int_patt_val_r_node*>(value)->multiplier);
+    });
+    return out;
+  }
+};
+
+// A distance between two instance points k steps apart becomes the pattern's value (divided by k,
+// k taken with the sign of the step), once per pattern and run; a rigid distance, one driven by an
+// equality, a distance to a point that is no instance, or a pattern made for a two-dimensional pattern
+// give nothing. Without a PATTERNED count nothing is looked at.
+TEST_F(PatternValueTailTest, DistanceBetweenInstancePointsBecomesThePatternValue) {
+  enum Kind { kPlain, kRigid, kEqual, kNotInstance, kTwoDimensional, kTwoDistances };
+  struct Case {
+    const char* name;
+    Kind kind;
+    double step;
+    int patterned;
+    int multiplier;  // 0: nothing made
+  };
+  const Case cases[] = {{"three steps", kPlain, 2.0, 1, 3},
+                        {"three steps of a negative step", kPlain, -2.0, 1, -3},
+                        {"rigid", kRigid, 2.0, 1, 0},
+                        {"an equal-distance member", kEqual, 2.0, 1, 0},
+                        {"to a point that is no instance", kNotInstance, 2.0, 1, 0},
+                        {"owned by a two-dimensional pattern", kTwoDimensional, 2.0, 1, 0},
+                        {"no PATTERNED count", kPlain, 2.0, 0, 0},
+                        {"two distances", kTwoDistances, 2.0, 1, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const p = pattern();
+    const Node a = point(0, 0), b = point(2, 0.1), e = point(4.1, 0), d = point(6, -0.1), off = point(3, 5);
+    instance(a, b, p, 1);
+    instance(b, e, p, 1);
+    instance(e, d, p, 1);
+    ZRV2_d_node* dist = nullptr;
+    ZRV2_d_node* second = nullptr;
+    if (c.kind == kEqual) {
+      ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, d.owner), a.node, d.node, b.node, off.node);
+    } else {
+      dist = distance(a, c.kind == kNotInstance ? off : d, 6.0);
+      if (c.kind == kTwoDistances) second = distance(b, d, 4.0);
+    }
+    ready();
+    // The evaluation's set-up asks the application which distances are rigid.
+    if (c.kind == kRigid) dist->d_flags |= ZRV2_d_node::kRigidDimension;
+    auto* const lp = static_cast<ZRV2_pattern_node*>(p->as_pattern_node());
+    lp->set_pattern_value(c.step);
+    ASSERT_EQ(lp->pattern_value(), c.step);
+    if (c.kind == kTwoDimensional)
+      static_cast<ZRV2_linear_pattern_node*>(p->as_linear_pattern_node())->status_owner = off.node;
+    EXPECT_EQ(zrv2_prune_pattern_values(&root()->unknown_list, &root()->internal_r_list, c.patterned),
+              c.multiplier != 0 ? 1 : 0);
+    if (c.kind == kTwoDistances) {
+      // One of the two goes, with its own step count; the other is kept.
+      const bool first_went = dist->status == PRUNED;
+      EXPECT_NE(first_went, second->status == PRUNED);
+      EXPECT_EQ(value_multipliers(first_went ? dist : second), std::vector<int>{first_went ? 3 : 2});
+    } else if (dist != nullptr) {
+      EXPECT_EQ(dist->status == PRUNED, c.multiplier != 0);
+      EXPECT_EQ(value_multipliers(dist), c.multiplier != 0 ? std::vector<int>{c.multiplier} : std::vector<int>{});
+    }
+    erase_all();
+  }
+}
+
+// The circle-row rule waits for a PATTERNED constraint and for two circles in the counts record.
+TEST_F(PatternValueTailTest, CircleRowRuleWaitsForItsCounts) {
+  ZRV2_g_node* const p = pattern();
+  ready();
+  ASSERT_EQ(root()->counts.patterned, 0);
+  EXPECT_EQ(zrv2_prune_linear_pattern_members(&root()->unknown_list), 0);
+  zrv2_pattern_class_map map(p, zrv2_walk::pool_of(p));
+  EXPECT_EQ(zrv2_prune_tangent_circle_rows(map), 0);
 }
 
 }  // namespace
