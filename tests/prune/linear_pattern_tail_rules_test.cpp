@@ -202,6 +202,41 @@ TEST_F(LinearPatternPairsTest, TurnedRowOfTwoLinearPatternsImpliesTheTurnOfTheir
   }
 }
 
+// The same row, with a second star of L1 (K to N, made before A to M, so seen before it) whose turned
+// ends K', N' E relates by that star's step: the turned row repeats L1's stars through E, so Y's A-B
+// star is implied: it loses its direction part (mode 1), and then, a point star, the rest (mode 0).
+// Without E's K'-N' star it is left whole.
+TEST_F(LinearPatternPairsTest, TurnedRowRepeatingAnEarlierStarReducesTheTurn) {
+  for (const bool repeated : {true, false}) {
+    SCOPED_TRACE(repeated ? "E repeats K-N" : "E does not repeat K-N");
+    const Node centre = point(0, 0), dx = line(0, 0, 1, 0), dy = line(0, 0, 0, 1);
+    for (const Node& n : {centre, dx, dy}) ZRV_fix(h, n.node);
+    ZRV2_g_node* const y = ZRV_add_pattern(h, nullptr, centre.node);
+    ZRV2_g_node* const l1 = ZRV_add_pattern(h, nullptr, dx.node);
+    ZRV2_g_node* const e = ZRV_add_pattern(h, nullptr, dy.node);
+    ASSERT_TRUE(y != nullptr && l1 != nullptr && e != nullptr);
+    const Node a = point(2, 0), b = point(0, 2), m = point(3, 0), u = point(0, 3);
+    const Node k = point(5, 0), n = point(6, 0), kt = point(0, 5), nt = point(0, 6);
+    instance(a, b, y, 1);
+    instance(m, u, y, 1);
+    instance(k, kt, y, 1);
+    instance(n, nt, y, 1);
+    instance(k, n, l1, 1);
+    instance(a, m, l1, 1);
+    instance(b, u, e, 1);
+    if (repeated) instance(kt, nt, e, 1);
+    ready();
+    ZRV2_star_node* turn = nullptr;
+    for (const zrv2_pattern_rules::partner& s : zrv2_pattern_rules::partners_of_kind(y, PATTERN))
+      if (s.constraint->get_star_first_end() == a.node) turn = zrv2_pattern_rules::star_of(s.constraint);
+    ASSERT_NE(turn, nullptr);
+    ASSERT_EQ(turn->get_state(), 3);
+    zrv2_prune_linear_pattern_rows(&root()->unknown_list, root()->counts.patterned);
+    EXPECT_EQ(turn->get_state(), repeated ? 0 : 3);
+    erase_all();
+  }
+}
+
 class PatternImageTest : public zrv_test::PatternModelTest {};
 
 // Images through a pattern's stars: forwards and backwards, and never through the avoided star.
