@@ -112,8 +112,7 @@ TEST_F(PatternAxisRuleTest, CentreOnALineIsOnItsTurnedCopies) {
     ZRV2_g_node* const o = circular(p)->find_centre_point(0);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(zrv2_propagate_centre_on_lines(circular(p), internal()), through ? 1 : 0);
-    for (const Node& copy : {b, c})
-      EXPECT_EQ(o->find_coincident_constraint(copy.node, nullptr, nullptr) != 0, through);
+    for (const Node& copy : {b, c}) EXPECT_EQ(o->find_coincident_constraint(copy.node, nullptr, nullptr) != 0, through);
     EXPECT_EQ(zrv2_propagate_centre_on_lines(circular(p), internal()), 0);
     erase_all();
   }
@@ -223,7 +222,7 @@ TEST_F(PatternAxisRuleTest, TailFallsBackFromIncidencesToAStarOfTheChain) {
   struct Case {
     const char* name;
     Held held;
-    bool via_m;       // N reaches R through a line M off X
+    bool via_m;  // N reaches R through a line M off X
     bool n_fixed;
     bool n_released, r_released;
     int nm_state, mr_state;  // states of the N-M (or N-R) and M-R stars afterwards (-1: no such star)
@@ -256,7 +255,8 @@ TEST_F(PatternAxisRuleTest, TailFallsBackFromIncidencesToAStarOfTheChain) {
     if (c.held != kNone) on_r->d_flags |= ZRV2_d_node::kHeld;
     if (c.held == kBoth) on_n->d_flags |= ZRV2_d_node::kHeld;
     ZRV2_star_node *first = nullptr, *second = nullptr;
-    for (const auto& s : zrv2_pattern_rules::partners_of_kind(n.node, PATTERN)) first = zrv2_pattern_rules::star_of(s.constraint);
+    for (const auto& s : zrv2_pattern_rules::partners_of_kind(n.node, PATTERN))
+      first = zrv2_pattern_rules::star_of(s.constraint);
     for (const auto& s : zrv2_pattern_rules::partners_of_kind(m.node, PATTERN))
       if (s.node == r.node) second = zrv2_pattern_rules::star_of(s.constraint);
     ASSERT_NE(first, nullptr);

@@ -520,7 +520,8 @@ TEST_F(PatternStarRuleTest, CircleRelationRepeatingItsCentresGoes) {
     for (const zrv2_pattern_rules::partner& s : zrv2_pattern_rules::partners_of_kind(p, PATTERN))
       if (s.constraint->get_star_first_end() == ca.node) circles = zrv2_pattern_rules::star_of(s.constraint);
     ASSERT_NE(circles, nullptr);
-    if (c.count != 0) static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node())->set_instance_count(c.count);
+    if (c.count != 0)
+      static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node())->set_instance_count(c.count);
     EXPECT_EQ(zrv2_prune_pattern_circle_centres(&root()->unknown_list), c.released ? 1 : 0);
     EXPECT_EQ(circles->get_state() == 0, c.released);
     erase_all();
