@@ -346,12 +346,13 @@ class PositionEqualCirclesOnTangentTest : public CirclePositionRuleTest {
  protected:
   // K centred on fixed P1 (0, 0), C2 centred on fixed P2, equal radii, both touching L, which is
   // parallel to the fixed line F.
-  void build(double p2x, double p2y, bool with_radius) {
+  // `c2_above` draws C2 on the far side of L from K (its centre still held at P2).
+  void build(double p2x, double p2y, bool with_radius, bool c2_above = false) {
     f = app.add_line(0, -5, 1, 0);
     p1 = app.add_point(0, 0);
     p2 = app.add_point(p2x, p2y);
     k = app.add_circle(0.2, 0.1, 1.8);
-    c2 = app.add_circle(p2x - 0.2, p2y + 0.2, 2.1);
+    c2 = c2_above ? app.add_circle(p2x - 0.2, p2y + 4.6, 2.1) : app.add_circle(p2x - 0.2, p2y + 0.2, 2.1);
     l = app.add_line(0, 2.3, 1, 0.02);
     nf = add(f, true);
     np1 = add(p1, true);
@@ -382,6 +383,14 @@ TEST_F(PositionEqualCirclesOnTangentTest, TheOtherCirclesTangencyGoes) {
   EXPECT_NEAR(off_line(k, l), k->radius, kTol);
   EXPECT_NEAR(off_line(c2, l), c2->radius, kTol);
   EXPECT_NEAR(std::fabs(cross_of(l, f)), 0.0, kTol);
+}
+
+// C2 drawn across L: the two contacts lie on opposite sides of the line through the drawn centres,
+// so the second tangency says something of its own (which side) and is kept.
+TEST_F(PositionEqualCirclesOnTangentTest, ContactsOnOppositeSidesReleaseNothing) {
+  build(10.0, 0.0, true, true);
+  evaluate();
+  expect_released_by_rules({});
 }
 
 TEST_F(PositionEqualCirclesOnTangentTest, CentresNotOnAParallelReleaseNothing) {
