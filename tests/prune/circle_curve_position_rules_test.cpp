@@ -283,6 +283,39 @@ TEST_F(PositionMidlineTest, MirroredEqualCircleStandsInForAReleasedSecondTangenc
   }
 }
 
+// The centre's incidence with the centre line h is already gone when the rule runs. Its mirror image
+// about an axis perpendicular to L1 lying on h stands in for it: the centre line still shows that the
+// second tangency is implied, and it goes. With the image off h the gone incidence is not used.
+TEST_F(PositionMidlineTest, MirroredCentreOnTheCentreLineStandsInForAReleasedIncidence) {
+  for (const bool image_on_h : {true, false}) {
+    SCOPED_TRACE(image_on_h ? "mirror image on h" : "mirror image off h");
+    clear();
+    hook.watched.clear();
+    hook.released.clear();
+    hook.runs = 0;
+    build(2.0);
+    FakeGeometry* const o = app.add_point(0, 0);
+    FakeGeometry* const axis = app.add_line(0, 0.1, 0.02, 1);
+    FakeGeometry* const mc = app.add_point(-5.3, image_on_h ? 2.05 : 3.4);
+    ZRV2_g_node* const no = add(o, true);
+    ZRV2_g_node* const naxis = add(axis);
+    ZRV2_g_node* const nmc = add(mc);
+    c(ZRV_COINCIDENT, o, no, axis, naxis);
+    c(ZRV_PERPENDICULAR, axis, naxis, l1, nl1);
+    if (image_on_h) c(ZRV_COINCIDENT, mc, nmc, hl, nh);
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, kc, mc), nkc, nmc, naxis), nullptr);
+    hook.run = [&] {
+      centre_on_h->release_with_status(PRUNED);
+      zrv2_circle_rule_midline_between_tangents(nk);
+    };
+    evaluate();
+    EXPECT_TRUE(RuleHook::is_released(centre_on_h));
+    const std::size_t tangencies = hook.released.count(t1) + hook.released.count(t2);
+    EXPECT_EQ(tangencies, image_on_h ? 1u : 0u);
+    hook.run = [this] { run_circle_rules(); };
+  }
+}
+
 // ---- two fixed points mirrored about a fixed line through the centre ----
 
 class PositionMirroredContactsTest : public CirclePositionRuleTest {
