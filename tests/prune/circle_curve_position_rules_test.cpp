@@ -219,9 +219,24 @@ class PositionMidlineTest : public CirclePositionRuleTest {
     t2 = c(ZRV_TANGENT, l2, nl2, k, nk);
     centre_on_h = c(ZRV_COINCIDENT, kc, nkc, hl, nh);
   }
+  // A fresh sketch for the next case, with a mirror axis through a fixed point perpendicular to L1.
+  void rebuild(double mid) {
+    clear();
+    hook.watched.clear();
+    hook.released.clear();
+    hook.runs = 0;
+    build(mid);
+    FakeGeometry* const o = app.add_point(0, 0);
+    axis = app.add_line(0, 0.1, 0.02, 1);
+    ZRV2_g_node* const no = add(o, true);
+    naxis = add(axis);
+    c(ZRV_COINCIDENT, o, no, axis, naxis);
+    c(ZRV_PERPENDICULAR, axis, naxis, l1, nl1);
+  }
   FakeGeometry *l1 = nullptr, *f2 = nullptr, *l2 = nullptr, *f3 = nullptr, *hl = nullptr, *k = nullptr, *kc = nullptr;
+  FakeGeometry* axis = nullptr;
   ZRV2_g_node *nl1 = nullptr, *nf2 = nullptr, *nl2 = nullptr, *nf3 = nullptr, *nh = nullptr, *nk = nullptr,
-              *nkc = nullptr;
+              *nkc = nullptr, *naxis = nullptr;
   ZRV2_d_node *t1 = nullptr, *t2 = nullptr, *centre_on_h = nullptr;
 };
 
@@ -250,21 +265,11 @@ TEST_F(PositionMidlineTest, CentreLineOffTheMiddleKeepsBothTangencies) {
 TEST_F(PositionMidlineTest, MirroredEqualCircleStandsInForAReleasedSecondTangency) {
   for (const bool equal : {true, false}) {
     SCOPED_TRACE(equal ? "mirrored circle of equal radius" : "mirrored circle of another radius");
-    clear();
-    hook.watched.clear();
-    hook.released.clear();
-    hook.runs = 0;
-    build(2.0);
-    FakeGeometry* const o = app.add_point(0, 0);
-    FakeGeometry* const axis = app.add_line(0, 0.1, 0.02, 1);
+    rebuild(2.0);
     FakeGeometry* const m = app.add_circle(-5.2, 1.9, equal ? 1.9 : 1.4);
     FakeGeometry* const mc = app.add_point(-5.3, 1.8);
-    ZRV2_g_node* const no = add(o, true);
-    ZRV2_g_node* const naxis = add(axis);
     ZRV2_g_node* const nm = add(m);
     ZRV2_g_node* const nmc = add(mc);
-    c(ZRV_COINCIDENT, o, no, axis, naxis);
-    c(ZRV_PERPENDICULAR, axis, naxis, l1, nl1);
     c(ZRV_CONCENTRIC, mc, nmc, m, nm);
     if (equal) c(ZRV_EQUAL_RADIUS, m, nm, k, nk);
     ZRV2_d_node* const tm = c(ZRV_TANGENT, l2, nl2, m, nm);
@@ -289,19 +294,9 @@ TEST_F(PositionMidlineTest, MirroredEqualCircleStandsInForAReleasedSecondTangenc
 TEST_F(PositionMidlineTest, MirroredCentreOnTheCentreLineStandsInForAReleasedIncidence) {
   for (const bool image_on_h : {true, false}) {
     SCOPED_TRACE(image_on_h ? "mirror image on h" : "mirror image off h");
-    clear();
-    hook.watched.clear();
-    hook.released.clear();
-    hook.runs = 0;
-    build(2.0);
-    FakeGeometry* const o = app.add_point(0, 0);
-    FakeGeometry* const axis = app.add_line(0, 0.1, 0.02, 1);
+    rebuild(2.0);
     FakeGeometry* const mc = app.add_point(-5.3, image_on_h ? 2.05 : 3.4);
-    ZRV2_g_node* const no = add(o, true);
-    ZRV2_g_node* const naxis = add(axis);
     ZRV2_g_node* const nmc = add(mc);
-    c(ZRV_COINCIDENT, o, no, axis, naxis);
-    c(ZRV_PERPENDICULAR, axis, naxis, l1, nl1);
     if (image_on_h) c(ZRV_COINCIDENT, mc, nmc, hl, nh);
     ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, kc, mc), nkc, nmc, naxis), nullptr);
     hook.run = [&] {

@@ -172,11 +172,26 @@ namespace {
 
 // Two linear patterns, L1 along x and E along y, and a circular pattern Y of quarter turns about the
 // origin: Y turns A onto B and M onto U; L1 carries A one step onto M, E carries B one step onto U. So
-// E is L1's translation turned by one step of Y, and a star of Y turning L1's direction line onto E's
-// by that one step is implied once: it loses one equation. Turning it by two steps, it is left whole.
-TEST_F(LinearPatternPairsTest, TurnedRowOfTwoLinearPatternsImpliesTheTurnOfTheirDirections) {
-  for (const int direction_steps : {1, 2}) {
-    SCOPED_TRACE(direction_steps);
+// E is L1's translation turned by one step of Y:
+// - a star of Y turning L1's direction line onto E's by that one step is implied once: it loses one
+//   equation (step 3 of the row test); turning it by two steps, it is left whole;
+// - with a second star of L1 (K to N, made before A to M, so seen before it) whose turned ends K', N'
+//   E relates by that star's step, the turned row repeats L1's stars through E, so Y's A-B star is
+//   implied: it loses its direction part (mode 1) and then, a point star, the rest (mode 0) (step 4);
+//   without E's K'-N' star it is left whole.
+TEST_F(LinearPatternPairsTest, TurnedRowOfTwoLinearPatternsImpliesTheTurn) {
+  struct Case {
+    const char* name;
+    int direction_steps;  // 0: no star between the direction lines
+    bool earlier_star, repeated;
+    int state;  // of the direction star when there is one, else of Y's A-B star
+  };
+  const Case cases[] = {{"directions one step apart", 1, false, false, 1},
+                        {"directions two steps apart", 2, false, false, 3},
+                        {"E repeats K-N", 0, true, true, 0},
+                        {"E does not repeat K-N", 0, true, false, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     const Node centre = point(0, 0), dx = line(0, 0, 1, 0), dy = line(0, 0, 0, 1);
     for (const Node& n : {centre, dx, dy}) ZRV_fix(h, n.node);
     ZRV2_g_node* const y = ZRV_add_pattern(h, nullptr, centre.node);
@@ -186,53 +201,26 @@ TEST_F(LinearPatternPairsTest, TurnedRowOfTwoLinearPatternsImpliesTheTurnOfTheir
     const Node a = point(2, 0), b = point(0, 2), m = point(3, 0), u = point(0, 3);
     instance(a, b, y, 1);
     instance(m, u, y, 1);
-    instance(dx, dy, y, direction_steps);
+    if (c.direction_steps != 0) instance(dx, dy, y, c.direction_steps);
+    const Node k = point(5, 0), n = point(6, 0), kt = point(0, 5), nt = point(0, 6);
+    if (c.earlier_star) {
+      instance(k, kt, y, 1);
+      instance(n, nt, y, 1);
+      instance(k, n, l1, 1);
+    }
     instance(a, m, l1, 1);
     instance(b, u, e, 1);
+    if (c.repeated) instance(kt, nt, e, 1);
     ready();
+    ZRV2_g_node* const watched = c.direction_steps != 0 ? dx.node : a.node;
     ZRV2_star_node* turn = nullptr;
     for (const zrv2_pattern_rules::partner& s : zrv2_pattern_rules::partners_of_kind(y, PATTERN))
-      if (s.constraint->get_star_first_end() == dx.node) turn = zrv2_pattern_rules::star_of(s.constraint);
+      if (s.constraint->get_star_first_end() == watched) turn = zrv2_pattern_rules::star_of(s.constraint);
     ASSERT_NE(turn, nullptr);
     ASSERT_EQ(turn->get_state(), 3);
     ASSERT_GT(root()->counts.patterned, 2);
     zrv2_prune_linear_pattern_rows(&root()->unknown_list, root()->counts.patterned);
-    EXPECT_EQ(turn->get_state(), direction_steps == 1 ? 1 : 3);
-    erase_all();
-  }
-}
-
-// The same row, with a second star of L1 (K to N, made before A to M, so seen before it) whose turned
-// ends K', N' E relates by that star's step: the turned row repeats L1's stars through E, so Y's A-B
-// star is implied: it loses its direction part (mode 1), and then, a point star, the rest (mode 0).
-// Without E's K'-N' star it is left whole.
-TEST_F(LinearPatternPairsTest, TurnedRowRepeatingAnEarlierStarReducesTheTurn) {
-  for (const bool repeated : {true, false}) {
-    SCOPED_TRACE(repeated ? "E repeats K-N" : "E does not repeat K-N");
-    const Node centre = point(0, 0), dx = line(0, 0, 1, 0), dy = line(0, 0, 0, 1);
-    for (const Node& n : {centre, dx, dy}) ZRV_fix(h, n.node);
-    ZRV2_g_node* const y = ZRV_add_pattern(h, nullptr, centre.node);
-    ZRV2_g_node* const l1 = ZRV_add_pattern(h, nullptr, dx.node);
-    ZRV2_g_node* const e = ZRV_add_pattern(h, nullptr, dy.node);
-    ASSERT_TRUE(y != nullptr && l1 != nullptr && e != nullptr);
-    const Node a = point(2, 0), b = point(0, 2), m = point(3, 0), u = point(0, 3);
-    const Node k = point(5, 0), n = point(6, 0), kt = point(0, 5), nt = point(0, 6);
-    instance(a, b, y, 1);
-    instance(m, u, y, 1);
-    instance(k, kt, y, 1);
-    instance(n, nt, y, 1);
-    instance(k, n, l1, 1);
-    instance(a, m, l1, 1);
-    instance(b, u, e, 1);
-    if (repeated) instance(kt, nt, e, 1);
-    ready();
-    ZRV2_star_node* turn = nullptr;
-    for (const zrv2_pattern_rules::partner& s : zrv2_pattern_rules::partners_of_kind(y, PATTERN))
-      if (s.constraint->get_star_first_end() == a.node) turn = zrv2_pattern_rules::star_of(s.constraint);
-    ASSERT_NE(turn, nullptr);
-    ASSERT_EQ(turn->get_state(), 3);
-    zrv2_prune_linear_pattern_rows(&root()->unknown_list, root()->counts.patterned);
-    EXPECT_EQ(turn->get_state(), repeated ? 0 : 3);
+    EXPECT_EQ(turn->get_state(), c.state);
     erase_all();
   }
 }

@@ -149,36 +149,9 @@ TEST_F(SetAnchorTest, WhichGeometryAnchorsThePlacement) {
 }
 
 // With the two lines of a set fixed the set is placed where it is: a PARALLEL between them that
-// holds goes, and the lines are where they were.
+// holds goes, and the lines are where they were. With l1 dragged along l2 (l2 its help line) the
+// PARALLEL on the help line is marked used before anything is placed, so it survives.
 TEST_F(SetAnchorTest, AParallelInsideAFixedSetThatHoldsIsImpliedAndNothingMoves) {
-  ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
-  ZRV2_g_node* const set = new_set();
-  const Node l1 = line(0, 0, 1, 0.5), l2 = line(0, 3, 2, 1);
-  for (const Node& m : {l1, l2}) {
-    ASSERT_EQ(ZRV_move_to_set(h, m.node, set), 1);
-    ZRV_fix(h, m.node);
-  }
-  ZRV2_d_node* const parallel =
-      ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, l1.owner, l2.owner), l1.node, l2.node);
-  prepare();
-  auto direction = [](const Node& n) {
-    ZRV2_vector_2d d;
-    n.node->geometry_object()->line_direction(d, 1);
-    return d;
-  };
-  const ZRV2_vector_2d d1 = direction(l1), d2 = direction(l2);
-  EXPECT_EQ(zrv2_prune_set_connectivity(&root()->unknown_list, root()->context()), 1);
-  EXPECT_EQ(parallel->status, PRUNED);
-  EXPECT_DOUBLE_EQ(direction(l1).x, d1.x);
-  EXPECT_DOUBLE_EQ(direction(l1).y, d1.y);
-  EXPECT_DOUBLE_EQ(direction(l2).x, d2.x);
-  EXPECT_DOUBLE_EQ(direction(l2).y, d2.y);
-  EXPECT_EQ(root()->context()->flag_pool, 0u);
-}
-
-// The same set with l1 dragged along l2 (l2 its help line): the PARALLEL on the help line is marked
-// used before anything is placed, so it survives.
-TEST_F(SetAnchorTest, AParallelAtADraggedGeometryIsKept) {
   for (const bool dragged : {false, true}) {
     SCOPED_TRACE(dragged ? "l1 dragged" : "nothing dragged");
     erase_all();
@@ -198,8 +171,18 @@ TEST_F(SetAnchorTest, AParallelAtADraggedGeometryIsKept) {
       l1.node->support->second_node = l2.node;
       ASSERT_NE(l1.node->support_mode(), 0);
     }
+    auto direction = [](const Node& n) {
+      ZRV2_vector_2d d;
+      n.node->geometry_object()->line_direction(d, 1);
+      return d;
+    };
+    const ZRV2_vector_2d d1 = direction(l1), d2 = direction(l2);
     EXPECT_EQ(zrv2_prune_set_connectivity(&root()->unknown_list, root()->context()), dragged ? 0 : 1);
     EXPECT_EQ(parallel->status == PRUNED, !dragged);
+    EXPECT_DOUBLE_EQ(direction(l1).x, d1.x);
+    EXPECT_DOUBLE_EQ(direction(l1).y, d1.y);
+    EXPECT_DOUBLE_EQ(direction(l2).x, d2.x);
+    EXPECT_DOUBLE_EQ(direction(l2).y, d2.y);
     EXPECT_EQ(root()->context()->flag_pool, 0u);
   }
 }
