@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "interface/manager_globals.h"
+#include "nodes/geometry/partial_copy_nodes.h"
 #include "prune/fixed_representative_cache.h"
 #include "prune/loop_stopper_three.h"
 #include "prune/pattern_class_map.h"
 #include "prune/pattern_model_fixture.h"
+#include "sets/patterned_d_node.h"
 
 namespace {
 
@@ -91,6 +93,28 @@ TEST_F(PatternClassMapTest, ManyCopiesOfOnePointAreAllMappedWithTheirSteps) {
   std::int32_t k = 0;
   ASSERT_EQ(map.relative_offset(copies[9].node, copies[99].node, &k), 1);
   EXPECT_EQ(k, 90);
+}
+
+// A PARALLEL is a step-0 link only at a node whose direction alone is known (an angular copy): the
+// copy's PARALLEL partner joins its class, a PARALLEL at an ordinary instance leads nowhere.
+TEST_F(PatternClassMapTest, ParallelLeadsOnOnlyFromAnAngularCopy) {
+  ZRV2_g_node* const p = pattern();
+  const Node a = line(0, 0, 1, 1), b = line(2, 0, 1, 1), l = line(0, 3, 1, 1.01), l2 = line(2, 3, 1, 0.99);
+  ready();
+  auto* const copy = new ZRV2_angular_g_node(a.node, &root()->unknown_list);
+  ASSERT_GT(copy->identity_class, 0);
+  ASSERT_NE(copy->identity_class, a.node->identity_class);
+  ASSERT_NE(copy->new_constraint(l.node, PARALLEL, &root()->internal_d_list, nullptr, 1, nullptr), nullptr);
+  ASSERT_NE(b.node->new_constraint(l2.node, PARALLEL, &root()->internal_d_list, nullptr, 1, nullptr), nullptr);
+  ASSERT_NE(zrv2_add_patterned_d_node(copy, b.node, p, 1, &root()->internal_d_list, nullptr), nullptr);
+  zrv2_pattern_class_map map(p, pool());
+  std::int32_t k = 7;
+  ASSERT_EQ(map.relative_offset(copy, l.node, &k), 1);
+  EXPECT_EQ(k, 0);
+  ASSERT_EQ(map.relative_offset(l.node, b.node, &k), 1);
+  EXPECT_EQ(k, 1);
+  EXPECT_FALSE(map.is_mapped(l2.node));
+  EXPECT_EQ(map.count(), 3);
 }
 
 TEST_F(PatternClassMapTest, EmptyPatternAndIdentityGroups) {
