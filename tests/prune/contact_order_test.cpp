@@ -7,7 +7,9 @@
 #include <functional>
 
 #include "interface/tolerances.h"
+#include "nodes/geometry/copy_g_node.h"
 #include "prune/contact_order.h"
+#include "prune/pattern_rules.h"
 #include "prune/pattern_model_fixture.h"
 
 namespace {
@@ -130,6 +132,35 @@ TEST_F(ContactOrderTest, KindOrderOfTheFirstEndsIsTheLastWord) {
   const zrv2_contact_rank a2{on, 1.0, 0.0, 4}, b2{touch, 1.0, 0.0, 4};
   EXPECT_EQ(zrv2_contact_rank_order(a2, b2), 0);
   EXPECT_EQ(zrv2_contact_rank_order(b2, a2), 0);
+}
+
+// Rule 4: a contact on a copy geometry goes after one without; with as many copy ends on both
+// sides the first stays first and no later rule is asked (here the level, which favours b).
+TEST_F(ContactOrderTest, FewerCopyEndsGoFirstAndEqualCountsEndTheComparison) {
+  const Node p = point(0, 0), l = line(0, 0, 1, 0), q = point(5, 0), m = line(5, 0, 0, 1), r = point(9, 0);
+  const Node n = line(9, 0, 1, 1);
+  ZRV2_d_node* const plain = join(ZRV_COINCIDENT, q, m);
+  ready();
+  const auto copy_of = [&](const Node& source) {
+    return new ZRV2_copy_g_node(source.node, source.node->geometry_object(), &root()->unknown_list, kGKindPoint,
+                                source.node->global_data, source.node->context, 1, 1, 0, 0);
+  };
+  ZRV2_g_node* const copy_p = copy_of(p);
+  ZRV2_g_node* const copy_r = copy_of(r);
+  ASSERT_EQ(copy_p->is_copy_g_node(), 1);
+  ZRV2_d_node* const on_copy =
+      copy_p->new_constraint(l.node, COINCIDENT, &root()->internal_d_list, nullptr, 1, nullptr);
+  ZRV2_d_node* const on_copy2 =
+      copy_r->new_constraint(n.node, COINCIDENT, &root()->internal_d_list, nullptr, 1, nullptr);
+  ASSERT_TRUE(on_copy != nullptr && on_copy2 != nullptr);
+  ASSERT_EQ(zrv2_copy_end_count(on_copy), 1);
+  ASSERT_EQ(zrv2_copy_end_count(plain), 0);
+  // b without copy ends goes first, though its level is worse.
+  EXPECT_EQ(zrv2_contact_rank_order({on_copy, 1.0, 0.0, 0}, {plain, 5.0, 0.0, 0}), 1);
+  EXPECT_EQ(zrv2_contact_rank_order({plain, 5.0, 0.0, 0}, {on_copy, 1.0, 0.0, 0}), 0);
+  // One copy end each: a stays first, whatever the levels say.
+  EXPECT_EQ(zrv2_contact_rank_order({on_copy, 5.0, 0.0, 0}, {on_copy2, 1.0, 0.0, 0}), 0);
+  EXPECT_EQ(zrv2_contact_rank_order({on_copy2, 5.0, 0.0, 0}, {on_copy, 1.0, 0.0, 0}), 0);
 }
 
 }  // namespace
