@@ -37,7 +37,18 @@ int active_links(ZRV2_g_node* g) { return g->end_links != nullptr ? g->end_links
 // coincidence the set protects. Variations add what keeps members in the set.
 class PassiveMembersTest : public PatternModelTest {
  protected:
-  enum variation { kPlain, kCornerOnOutsideLine, kFixedCorner, kFreeCornerCoincidence, kFixedCornerWithTwin };
+  enum variation {
+    kPlain,
+    kCornerOnOutsideLine,
+    kFixedCorner,
+    kFreeCornerCoincidence,
+    kFixedCornerWithTwin,
+    kFreeSymmetryOfCorners,
+    kLinesCrossingThroughAnOutsidePoint,
+    kCircleOnACornerFreelyConcentric,
+    kFixedCornerOfAFixedSet,
+    kCornerMovedByTheCurrentMove,
+  };
 
   void build(variation v) {
     zrv_test::FakeGeometry* const s = app.add_point(0, 0);
@@ -78,7 +89,33 @@ class PassiveMembersTest : public PatternModelTest {
       ASSERT_NE(d, nullptr);
       protected_constraints.push_back(d);
     }
+    if (v == kFreeSymmetryOfCorners) {
+      // Corners 0 and 1 mirrored about x = 1 by a constraint the set does not protect: the member
+      // lines square to their segment through either corner (lines 3 and 1) build that symmetry.
+      const Node axis = line(1, 0, 0, 1);
+      ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, corners[0].owner, corners[1].owner),
+                           corners[0].node, corners[1].node, axis.node),
+                nullptr);
+    }
+    if (v == kLinesCrossingThroughAnOutsidePoint) {
+      // Lines 0 and 1 both through an outside point by free coincidences: the member corner where
+      // they cross (corner 1) is the point that construction uses.
+      const Node p = point(2, 0);
+      join(ZRV_COINCIDENT, p, lines[0]);
+      join(ZRV_COINCIDENT, p, lines[1]);
+    }
+    if (v == kCircleOnACornerFreelyConcentric) {
+      // A member circle about corner 2, concentric with an outside circle by a free constraint.
+      const Node c = circle(2, 1, 0.5), outside = circle(2, 1, 2);
+      ASSERT_EQ(ZRV_move_to_set(h, c.node, set_node), 1);
+      join(ZRV_CONCENTRIC, c, outside);
+    }
+    if (v == kFixedCornerOfAFixedSet) {
+      ZRV_fix(h, set_node);
+      ZRV_fix(h, corners[0].node);
+    }
     prepare();
+    if (v == kCornerMovedByTheCurrentMove) corners[3].node->flags |= ZRV2_g_node::kPendingMoveFlag;
     // With a free corner coincidence, corner 0 sits on line 0 by the application's constraint only.
     for (std::size_t i = 0; i < protected_constraints.size(); ++i)
       if (v != kFreeCornerCoincidence || i != 1) protected_constraints[i]->d_flags |= ZRV2_d_node::kHeld;
@@ -136,6 +173,39 @@ TEST_F(PassiveMembersTest, OutsideTiesAndFixingKeepMembersInTheSet) {
     for (int i : c.kept_lines) EXPECT_NE(std::find(staying.begin(), staying.end(), lines[i].node), staying.end()) << i;
     set->restore_passive_members(nullptr, nullptr, nullptr, nullptr, 0);
     EXPECT_EQ(members_of(set), order_before);
+    erase_all();
+    protected_constraints.clear();
+  }
+}
+
+// What a construction inside the set uses stays: the lines square to a free symmetry's segment
+// through its corners, the corner where two freely placed member lines cross, the corner at the
+// centre of a freely concentric member circle; a corner the current move drags stays too. A fixed
+// corner of a fixed set is placed by the set alone and goes.
+TEST_F(PassiveMembersTest, MembersThatAConstructionUsesStay) {
+  const struct {
+    variation v;
+    std::size_t parked;
+    std::vector<int> kept_lines, kept_corners;
+  } cases[] = {
+      {kFreeSymmetryOfCorners, 4u, {1, 3}, {0, 1}},
+      {kLinesCrossingThroughAnOutsidePoint, 5u, {0, 1}, {1}},
+      {kCircleOnACornerFreelyConcentric, 7u, {}, {2}},
+      {kFixedCornerOfAFixedSet, 8u, {}, {}},
+      {kCornerMovedByTheCurrentMove, 7u, {}, {3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.v));
+    build(c.v);
+    ASSERT_TRUE(set->build_passive_repository());
+    EXPECT_EQ(parked(), c.parked);
+    const std::vector<ZRV2_g_node*> staying = members_of(set);
+    const auto stays = [&](ZRV2_g_node* g) { return std::find(staying.begin(), staying.end(), g) != staying.end(); };
+    for (int i : c.kept_lines) EXPECT_TRUE(stays(lines[i].node)) << "line " << i;
+    for (int i : c.kept_corners) EXPECT_TRUE(stays(corners[i].node)) << "corner " << i;
+    set->restore_passive_members(nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(members_of(set), order_before);
+    corners[3].node->flags &= ~ZRV2_g_node::kPendingMoveFlag;
     erase_all();
     protected_constraints.clear();
   }
