@@ -1,7 +1,7 @@
-// Equal-relative-transform stars between two fixed circles or curves (tail rule T10): a transform that would
-// have to move one fixed circle onto another at a different place cannot be resolved, so the star
-// and its spokes are marked NOT_RESOLVABLE; circles about one centre, or a system without relative
-// transforms counted, are left alone.
+// Equal-relative-transform stars between two fixed circles or curves (tail rule T10): a transform
+// that would have to move one fixed circle onto another at a different place, or one curve onto a
+// curve of another shape, cannot be resolved, so the star and its spokes are marked NOT_RESOLVABLE;
+// circles about one centre, or a system without relative transforms counted, are left alone.
 
 #include <gtest/gtest.h>
 
