@@ -14,6 +14,7 @@
 #include "prune/pattern_model_fixture.h"
 #include "prune/prune_fixture.h"
 #include "sets/set_g_node.h"
+#include "support/fake_curves.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ class PassiveMembersTest : public PatternModelTest {
     kCircleOnACornerFreelyConcentric,
     kFixedCornerOfAFixedSet,
     kCornerMovedByTheCurrentMove,
+    kCurveDependingOnACorner,
   };
 
   void build(variation v) {
@@ -113,6 +115,20 @@ class PassiveMembersTest : public PatternModelTest {
     if (v == kFixedCornerOfAFixedSet) {
       ZRV_fix(h, set_node);
       ZRV_fix(h, corners[0].node);
+    }
+    if (v == kCurveDependingOnACorner) {
+      // A member curve that takes its shape from corner 2, by a dependence the set protects.
+      zrv_test::install_parabola_callbacks(app, 0.0, 1.0);
+      app.register_with(h);
+      zrv_test::FakeGeometry* const g = app.add_point(2, 1);
+      g->type = ZRV_PARAMETRIC;
+      ZRV2_g_node* const curve = ZRV_add_g(h, g);
+      ASSERT_NE(curve, nullptr);
+      ASSERT_EQ(ZRV_move_to_set(h, curve, set_node), 1);
+      ZRV2_d_node* const d =
+          ZRV_add_d(h, app.add_dimension(ZRV_DEPENDENCE, 0.0, g, corners[2].owner), curve, corners[2].node);
+      ASSERT_NE(d, nullptr);
+      protected_constraints.push_back(d);
     }
     prepare();
     if (v == kCornerMovedByTheCurrentMove) corners[3].node->flags |= ZRV2_g_node::kPendingMoveFlag;
@@ -181,7 +197,8 @@ TEST_F(PassiveMembersTest, OutsideTiesAndFixingKeepMembersInTheSet) {
 // What a construction inside the set uses stays: the lines square to a free symmetry's segment
 // through its corners, the corner where two freely placed member lines cross, the corner at the
 // centre of a freely concentric member circle; a corner the current move drags stays too. A fixed
-// corner of a fixed set is placed by the set alone and goes.
+// corner of a fixed set is placed by the set alone and goes. A corner a member curve takes its shape
+// from stays, though only the set ties it.
 TEST_F(PassiveMembersTest, MembersThatAConstructionUsesStay) {
   const struct {
     variation v;
@@ -193,6 +210,7 @@ TEST_F(PassiveMembersTest, MembersThatAConstructionUsesStay) {
       {kCircleOnACornerFreelyConcentric, 7u, {}, {2}},
       {kFixedCornerOfAFixedSet, 8u, {}, {}},
       {kCornerMovedByTheCurrentMove, 7u, {}, {3}},
+      {kCurveDependingOnACorner, 7u, {}, {2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.v));
