@@ -71,25 +71,34 @@ using PatternInstancesTest = PatternIdenticalsTest;
 
 // X carried one step by two stars of one linear pattern, to Y and to Z, where Y and Z are already
 // one point: the second star repeats the first and its spoke is released PRUNED, the first stays.
-// Carried two steps to Z the stars state different instances and both stay.
+// Carried two steps to Z the stars state different instances and both stay; with the pattern's step
+// dimensioned the pattern takes no part and both stay too.
 TEST_F(PatternInstancesTest, SecondStarToTheSameInstanceIsReleased) {
-  for (const int z_steps : {1, 2}) {
-    SCOPED_TRACE(z_steps);
+  struct Case {
+    int z_steps;
+    bool dimensioned;
+    bool pruned;
+  };
+  for (const Case c : {Case{1, false, true}, Case{2, false, false}, Case{1, true, false}}) {
+    SCOPED_TRACE(testing::Message() << c.z_steps << (c.dimensioned ? " dimensioned" : ""));
     ZRV2_g_node* const p = pattern();
+    if (c.dimensioned) {
+      ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_PATTERN_VALUE, 2.0, nullptr), p), nullptr);
+    }
     const Node x = point(0, 0), y = point(2, 0.1), z = point(2.1, -0.1);
     instance(x, y, p, 1);
-    instance(x, z, p, z_steps);
+    instance(x, z, p, c.z_steps);
     join(ZRV_COINCIDENT, y, z);
     ready();
     ASSERT_EQ(active_spokes(x.node), 2);
     zrv2_prune_pattern_instances(&root()->unknown_list);
-    EXPECT_EQ(active_spokes(x.node), z_steps == 1 ? 1 : 2);
+    EXPECT_EQ(active_spokes(x.node), c.pruned ? 1 : 2);
     int pruned = 0;
     zrv2_walk::for_all_links(x.node->end_links, [&](ZRV2_h_node* link) {
       ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
       if (d != nullptr && d->kind == PATTERN && d->status == PRUNED) ++pruned;
     });
-    EXPECT_EQ(pruned, z_steps == 1 ? 1 : 0);
+    EXPECT_EQ(pruned, c.pruned ? 1 : 0);
     erase_all();
   }
 }
