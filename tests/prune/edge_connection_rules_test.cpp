@@ -385,10 +385,11 @@ TEST_F(EdgeConnectionRulesTest, EvaluationDeducesOnceAndEnds) {
 
 // The point joints of X: a point on X and on Y joins X and Y; a point identical to it carries the
 // joint on to the curve it lies on (the joint's second point is that twin); a curve of X's own class
-// and a link that no longer counts give no joint.
+// and a link that no longer counts give no joint. An inactive link still counts when Y depends on
+// the point.
 TEST_F(EdgeConnectionRulesTest, PointJointsFollowThePointsTwinsAndSkipWhatDoesNotCount) {
-  enum Shape { kShared, kThroughTwin, kOwnClass, kInactiveLink };
-  for (const Shape s : {kShared, kThroughTwin, kOwnClass, kInactiveLink}) {
+  enum Shape { kShared, kThroughTwin, kOwnClass, kInactiveLink, kInactiveButDependent };
+  for (const Shape s : {kShared, kThroughTwin, kOwnClass, kInactiveLink, kInactiveButDependent}) {
     SCOPED_TRACE(static_cast<int>(s));
     ZRV2_g_node* const x = curve(0, 0);
     ZRV2_g_node* const y = curve(3, 0);
@@ -404,9 +405,11 @@ TEST_F(EdgeConnectionRulesTest, PointJointsFollowThePointsTwinsAndSkipWhatDoesNo
     } else {
       at_y = on(p, y, 1.0);
     }
+    if (s == kInactiveButDependent) relate(ZRV_DEPENDENCE, y, p);
     prepare();
     if (s == kOwnClass) y->identity_class = x->identity_class;
-    if (s == kInactiveLink) at_y->link_at(y)->deactivate();
+    const bool inactive = s == kInactiveLink || s == kInactiveButDependent;
+    if (inactive) at_y->link_at(y)->deactivate();
     ZRV2_edge_conn_list joints;
     zrv2_collect_coincident_connections(x, joints);
     if (s == kOwnClass || s == kInactiveLink) {
@@ -419,6 +422,6 @@ TEST_F(EdgeConnectionRulesTest, PointJointsFollowThePointsTwinsAndSkipWhatDoesNo
       EXPECT_EQ(joint->first_point, p);
       EXPECT_EQ(joint->second_point, second_point);
     }
-    if (s == kInactiveLink) at_y->link_at(y)->activate();
+    if (inactive) at_y->link_at(y)->activate();
   }
 }
