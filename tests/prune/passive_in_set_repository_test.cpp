@@ -172,39 +172,21 @@ TEST_F(PassiveMembersTest, ARectangleTiedOnlyByTheSetLeavesWholeAndComesBackInOr
 }
 
 // Members that an outside constraint or a fixing ties are not passive; a free coincidence of a
-// corner with an outside line also keeps the member lines through that corner.
-TEST_F(PassiveMembersTest, OutsideTiesAndFixingKeepMembersInTheSet) {
-  const struct {
-    variation v;
-    std::size_t parked;
-    std::vector<int> kept_lines;  // indexes of lines that must stay
-  } cases[] = {{kCornerOnOutsideLine, 5u, {3, 0}}, {kFixedCorner, 7u, {}}, {kFreeCornerCoincidence, 5u, {3, 0}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.v));
-    build(c.v);
-    ASSERT_TRUE(set->build_passive_repository());
-    EXPECT_EQ(parked(), c.parked);
-    const std::vector<ZRV2_g_node*> staying = members_of(set);
-    EXPECT_NE(std::find(staying.begin(), staying.end(), corners[0].node), staying.end());
-    for (int i : c.kept_lines) EXPECT_NE(std::find(staying.begin(), staying.end(), lines[i].node), staying.end()) << i;
-    set->restore_passive_members(nullptr, nullptr, nullptr, nullptr, 0);
-    EXPECT_EQ(members_of(set), order_before);
-    erase_all();
-    protected_constraints.clear();
-  }
-}
-
-// What a construction inside the set uses stays: the lines square to a free symmetry's segment
-// through its corners, the corner where two freely placed member lines cross, the corner at the
-// centre of a freely concentric member circle; a corner the current move drags stays too. A fixed
-// corner of a fixed set is placed by the set alone and goes. A corner a member curve takes its shape
-// from stays, though only the set ties it.
-TEST_F(PassiveMembersTest, MembersThatAConstructionUsesStay) {
+// corner with an outside line also keeps the member lines through that corner. What a construction
+// inside the set uses stays too: the lines square to a free symmetry's segment through its corners,
+// the corner where two freely placed member lines cross, the corner at the centre of a freely
+// concentric member circle, a corner a member curve takes its shape from (though only the set ties
+// it); so does a corner the current move drags. A fixed corner of a fixed set is placed by the set
+// alone and goes.
+TEST_F(PassiveMembersTest, MembersTiedOutsideOrUsedByAConstructionStay) {
   const struct {
     variation v;
     std::size_t parked;
     std::vector<int> kept_lines, kept_corners;
   } cases[] = {
+      {kCornerOnOutsideLine, 5u, {3, 0}, {0}},
+      {kFixedCorner, 7u, {}, {0}},
+      {kFreeCornerCoincidence, 5u, {3, 0}, {0}},
       {kFreeSymmetryOfCorners, 4u, {1, 3}, {0, 1}},
       {kLinesCrossingThroughAnOutsidePoint, 5u, {0, 1}, {1}},
       {kCircleOnACornerFreelyConcentric, 7u, {}, {2}},
