@@ -173,6 +173,7 @@ void zrv2_prune_two_pattern_ratios(ZRV2_g_node* pattern) {
       std::int32_t s2 = 0;
       if (!alive(ts.spoke) || !step_between_classes(ts, p, q, &s2)) continue;
       ZRV2_g_node* const t_pattern = ts.spoke->get_star_third_end();
+      // Only translations keep step ratios: a turn of T says nothing about the steps of P.
       if (!is_kind(t_pattern, kGKindLinearPattern)) continue;
       for (const pattern_star& rs : stars_of(t_pattern)) {
         ZRV2_g_node* const r = rs.first;

@@ -89,6 +89,8 @@ int zrv2_prune_tangent_circle_rows(zrv2_pattern_class_map& map) {
 }
 
 int zrv2_prune_linear_pattern_members(ZRV2_g_node_list* unknown) {
+  ZRV2_model_statistics* const counts = counts_of(unknown);
+  if (counts == nullptr || counts->patterned == 0) return 0;
   int changed = 0;
   for (ZRV2_g_node* g : geometries_of(unknown)) {
     if (!is_kind(g, kGKindLinearPattern) || as_pattern(g) == nullptr) continue;
@@ -187,6 +189,7 @@ int zrv2_distance_to_pattern_value(ZRV2_pattern_node* p, ZRV2_r_node_list* list)
       if (d->test_flag(ZRV2_d_node::kRigidDimension) || zrv2_is_equal_distance_member(d) || d->has_variable_link() != 0)
         continue;
       int k = 0;
+      // A chain of no steps would leave the value dimension nothing to divide by.
       if (n->find_constraint_path(q, p, &k, nullptr, nullptr, 0) == 0 || k == 0) continue;
       if (d->release_with_status(PRUNED) == 0) continue;
       if (static_cast<double>(k) * p->pattern_value() < 0.0) k = -k;

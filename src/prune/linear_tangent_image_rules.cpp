@@ -280,12 +280,13 @@ void zrv2_prune_witness_images(ZRV2_g_node* pattern, zrv2_pattern_class_map& map
 
 int zrv2_match_concentric_image(ZRV2_g_node* circle, ZRV2_g_node** memo, std::int32_t step, ZRV2_g_node* pattern) {
   if (circle == nullptr || memo == nullptr) return 0;
-  for (const partner& xx : partners_of_kind(circle, CONCENTRIC))
-    if (xx.node != nullptr && pattern_source(xx.node, pattern, step, memo) != nullptr) return 1;
+  // The image is a circle about C2 (a point about it is no image of a circle).
+  for (const partner& xx : plain_circles_at(circle, CONCENTRIC))
+    if (pattern_source(xx.node, pattern, step, memo) != nullptr) return 1;
   ZRV2_g_node* const centre = circle->find_centre_point(0);
   if (centre == nullptr) return 0;
-  for (const partner& xx : partners_of_kind(centre, CONCENTRIC))
-    if (xx.node != nullptr && pattern_source(xx.node, pattern, step, memo) != nullptr) return 1;
+  for (const partner& xx : plain_circles_at(centre, CONCENTRIC))
+    if (pattern_source(xx.node, pattern, step, memo) != nullptr) return 1;
   return 0;
 }
 

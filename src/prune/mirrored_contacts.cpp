@@ -28,6 +28,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/typed_node_lists.h"
+#include "prune/contact_order.h"
 #include "prune/pattern_rules.h"
 #include "zrv/zrv_enums.h"
 
@@ -231,8 +232,16 @@ std::int32_t zrv2_contact_patt2d_count(ZRV2_d_node* contact) {
 int zrv2_compare_contact_entries(ZRV2_d_heap_object* a_entry, ZRV2_d_heap_object* b_entry) {
   auto* const a = static_cast<ZRV2_patt_con_d_heap_object*>(a_entry);
   auto* const b = static_cast<ZRV2_patt_con_d_heap_object*>(b_entry);
-  ZRV2_d_node* const ca = a->constraint();
-  ZRV2_d_node* const cb = b->constraint();
+  return zrv2_contact_rank_order({a->constraint(), a->level, a->value_state, a->patt2d_count},
+                                 {b->constraint(), b->level, b->value_state, b->patt2d_count});
+}
+
+int zrv2_contact_rank_order(const zrv2_contact_rank& a_rank, const zrv2_contact_rank& b_rank) {
+  const zrv2_contact_rank* const a = &a_rank;
+  const zrv2_contact_rank* const b = &b_rank;
+  ZRV2_d_node* const ca = a->contact;
+  ZRV2_d_node* const cb = b->contact;
+  if (ca == nullptr || cb == nullptr) return 0;
   // 1. A stated value goes first.
   ZRV2_g_node* const a_first = ca->first_end_node();
   const double tolerance = zrv2_angular_resolution(a_first != nullptr ? a_first->context : nullptr);

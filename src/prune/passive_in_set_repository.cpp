@@ -55,13 +55,14 @@ bool passes_through(ZRV2_g_node* on, ZRV2_g_node* point, double linear, double a
   return a->is_coincident_with(b, &distance, linear, angular);
 }
 
-// Active end links of `g` whose constraint has `kind`, with the far geometry, in list order.
+// Active end links of `g` whose constraint has `kind`, with the geometry at its other end, in list
+// order. A star spoke's far node is the star itself, so for a spoke that is the star's partner.
 template <class F>
 void for_constraints_of_kind(ZRV2_g_node* g, int kind, F&& f) {
   zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
     if (d == nullptr || d->kind != kind) return;
-    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    ZRV2_g_node* const far = d->is_star_spoke() != 0 ? link->star_partner() : zrv2_walk::far_node(link);
     if (far != nullptr) f(d, far);
   });
 }

@@ -324,6 +324,7 @@ int zrv2_propagate_centre_on_lines(ZRV2_circular_pattern_node* p, ZRV2_d_node_li
 int zrv2_point_on_turned_lines(ZRV2_g_node* x, ZRV2_d_node_list* list) {
   const std::vector<partner> on_x = partners_of_kind(x, COINCIDENT);
   if (on_x.size() < 3) return 0;
+  int changed = 0;
   for (std::size_t i = 0; i < on_x.size(); ++i)
     for (std::size_t j = i + 1; j < on_x.size(); ++j) {
       ZRV2_g_node* const l1 = on_x[i].node;
@@ -334,10 +335,12 @@ int zrv2_point_on_turned_lines(ZRV2_g_node* x, ZRV2_d_node_list* list) {
         ZRV2_circular_pattern_node* const p = as_circular(zrv2_link_pattern_node(s.link));
         if (p == nullptr || x->same_location_class(p) != 0) continue;
         if (zrv2_turned_line_chain(3, x, l1, l2, p, nullptr) == 0) continue;
-        if (add_if_allowed(p, CONCENTRIC, x, list) != 0) return 1;
+        // The added CONCENTRIC merges the location classes, so the same pattern is not taken twice;
+        // other patterns whose turned lines meet at X are still looked at.
+        if (add_if_allowed(p, CONCENTRIC, x, list) != 0) changed = 1;
       }
     }
-  return 0;
+  return changed;
 }
 
 int zrv2_prune_centre_on_turned_lines(ZRV2_g_node* x) {
@@ -367,8 +370,11 @@ int zrv2_prune_centre_on_turned_lines(ZRV2_g_node* x) {
             return g == nullptr || zrv2_is_internal_kind(g->kind()) || g->fixity != kFixityFixed;
           };
           if (!loose(star->first_end()) || !loose(star->second_end())) continue;
-          if (star->reduce_by_end_kind() != 0) changed = 1;
-          reduced = true;
+          // A star that has nothing left to lose passes the turn to the next one.
+          if (star->reduce_by_end_kind() != 0) {
+            changed = 1;
+            reduced = true;
+          }
         }
         if (reduced) break;
       }

@@ -72,6 +72,7 @@ bool one_group(ZRV2_g_node* x1, ZRV2_g_node* y1, ZRV2_g_node* x2, ZRV2_g_node* y
 }
 
 int instance_equal_distances(const std::vector<ZRV2_pattern_node*>& patterns) {
+  int released = 0;
   for (std::size_t n = patterns.size(); n-- > 0;) {
     std::size_t spokes = 0;
     const std::vector<instance_pair> pairs = eligible_pairs(patterns[n], &spokes);
@@ -82,11 +83,12 @@ int instance_equal_distances(const std::vector<ZRV2_pattern_node*>& patterns) {
         if (!aligned(pairs[i], other)) continue;
         // other.second is other.first after the step, as pairs[i].second is pairs[i].first.
         if (!one_group(pairs[i].first, other.first, pairs[i].second, other.second)) continue;
+        // Released members are no longer found, so a later pair never leans on one of them.
         if (ZRV2_d_node* const d = eq(pairs[i].first, other.first))
-          if (d->release_with_status(PRUNED) != 0) return 1;
+          if (d->release_with_status(PRUNED) != 0) released = 1;
       }
   }
-  return 0;
+  return released;
 }
 
 int instance_equal_distance_quads(const std::vector<ZRV2_pattern_node*>& patterns) {

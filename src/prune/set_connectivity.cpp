@@ -266,7 +266,8 @@ int zrv2_set_connectivity_search::run() {
   bool any_set = false;
   for (ZRV2_g_node* g : nodes) any_set = any_set || is_set_kind(g);
   if (!any_set) return 0;
-  // 2. Supported geometry keeps its PARALLEL.
+  // 2. Supported geometry keeps its PARALLEL (the one on its help line: the node query reads the
+  // support record's line, as the drag set-up that makes the PARALLEL does).
   for (ZRV2_g_node* g : nodes) {
     if (g->support_mode() != 0) mark_used(g->find_parallel_d_node());
     if (is_set_kind(g))

@@ -219,9 +219,24 @@ class PositionMidlineTest : public CirclePositionRuleTest {
     t2 = c(ZRV_TANGENT, l2, nl2, k, nk);
     centre_on_h = c(ZRV_COINCIDENT, kc, nkc, hl, nh);
   }
+  // A fresh sketch for the next case, with a mirror axis through a fixed point perpendicular to L1.
+  void rebuild(double mid) {
+    clear();
+    hook.watched.clear();
+    hook.released.clear();
+    hook.runs = 0;
+    build(mid);
+    FakeGeometry* const o = app.add_point(0, 0);
+    axis = app.add_line(0, 0.1, 0.02, 1);
+    ZRV2_g_node* const no = add(o, true);
+    naxis = add(axis);
+    c(ZRV_COINCIDENT, o, no, axis, naxis);
+    c(ZRV_PERPENDICULAR, axis, naxis, l1, nl1);
+  }
   FakeGeometry *l1 = nullptr, *f2 = nullptr, *l2 = nullptr, *f3 = nullptr, *hl = nullptr, *k = nullptr, *kc = nullptr;
+  FakeGeometry* axis = nullptr;
   ZRV2_g_node *nl1 = nullptr, *nf2 = nullptr, *nl2 = nullptr, *nf3 = nullptr, *nh = nullptr, *nk = nullptr,
-              *nkc = nullptr;
+              *nkc = nullptr, *naxis = nullptr;
   ZRV2_d_node *t1 = nullptr, *t2 = nullptr, *centre_on_h = nullptr;
 };
 
@@ -250,21 +265,11 @@ TEST_F(PositionMidlineTest, CentreLineOffTheMiddleKeepsBothTangencies) {
 TEST_F(PositionMidlineTest, MirroredEqualCircleStandsInForAReleasedSecondTangency) {
   for (const bool equal : {true, false}) {
     SCOPED_TRACE(equal ? "mirrored circle of equal radius" : "mirrored circle of another radius");
-    clear();
-    hook.watched.clear();
-    hook.released.clear();
-    hook.runs = 0;
-    build(2.0);
-    FakeGeometry* const o = app.add_point(0, 0);
-    FakeGeometry* const axis = app.add_line(0, 0.1, 0.02, 1);
+    rebuild(2.0);
     FakeGeometry* const m = app.add_circle(-5.2, 1.9, equal ? 1.9 : 1.4);
     FakeGeometry* const mc = app.add_point(-5.3, 1.8);
-    ZRV2_g_node* const no = add(o, true);
-    ZRV2_g_node* const naxis = add(axis);
     ZRV2_g_node* const nm = add(m);
     ZRV2_g_node* const nmc = add(mc);
-    c(ZRV_COINCIDENT, o, no, axis, naxis);
-    c(ZRV_PERPENDICULAR, axis, naxis, l1, nl1);
     c(ZRV_CONCENTRIC, mc, nmc, m, nm);
     if (equal) c(ZRV_EQUAL_RADIUS, m, nm, k, nk);
     ZRV2_d_node* const tm = c(ZRV_TANGENT, l2, nl2, m, nm);
@@ -279,6 +284,29 @@ TEST_F(PositionMidlineTest, MirroredEqualCircleStandsInForAReleasedSecondTangenc
     EXPECT_TRUE(open_before);
     if (equal) expect_released_by_rules({t2, tm});
     else expect_released_by_rules({t2});
+    hook.run = [this] { run_circle_rules(); };
+  }
+}
+
+// The centre's incidence with the centre line h is already gone when the rule runs. Its mirror image
+// about an axis perpendicular to L1 lying on h stands in for it: the centre line still shows that the
+// second tangency is implied, and it goes. With the image off h the gone incidence is not used.
+TEST_F(PositionMidlineTest, MirroredCentreOnTheCentreLineStandsInForAReleasedIncidence) {
+  for (const bool image_on_h : {true, false}) {
+    SCOPED_TRACE(image_on_h ? "mirror image on h" : "mirror image off h");
+    rebuild(2.0);
+    FakeGeometry* const mc = app.add_point(-5.3, image_on_h ? 2.05 : 3.4);
+    ZRV2_g_node* const nmc = add(mc);
+    if (image_on_h) c(ZRV_COINCIDENT, mc, nmc, hl, nh);
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, kc, mc), nkc, nmc, naxis), nullptr);
+    hook.run = [&] {
+      centre_on_h->release_with_status(PRUNED);
+      zrv2_circle_rule_midline_between_tangents(nk);
+    };
+    evaluate();
+    EXPECT_TRUE(RuleHook::is_released(centre_on_h));
+    const std::size_t tangencies = hook.released.count(t1) + hook.released.count(t2);
+    EXPECT_EQ(tangencies, image_on_h ? 1u : 0u);
     hook.run = [this] { run_circle_rules(); };
   }
 }
@@ -346,12 +374,13 @@ class PositionEqualCirclesOnTangentTest : public CirclePositionRuleTest {
  protected:
   // K centred on fixed P1 (0, 0), C2 centred on fixed P2, equal radii, both touching L, which is
   // parallel to the fixed line F.
-  void build(double p2x, double p2y, bool with_radius) {
+  // `c2_above` draws C2 on the far side of L from K (its centre still held at P2).
+  void build(double p2x, double p2y, bool with_radius, bool c2_above = false) {
     f = app.add_line(0, -5, 1, 0);
     p1 = app.add_point(0, 0);
     p2 = app.add_point(p2x, p2y);
     k = app.add_circle(0.2, 0.1, 1.8);
-    c2 = app.add_circle(p2x - 0.2, p2y + 0.2, 2.1);
+    c2 = c2_above ? app.add_circle(p2x - 0.2, p2y + 4.6, 2.1) : app.add_circle(p2x - 0.2, p2y + 0.2, 2.1);
     l = app.add_line(0, 2.3, 1, 0.02);
     nf = add(f, true);
     np1 = add(p1, true);
@@ -382,6 +411,14 @@ TEST_F(PositionEqualCirclesOnTangentTest, TheOtherCirclesTangencyGoes) {
   EXPECT_NEAR(off_line(k, l), k->radius, kTol);
   EXPECT_NEAR(off_line(c2, l), c2->radius, kTol);
   EXPECT_NEAR(std::fabs(cross_of(l, f)), 0.0, kTol);
+}
+
+// C2 drawn across L: the two contacts lie on opposite sides of the line through the drawn centres,
+// so the second tangency says something of its own (which side) and is kept.
+TEST_F(PositionEqualCirclesOnTangentTest, ContactsOnOppositeSidesReleaseNothing) {
+  build(10.0, 0.0, true, true);
+  evaluate();
+  expect_released_by_rules({});
 }
 
 TEST_F(PositionEqualCirclesOnTangentTest, CentresNotOnAParallelReleaseNothing) {

@@ -382,3 +382,46 @@ TEST_F(EdgeConnectionRulesTest, EvaluationDeducesOnceAndEnds) {
   EXPECT_GE(observer.passes, 1);
   EXPECT_EQ(observer.changes[zrv2_loop_position(58)], 1);
 }
+
+// The point joints of X: a point on X and on Y joins X and Y; a point identical to it carries the
+// joint on to the curve it lies on (the joint's second point is that twin); a curve of X's own class
+// and a link that no longer counts give no joint. An inactive link still counts when Y depends on
+// the point.
+TEST_F(EdgeConnectionRulesTest, PointJointsFollowThePointsTwinsAndSkipWhatDoesNotCount) {
+  enum Shape { kShared, kThroughTwin, kOwnClass, kInactiveLink, kInactiveButDependent };
+  for (const Shape s : {kShared, kThroughTwin, kOwnClass, kInactiveLink, kInactiveButDependent}) {
+    SCOPED_TRACE(static_cast<int>(s));
+    ZRV2_g_node* const x = curve(0, 0);
+    ZRV2_g_node* const y = curve(3, 0);
+    ZRV2_g_node* const p = point(0, 0);
+    base_curve = x;
+    on(p, x, 0.0);
+    ZRV2_g_node* second_point = p;
+    ZRV2_d_node* at_y = nullptr;
+    if (s == kThroughTwin) {
+      second_point = point(0, 0);
+      relate(ZRV_COINCIDENT, p, second_point);
+      at_y = on(second_point, y, 1.0);
+    } else {
+      at_y = on(p, y, 1.0);
+    }
+    if (s == kInactiveButDependent) relate(ZRV_DEPENDENCE, y, p);
+    prepare();
+    if (s == kOwnClass) y->identity_class = x->identity_class;
+    const bool inactive = s == kInactiveLink || s == kInactiveButDependent;
+    if (inactive) at_y->link_at(y)->deactivate();
+    ZRV2_edge_conn_list joints;
+    zrv2_collect_coincident_connections(x, joints);
+    if (s == kOwnClass || s == kInactiveLink) {
+      EXPECT_EQ(joints.count(), 0u);
+    } else {
+      ASSERT_EQ(joints.count(), 1u);
+      auto* const joint = static_cast<ZRV2_ec_coi_pts*>(joints.at(0));
+      EXPECT_EQ(joint->first, x);
+      EXPECT_EQ(joint->second, y);
+      EXPECT_EQ(joint->first_point, p);
+      EXPECT_EQ(joint->second_point, second_point);
+    }
+    if (inactive) at_y->link_at(y)->activate();
+  }
+}

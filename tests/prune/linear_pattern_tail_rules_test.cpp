@@ -7,11 +7,15 @@
 #include <map>
 
 #include "nodes/constraints/pattern_star.h"
+#include "nodes/end_link_walk.h"
+#include "prune/pattern_class_map.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_rules.h"
 #include "prune/prune_fixture.h"
+#include "sets/patt2d_value_nodes.h"
+#include "sets/pattern_node.h"
 
 namespace {
 
@@ -168,11 +172,26 @@ namespace {
 
 // Two linear patterns, L1 along x and E along y, and a circular pattern Y of quarter turns about the
 // origin: Y turns A onto B and M onto U; L1 carries A one step onto M, E carries B one step onto U. So
-// E is L1's translation turned by one step of Y, and a star of Y turning L1's direction line onto E's
-// by that one step is implied once: it loses one equation. Turning it by two steps, it is left whole.
-TEST_F(LinearPatternPairsTest, TurnedRowOfTwoLinearPatternsImpliesTheTurnOfTheirDirections) {
-  for (const int direction_steps : {1, 2}) {
-    SCOPED_TRACE(direction_steps);
+// E is L1's translation turned by one step of Y:
+// - a star of Y turning L1's direction line onto E's by that one step is implied once: it loses one
+//   equation (step 3 of the row test); turning it by two steps, it is left whole;
+// - with a second star of L1 (K to N, made before A to M, so seen before it) whose turned ends K', N'
+//   E relates by that star's step, the turned row repeats L1's stars through E, so Y's A-B star is
+//   implied: it loses its direction part (mode 1) and then, a point star, the rest (mode 0) (step 4);
+//   without E's K'-N' star it is left whole.
+TEST_F(LinearPatternPairsTest, TurnedRowOfTwoLinearPatternsImpliesTheTurn) {
+  struct Case {
+    const char* name;
+    int direction_steps;  // 0: no star between the direction lines
+    bool earlier_star, repeated;
+    int state;  // of the direction star when there is one, else of Y's A-B star
+  };
+  const Case cases[] = {{"directions one step apart", 1, false, false, 1},
+                        {"directions two steps apart", 2, false, false, 3},
+                        {"E repeats K-N", 0, true, true, 0},
+                        {"E does not repeat K-N", 0, true, false, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     const Node centre = point(0, 0), dx = line(0, 0, 1, 0), dy = line(0, 0, 0, 1);
     for (const Node& n : {centre, dx, dy}) ZRV_fix(h, n.node);
     ZRV2_g_node* const y = ZRV_add_pattern(h, nullptr, centre.node);
@@ -182,18 +201,26 @@ TEST_F(LinearPatternPairsTest, TurnedRowOfTwoLinearPatternsImpliesTheTurnOfTheir
     const Node a = point(2, 0), b = point(0, 2), m = point(3, 0), u = point(0, 3);
     instance(a, b, y, 1);
     instance(m, u, y, 1);
-    instance(dx, dy, y, direction_steps);
+    if (c.direction_steps != 0) instance(dx, dy, y, c.direction_steps);
+    const Node k = point(5, 0), n = point(6, 0), kt = point(0, 5), nt = point(0, 6);
+    if (c.earlier_star) {
+      instance(k, kt, y, 1);
+      instance(n, nt, y, 1);
+      instance(k, n, l1, 1);
+    }
     instance(a, m, l1, 1);
     instance(b, u, e, 1);
+    if (c.repeated) instance(kt, nt, e, 1);
     ready();
+    ZRV2_g_node* const watched = c.direction_steps != 0 ? dx.node : a.node;
     ZRV2_star_node* turn = nullptr;
     for (const zrv2_pattern_rules::partner& s : zrv2_pattern_rules::partners_of_kind(y, PATTERN))
-      if (s.constraint->get_star_first_end() == dx.node) turn = zrv2_pattern_rules::star_of(s.constraint);
+      if (s.constraint->get_star_first_end() == watched) turn = zrv2_pattern_rules::star_of(s.constraint);
     ASSERT_NE(turn, nullptr);
     ASSERT_EQ(turn->get_state(), 3);
     ASSERT_GT(root()->counts.patterned, 2);
     zrv2_prune_linear_pattern_rows(&root()->unknown_list, root()->counts.patterned);
-    EXPECT_EQ(turn->get_state(), direction_steps == 1 ? 1 : 3);
+    EXPECT_EQ(turn->get_state(), c.state);
     erase_all();
   }
 }
@@ -217,6 +244,94 @@ TEST_F(PatternImageTest, ImageAfterStepsFollowsTheStars) {
   ASSERT_NE(ab, nullptr);
   EXPECT_EQ(zrv2_find_pattern_image(a.node, p, 3, ab, 1), nullptr);
   EXPECT_EQ(zrv2_find_pattern_image(nullptr, p, 3, nullptr, 1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class PatternValueTailTest : public zrv_test::PatternModelTest {
+ protected:
+  // The pattern-value dimensions of the internal list that read `source`, with their multipliers.
+  std::vector<int> value_multipliers(ZRV2_v_node* source) {
+    std::vector<int> out;
+    root()->internal_r_list.for_each_flat([&](ZRV2_v_node* v) {
+      ZRV2_r_node* const r = v->to_r_node();
+      ZRV2_r_node* const value = r != nullptr ? r->as_int_pattern_value() : nullptr;
+      if (value != nullptr && static_cast<ZRV2_int_patt_val_r_node*>(value)->source == source)
+        out.push_back(static_cast<ZRV2_int_patt_val_r_node*>(value)->multiplier);
+    });
+    return out;
+  }
+};
+
+// A distance between two instance points k steps apart becomes the pattern's value (divided by k,
+// k taken with the sign of the step), once per pattern and run; a rigid distance, one driven by an
+// equality, a distance to a point that is no instance, or a pattern made for a two-dimensional pattern
+// give nothing. Without a PATTERNED count nothing is looked at.
+TEST_F(PatternValueTailTest, DistanceBetweenInstancePointsBecomesThePatternValue) {
+  enum Kind { kPlain, kRigid, kEqual, kNotInstance, kTwoDimensional, kTwoDistances };
+  struct Case {
+    const char* name;
+    Kind kind;
+    double step;
+    int patterned;
+    int multiplier;  // 0: nothing made
+  };
+  const Case cases[] = {{"three steps", kPlain, 2.0, 1, 3},
+                        {"three steps of a negative step", kPlain, -2.0, 1, -3},
+                        {"rigid", kRigid, 2.0, 1, 0},
+                        {"an equal-distance member", kEqual, 2.0, 1, 0},
+                        {"to a point that is no instance", kNotInstance, 2.0, 1, 0},
+                        {"owned by a two-dimensional pattern", kTwoDimensional, 2.0, 1, 0},
+                        {"no PATTERNED count", kPlain, 2.0, 0, 0},
+                        {"two distances", kTwoDistances, 2.0, 1, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const p = pattern();
+    const Node a = point(0, 0), b = point(2, 0.1), e = point(4.1, 0), d = point(6, -0.1), off = point(3, 5);
+    instance(a, b, p, 1);
+    instance(b, e, p, 1);
+    instance(e, d, p, 1);
+    ZRV2_d_node* dist = nullptr;
+    ZRV2_d_node* second = nullptr;
+    if (c.kind == kEqual) {
+      ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, d.owner), a.node, d.node, b.node, off.node);
+    } else {
+      dist = distance(a, c.kind == kNotInstance ? off : d, 6.0);
+      if (c.kind == kTwoDistances) second = distance(b, d, 4.0);
+    }
+    ready();
+    // The evaluation's set-up asks the application which distances are rigid.
+    if (c.kind == kRigid) dist->d_flags |= ZRV2_d_node::kRigidDimension;
+    auto* const lp = static_cast<ZRV2_pattern_node*>(p->as_pattern_node());
+    lp->set_pattern_value(c.step);
+    ASSERT_EQ(lp->pattern_value(), c.step);
+    if (c.kind == kTwoDimensional)
+      static_cast<ZRV2_linear_pattern_node*>(p->as_linear_pattern_node())->status_owner = off.node;
+    EXPECT_EQ(zrv2_prune_pattern_values(&root()->unknown_list, &root()->internal_r_list, c.patterned),
+              c.multiplier != 0 ? 1 : 0);
+    if (c.kind == kTwoDistances) {
+      // One of the two goes, with its own step count; the other is kept.
+      const bool first_went = dist->status == PRUNED;
+      EXPECT_NE(first_went, second->status == PRUNED);
+      EXPECT_EQ(value_multipliers(first_went ? dist : second), std::vector<int>{first_went ? 3 : 2});
+    } else if (dist != nullptr) {
+      EXPECT_EQ(dist->status == PRUNED, c.multiplier != 0);
+      EXPECT_EQ(value_multipliers(dist), c.multiplier != 0 ? std::vector<int>{c.multiplier} : std::vector<int>{});
+    }
+    erase_all();
+  }
+}
+
+// The circle-row rule waits for a PATTERNED constraint and for two circles in the counts record.
+TEST_F(PatternValueTailTest, CircleRowRuleWaitsForItsCounts) {
+  ZRV2_g_node* const p = pattern();
+  ready();
+  ASSERT_EQ(root()->counts.patterned, 0);
+  EXPECT_EQ(zrv2_prune_linear_pattern_members(&root()->unknown_list), 0);
+  zrv2_pattern_class_map map(p, zrv2_walk::pool_of(p));
+  EXPECT_EQ(zrv2_prune_tangent_circle_rows(map), 0);
 }
 
 }  // namespace

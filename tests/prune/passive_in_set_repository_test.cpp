@@ -14,6 +14,7 @@
 #include "prune/pattern_model_fixture.h"
 #include "prune/prune_fixture.h"
 #include "sets/set_g_node.h"
+#include "support/fake_curves.h"
 
 namespace {
 
@@ -37,7 +38,19 @@ int active_links(ZRV2_g_node* g) { return g->end_links != nullptr ? g->end_links
 // coincidence the set protects. Variations add what keeps members in the set.
 class PassiveMembersTest : public PatternModelTest {
  protected:
-  enum variation { kPlain, kCornerOnOutsideLine, kFixedCorner, kFreeCornerCoincidence, kFixedCornerWithTwin };
+  enum variation {
+    kPlain,
+    kCornerOnOutsideLine,
+    kFixedCorner,
+    kFreeCornerCoincidence,
+    kFixedCornerWithTwin,
+    kFreeSymmetryOfCorners,
+    kLinesCrossingThroughAnOutsidePoint,
+    kCircleOnACornerFreelyConcentric,
+    kFixedCornerOfAFixedSet,
+    kCornerMovedByTheCurrentMove,
+    kCurveDependingOnACorner,
+  };
 
   void build(variation v) {
     zrv_test::FakeGeometry* const s = app.add_point(0, 0);
@@ -78,7 +91,47 @@ class PassiveMembersTest : public PatternModelTest {
       ASSERT_NE(d, nullptr);
       protected_constraints.push_back(d);
     }
+    if (v == kFreeSymmetryOfCorners) {
+      // Corners 0 and 1 mirrored about x = 1 by a constraint the set does not protect: the member
+      // lines square to their segment through either corner (lines 3 and 1) build that symmetry.
+      const Node axis = line(1, 0, 0, 1);
+      ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, corners[0].owner, corners[1].owner),
+                           corners[0].node, corners[1].node, axis.node),
+                nullptr);
+    }
+    if (v == kLinesCrossingThroughAnOutsidePoint) {
+      // Lines 0 and 1 both through an outside point by free coincidences: the member corner where
+      // they cross (corner 1) is the point that construction uses.
+      const Node p = point(2, 0);
+      join(ZRV_COINCIDENT, p, lines[0]);
+      join(ZRV_COINCIDENT, p, lines[1]);
+    }
+    if (v == kCircleOnACornerFreelyConcentric) {
+      // A member circle about corner 2, concentric with an outside circle by a free constraint.
+      const Node c = circle(2, 1, 0.5), outside = circle(2, 1, 2);
+      ASSERT_EQ(ZRV_move_to_set(h, c.node, set_node), 1);
+      join(ZRV_CONCENTRIC, c, outside);
+    }
+    if (v == kFixedCornerOfAFixedSet) {
+      ZRV_fix(h, set_node);
+      ZRV_fix(h, corners[0].node);
+    }
+    if (v == kCurveDependingOnACorner) {
+      // A member curve that takes its shape from corner 2, by a dependence the set protects.
+      zrv_test::install_parabola_callbacks(app, 0.0, 1.0);
+      app.register_with(h);
+      zrv_test::FakeGeometry* const g = app.add_point(2, 1);
+      g->type = ZRV_PARAMETRIC;
+      ZRV2_g_node* const curve = ZRV_add_g(h, g);
+      ASSERT_NE(curve, nullptr);
+      ASSERT_EQ(ZRV_move_to_set(h, curve, set_node), 1);
+      ZRV2_d_node* const d =
+          ZRV_add_d(h, app.add_dimension(ZRV_DEPENDENCE, 0.0, g, corners[2].owner), curve, corners[2].node);
+      ASSERT_NE(d, nullptr);
+      protected_constraints.push_back(d);
+    }
     prepare();
+    if (v == kCornerMovedByTheCurrentMove) corners[3].node->flags |= ZRV2_g_node::kPendingMoveFlag;
     // With a free corner coincidence, corner 0 sits on line 0 by the application's constraint only.
     for (std::size_t i = 0; i < protected_constraints.size(); ++i)
       if (v != kFreeCornerCoincidence || i != 1) protected_constraints[i]->d_flags |= ZRV2_d_node::kHeld;
@@ -119,23 +172,40 @@ TEST_F(PassiveMembersTest, ARectangleTiedOnlyByTheSetLeavesWholeAndComesBackInOr
 }
 
 // Members that an outside constraint or a fixing ties are not passive; a free coincidence of a
-// corner with an outside line also keeps the member lines through that corner.
-TEST_F(PassiveMembersTest, OutsideTiesAndFixingKeepMembersInTheSet) {
+// corner with an outside line also keeps the member lines through that corner. What a construction
+// inside the set uses stays too: the lines square to a free symmetry's segment through its corners,
+// the corner where two freely placed member lines cross, the corner at the centre of a freely
+// concentric member circle, a corner a member curve takes its shape from (though only the set ties
+// it); so does a corner the current move drags. A fixed corner of a fixed set is placed by the set
+// alone and goes.
+TEST_F(PassiveMembersTest, MembersTiedOutsideOrUsedByAConstructionStay) {
   const struct {
     variation v;
     std::size_t parked;
-    std::vector<int> kept_lines;  // indexes of lines that must stay
-  } cases[] = {{kCornerOnOutsideLine, 5u, {3, 0}}, {kFixedCorner, 7u, {}}, {kFreeCornerCoincidence, 5u, {3, 0}}};
+    std::vector<int> kept_lines, kept_corners;
+  } cases[] = {
+      {kCornerOnOutsideLine, 5u, {3, 0}, {0}},
+      {kFixedCorner, 7u, {}, {0}},
+      {kFreeCornerCoincidence, 5u, {3, 0}, {0}},
+      {kFreeSymmetryOfCorners, 4u, {1, 3}, {0, 1}},
+      {kLinesCrossingThroughAnOutsidePoint, 5u, {0, 1}, {1}},
+      {kCircleOnACornerFreelyConcentric, 7u, {}, {2}},
+      {kFixedCornerOfAFixedSet, 8u, {}, {}},
+      {kCornerMovedByTheCurrentMove, 7u, {}, {3}},
+      {kCurveDependingOnACorner, 7u, {}, {2}},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.v));
     build(c.v);
     ASSERT_TRUE(set->build_passive_repository());
     EXPECT_EQ(parked(), c.parked);
     const std::vector<ZRV2_g_node*> staying = members_of(set);
-    EXPECT_NE(std::find(staying.begin(), staying.end(), corners[0].node), staying.end());
-    for (int i : c.kept_lines) EXPECT_NE(std::find(staying.begin(), staying.end(), lines[i].node), staying.end()) << i;
+    const auto stays = [&](ZRV2_g_node* g) { return std::find(staying.begin(), staying.end(), g) != staying.end(); };
+    for (int i : c.kept_lines) EXPECT_TRUE(stays(lines[i].node)) << "line " << i;
+    for (int i : c.kept_corners) EXPECT_TRUE(stays(corners[i].node)) << "corner " << i;
     set->restore_passive_members(nullptr, nullptr, nullptr, nullptr, 0);
     EXPECT_EQ(members_of(set), order_before);
+    corners[3].node->flags &= ~ZRV2_g_node::kPendingMoveFlag;
     erase_all();
     protected_constraints.clear();
   }

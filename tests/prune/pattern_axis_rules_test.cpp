@@ -112,8 +112,7 @@ TEST_F(PatternAxisRuleTest, CentreOnALineIsOnItsTurnedCopies) {
     ZRV2_g_node* const o = circular(p)->find_centre_point(0);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(zrv2_propagate_centre_on_lines(circular(p), internal()), through ? 1 : 0);
-    for (const Node& copy : {b, c})
-      EXPECT_EQ(o->find_coincident_constraint(copy.node, nullptr, nullptr) != 0, through);
+    for (const Node& copy : {b, c}) EXPECT_EQ(o->find_coincident_constraint(copy.node, nullptr, nullptr) != 0, through);
     EXPECT_EQ(zrv2_propagate_centre_on_lines(circular(p), internal()), 0);
     erase_all();
   }
@@ -194,6 +193,137 @@ TEST_F(PatternAxisRuleTest, CentreOnATurnedCopyOfItsLineIsImplied) {
     EXPECT_EQ((on_r->status == PRUNED ? 1 : 0) + (on_n->status == PRUNED ? 1 : 0), at_centre ? 1 : 0);
     erase_all();
   }
+}
+
+// X on three turned lines of each of two circular patterns: the centre of each is X, so X is made
+// concentric with both (the first addition does not end the search).
+TEST_F(PatternAxisRuleTest, PointOnTurnedLinesOfTwoPatternsIsTheCentreOfEach) {
+  ZRV2_g_node* const p1 = pattern(true);
+  ZRV2_g_node* const p2 = pattern(true);
+  const Node x = point(2, 2);
+  const Node l1 = line(2, 2, 1, 0.1), l3 = line(2, 2, 0.1, 1), l2 = line(2, 2, -1, 0.2);
+  const Node m1 = line(2, 2, 1, 0.6), m3 = line(2, 2, -0.6, 1), m2 = line(2, 2, -1, -0.7);
+  for (const Node& ln : {l1, l3, l2, m1, m3, m2}) join(ZRV_COINCIDENT, x, ln);
+  instance(l1, l3, p1, 1);
+  instance(l3, l2, p1, 1);
+  instance(m1, m3, p2, 1);
+  instance(m3, m2, p2, 1);
+  ready();
+  EXPECT_EQ(zrv2_point_on_turned_lines(x.node, internal()), 1);
+  for (ZRV2_g_node* const p : {p1, p2}) EXPECT_TRUE(has(p, CONCENTRIC, x.node) || has(x.node, CONCENTRIC, p));
+}
+
+// The tail rule on X at the centre, on N and on its turned copy R: R's incidence goes when it may;
+// when R's is held, N's goes; when both are held, a star of the chain whose instances may both move
+// loses its positional part (most recent first: with N fixed, the N-M star is passed over and the
+// M-R star is reduced).
+TEST_F(PatternAxisRuleTest, TailFallsBackFromIncidencesToAStarOfTheChain) {
+  enum Held { kNone, kR, kBoth };
+  struct Case {
+    const char* name;
+    Held held;
+    bool via_m;  // N reaches R through a line M off X
+    bool n_fixed;
+    bool n_released, r_released;
+    int nm_state, mr_state;  // states of the N-M (or N-R) and M-R stars afterwards (-1: no such star)
+  };
+  const Case cases[] = {{"nothing held", kNone, false, false, false, true, 3, -1},
+                        {"R held", kR, false, false, true, false, 3, -1},
+                        {"both held", kBoth, false, false, false, false, 2, -1},
+                        {"both held, N fixed", kBoth, true, true, false, false, 3, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Node centre = point(0, 0);
+    ZRV_fix(h, centre.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, centre.node);
+    ASSERT_NE(p, nullptr);
+    const Node x = point(0.05, 0);
+    const Node n = line(0, 0, 1, 0.05), r = line(0, 0, 0.05, 1), m = line(4, 4, -1, 1);
+    if (c.n_fixed) ZRV_fix(h, n.node);
+    // X's incidences are collected newest first: N's (made last) is the earlier one.
+    ZRV2_d_node* const on_r = join(ZRV_COINCIDENT, x, r);
+    ZRV2_d_node* const on_n = join(ZRV_COINCIDENT, x, n);
+    join(ZRV_COINCIDENT, x, centre);
+    if (c.via_m) {
+      instance(n, m, p, 1);
+      instance(m, r, p, 1);
+    } else {
+      instance(n, r, p, 1);
+    }
+    ready();
+    ASSERT_NE(x.node->same_location_class(p), 0);
+    if (c.held != kNone) on_r->d_flags |= ZRV2_d_node::kHeld;
+    if (c.held == kBoth) on_n->d_flags |= ZRV2_d_node::kHeld;
+    ZRV2_star_node *first = nullptr, *second = nullptr;
+    for (const auto& s : zrv2_pattern_rules::partners_of_kind(n.node, PATTERN))
+      first = zrv2_pattern_rules::star_of(s.constraint);
+    for (const auto& s : zrv2_pattern_rules::partners_of_kind(m.node, PATTERN))
+      if (s.node == r.node) second = zrv2_pattern_rules::star_of(s.constraint);
+    ASSERT_NE(first, nullptr);
+    const int changed = zrv2_prune_centre_on_turned_lines(x.node);
+    EXPECT_EQ(on_n->status == PRUNED, c.n_released);
+    EXPECT_EQ(on_r->status == PRUNED, c.r_released);
+    EXPECT_EQ(first->get_state(), c.nm_state);
+    EXPECT_EQ(second != nullptr ? second->get_state() : -1, c.mr_state);
+    EXPECT_EQ(changed, c.held == kBoth ? 1 : 0);
+    erase_all();
+  }
+}
+
+// The entries pass each node to its rule only behind their gates: the PATTERNED count, a known
+// instance count (turns), and for the circular geometry entry the list (L46 adds, T39 releases).
+TEST_F(PatternAxisRuleTest, EntriesRunTheirRulesBehindTheirGates) {
+  struct Case {
+    const char* name;
+    int patterned;
+    int count;
+    int changed;
+  };
+  const Case cases[] = {{"no PATTERNED count", 0, 6, 0}, {"unknown count", 1, 0, 0}, {"six instances", 1, 6, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const p = pattern(true);
+    const Node a = line(1, 0, 0.3, 1), b = line(0, 1, 1, 0.2);
+    instance(a, b, p, 3);
+    ready();
+    circular(p)->set_instance_count(c.count);
+    EXPECT_EQ(zrv2_prune_pattern_directions(&root()->unknown_list, internal(), c.patterned), c.changed);
+    EXPECT_EQ(has(a.node, PARALLEL, b.node) || has(b.node, PARALLEL, a.node), c.changed == 1);
+    erase_all();
+  }
+  // A line turned onto itself by half a turn: L46 adds its incidence with the centre, T39 (no list)
+  // does not look at it.
+  for (const bool with_list : {false, true}) {
+    SCOPED_TRACE(with_list ? "with a list" : "without a list");
+    ZRV2_g_node* const p = pattern(true);
+    const Node a = line(0.1, 0, 1, 1), b = line(0.1, 0.05, 1, 1);
+    join(ZRV_COINCIDENT, a, b);
+    instance(a, b, p, 2);
+    ready();
+    circular(p)->set_instance_count(4);
+    ASSERT_GT(root()->counts.patterned, 0);
+    ZRV2_g_node* const centre = circular(p)->reference_node();
+    EXPECT_EQ(zrv2_prune_circular_pattern_geometry(&root()->unknown_list, with_list ? internal() : nullptr),
+              with_list ? 1 : 0);
+    EXPECT_EQ(a.node->find_coincident_constraint(centre, nullptr, nullptr), with_list ? 1 : 0);
+    erase_all();
+  }
+}
+
+// Half a turn about a centre circle says nothing about a line: only a centre point gets the incidence.
+TEST_F(PatternAxisRuleTest, HalfTurnAboutACentreCircleAddsNothing) {
+  const Node hub = circle(0, 0, 1);
+  ZRV_fix(h, hub.node);
+  ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, hub.node);
+  ASSERT_NE(p, nullptr);
+  const Node a = line(0.1, 0, 1, 1), b = line(0.1, 0.05, 1, 1);
+  join(ZRV_COINCIDENT, a, b);
+  instance(a, b, p, 2);
+  ready();
+  ASSERT_NE(circular(p), nullptr);
+  circular(p)->set_instance_count(4);
+  EXPECT_EQ(zrv2_half_turn_lines_through_centre(&root()->unknown_list, internal()), 0);
+  EXPECT_EQ(a.node->find_coincident_constraint(hub.node, nullptr, nullptr), 0);
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "interface/manager_globals.h"
+#include "nodes/geometry/partial_copy_nodes.h"
 #include "prune/fixed_representative_cache.h"
 #include "prune/loop_stopper_three.h"
 #include "prune/pattern_class_map.h"
 #include "prune/pattern_model_fixture.h"
+#include "sets/patterned_d_node.h"
 
 namespace {
 
@@ -44,6 +46,75 @@ TEST_F(PatternClassMapTest, ChainOfStarsGivesOffsetsFromTheRoot) {
   EXPECT_EQ(k, 1);
   // One class: every record shares the root.
   for (zrv2_pattern_class_record* r = map.head(); r != nullptr; r = r->next) EXPECT_EQ(r->root, map.head()->root);
+}
+
+// The stars disagree (a to c is 5 steps directly, 2 through b): c is collected, with the step of the
+// direct star, while a's neighbours are gathered, before b is visited; the path that pushed c first
+// decides, and the later path through b leaves c alone.
+TEST_F(PatternClassMapTest, FirstPushedPathDecidesTheOffset) {
+  ZRV2_g_node* const p = pattern();
+  const Node a = point(0, 0), b = point(2, 0), c = point(4, 0);
+  instance(a, b, p, 1);
+  instance(b, c, p, 1);
+  instance(a, c, p, 5);
+  ready();
+  zrv2_pattern_class_map map(p, pool());
+  ASSERT_EQ(map.count(), 3);
+  std::int32_t k = 0;
+  ASSERT_EQ(map.relative_offset(a.node, c.node, &k), 1);
+  EXPECT_EQ(k, 5);
+  ASSERT_EQ(map.relative_offset(a.node, b.node, &k), 1);
+  EXPECT_EQ(k, 1);
+  // The seed is the root, with offset 0.
+  ASSERT_NE(map.record_of(a.node), nullptr);
+  EXPECT_EQ(map.record_of(a.node)->root, a.node);
+  EXPECT_EQ(map.record_of(a.node)->offset, 0);
+}
+
+// One point with 300 copies: the neighbour stacks pass their 128 inner slots, the record pool its
+// first block of 256 and the index several growths; every copy keeps its own step.
+TEST_F(PatternClassMapTest, ManyCopiesOfOnePointAreAllMappedWithTheirSteps) {
+  ZRV2_g_node* const p = pattern();
+  const Node a = point(0, 0);
+  std::vector<Node> copies;
+  for (int i = 1; i <= 300; ++i) {
+    copies.push_back(point(i, 0.01 * i));
+    instance(a, copies.back(), p, i);
+  }
+  ready();
+  zrv2_pattern_class_map map(p, pool());
+  EXPECT_EQ(map.count(), 301);
+  EXPECT_GE(map.index().bucket_count(), 301);
+  for (int i = 1; i <= 300; ++i) {
+    std::int32_t k = 0;
+    ASSERT_EQ(map.relative_offset(a.node, copies[static_cast<std::size_t>(i - 1)].node, &k), 1) << i;
+    EXPECT_EQ(k, i);
+  }
+  std::int32_t k = 0;
+  ASSERT_EQ(map.relative_offset(copies[9].node, copies[99].node, &k), 1);
+  EXPECT_EQ(k, 90);
+}
+
+// A PARALLEL is a step-0 link only at a node whose direction alone is known (an angular copy): the
+// copy's PARALLEL partner joins its class, a PARALLEL at an ordinary instance leads nowhere.
+TEST_F(PatternClassMapTest, ParallelLeadsOnOnlyFromAnAngularCopy) {
+  ZRV2_g_node* const p = pattern();
+  const Node a = line(0, 0, 1, 1), b = line(2, 0, 1, 1), l = line(0, 3, 1, 1.01), l2 = line(2, 3, 1, 0.99);
+  ready();
+  auto* const copy = new ZRV2_angular_g_node(a.node, &root()->unknown_list);
+  ASSERT_GT(copy->identity_class, 0);
+  ASSERT_NE(copy->identity_class, a.node->identity_class);
+  ASSERT_NE(copy->new_constraint(l.node, PARALLEL, &root()->internal_d_list, nullptr, 1, nullptr), nullptr);
+  ASSERT_NE(b.node->new_constraint(l2.node, PARALLEL, &root()->internal_d_list, nullptr, 1, nullptr), nullptr);
+  ASSERT_NE(zrv2_add_patterned_d_node(copy, b.node, p, 1, &root()->internal_d_list, nullptr), nullptr);
+  zrv2_pattern_class_map map(p, pool());
+  std::int32_t k = 7;
+  ASSERT_EQ(map.relative_offset(copy, l.node, &k), 1);
+  EXPECT_EQ(k, 0);
+  ASSERT_EQ(map.relative_offset(l.node, b.node, &k), 1);
+  EXPECT_EQ(k, 1);
+  EXPECT_FALSE(map.is_mapped(l2.node));
+  EXPECT_EQ(map.count(), 3);
 }
 
 TEST_F(PatternClassMapTest, EmptyPatternAndIdentityGroups) {

@@ -75,25 +75,34 @@ using PatternInstancesTest = PatternIdenticalsTest;
 
 // X carried one step by two stars of one linear pattern, to Y and to Z, where Y and Z are already
 // one point: the second star repeats the first and its spoke is released PRUNED, the first stays.
-// Carried two steps to Z the stars state different instances and both stay.
+// Carried two steps to Z the stars state different instances and both stay; with the pattern's step
+// dimensioned the pattern takes no part and both stay too.
 TEST_F(PatternInstancesTest, SecondStarToTheSameInstanceIsReleased) {
-  for (const int z_steps : {1, 2}) {
-    SCOPED_TRACE(z_steps);
+  struct Case {
+    int z_steps;
+    bool dimensioned;
+    bool pruned;
+  };
+  for (const Case c : {Case{1, false, true}, Case{2, false, false}, Case{1, true, false}}) {
+    SCOPED_TRACE(testing::Message() << c.z_steps << (c.dimensioned ? " dimensioned" : ""));
     ZRV2_g_node* const p = pattern();
+    if (c.dimensioned) {
+      ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_PATTERN_VALUE, 2.0, nullptr), p), nullptr);
+    }
     const Node x = point(0, 0), y = point(2, 0.1), z = point(2.1, -0.1);
     instance(x, y, p, 1);
-    instance(x, z, p, z_steps);
+    instance(x, z, p, c.z_steps);
     join(ZRV_COINCIDENT, y, z);
     ready();
     ASSERT_EQ(active_spokes(x.node), 2);
     zrv2_prune_pattern_instances(&root()->unknown_list);
-    EXPECT_EQ(active_spokes(x.node), z_steps == 1 ? 1 : 2);
+    EXPECT_EQ(active_spokes(x.node), c.pruned ? 1 : 2);
     int pruned = 0;
     zrv2_walk::for_all_links(x.node->end_links, [&](ZRV2_h_node* link) {
       ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
       if (d != nullptr && d->kind == PATTERN && d->status == PRUNED) ++pruned;
     });
-    EXPECT_EQ(pruned, z_steps == 1 ? 1 : 0);
+    EXPECT_EQ(pruned, c.pruned ? 1 : 0);
     erase_all();
   }
 }
@@ -273,4 +282,56 @@ TEST_F(PatternTailTest, InternalConstraintsComeBackInTheirOrderAheadOfNewOnes) {
       EXPECT_EQ(after, before);  // not looked at
     }
   }
+}
+
+// X carried one step by two circular patterns to Y and to Z, where Y and Z are one point: when the
+// centres of the two patterns are coincident points the patterns are one, so the second merges into
+// the first (its star is released PRUNED, X's relation to Z moves onto the first pattern) and L12
+// reports the change; with the centres apart both patterns stay as they are.
+TEST_F(PatternInstancesTest, TwoCircularPatternsAboutOneCentreMerge) {
+  for (const bool one_centre : {true, false}) {
+    SCOPED_TRACE(one_centre);
+    const Node c1 = point(0, 0), c2 = point(one_centre ? 0.05 : 4, 0);
+    if (one_centre) join(ZRV_COINCIDENT, c1, c2);
+    ZRV2_g_node* const p1 = ZRV_add_pattern(h, nullptr, c1.node);
+    ZRV2_g_node* const p2 = ZRV_add_pattern(h, nullptr, c2.node);
+    ASSERT_NE(p1, nullptr);
+    ASSERT_NE(p2, nullptr);
+    const Node x = point(2, 0), y = point(0, 2), z = point(0.1, 2.1);
+    instance(x, y, p1, 1);
+    instance(x, z, p2, 1);
+    join(ZRV_COINCIDENT, y, z);
+    ready();
+    ASSERT_EQ(active_spokes(x.node), 2);
+    EXPECT_EQ(zrv2_prune_pattern_instances(&root()->unknown_list), one_centre ? 1 : 0);
+    int on_first = 0, on_second = 0;
+    zrv2_walk::for_active_links(x.node->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d == nullptr || d->kind != PATTERN) return;
+      if (d->get_star_third_end() == p1) ++on_first;
+      if (d->get_star_third_end() == p2) ++on_second;
+    });
+    // After the merge X reaches Y and Z through the first pattern at one index: the same walk finds
+    // that repeat from Y's class and keeps one of the two.
+    EXPECT_EQ(on_first, 1);
+    EXPECT_EQ(on_second, one_centre ? 0 : 1);
+    int released_on_second = 0;
+    zrv2_walk::for_all_links(x.node->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d != nullptr && d->kind == PATTERN && d->get_star_third_end() == p2 && d->status == PRUNED)
+        ++released_on_second;
+    });
+    EXPECT_EQ(released_on_second, one_centre ? 1 : 0);
+    erase_all();
+  }
+}
+
+// One PATTERNED relation alone: L12 has nothing to compare and returns at once.
+TEST_F(PatternInstancesTest, OnePatternedRelationIsLeftAlone) {
+  ZRV2_g_node* const p = pattern(true);
+  const Node x = point(2, 0), y = point(0, 2);
+  instance(x, y, p, 1);
+  ready();
+  EXPECT_EQ(zrv2_prune_pattern_instances(&root()->unknown_list), 0);
+  EXPECT_EQ(active_spokes(x.node), 1);
 }

@@ -282,6 +282,32 @@ TEST_F(PatternImageRuleTest, PointWitness) {
   EXPECT_EQ(zrv2_find_point_witness(nullptr, &a, &b, &d), 0);
 }
 
+// The concentric image of a circle is a circle about it that the pattern carries from x by the step;
+// the first answer sets the memo, later ones must agree with it. A point about the circle carried by
+// the pattern is no image.
+TEST_F(PatternImageRuleTest, ConcentricImageIsACircleCarriedByTheStep) {
+  ZRV2_g_node* const pat = pattern();
+  const Node c2 = circle(5, 0, 1), image = circle(5, 0, 1.5), source = circle(0, 0, 1.5), other = circle(0, 3, 1.5);
+  relate(ZRV_CONCENTRIC, image, c2);
+  instance(source, image, pat, 1);
+  const auto [lone, lone_centre] = circle_with_centre(5, 5, 1);
+  const Node point_source = point(0, 5);
+  instance(point_source, lone_centre, pat, 1);
+  prepare();
+  number_classes();
+  ZRV2_g_node* memo = nullptr;
+  EXPECT_EQ(zrv2_match_concentric_image(c2.node, &memo, 2, pat), 0);
+  EXPECT_EQ(memo, nullptr);
+  EXPECT_EQ(zrv2_match_concentric_image(c2.node, &memo, 1, pat), 1);
+  EXPECT_EQ(memo, source.node);
+  EXPECT_EQ(zrv2_match_concentric_image(c2.node, &memo, 1, pat), 1);
+  ZRV2_g_node* wrong = other.node;
+  EXPECT_EQ(zrv2_match_concentric_image(c2.node, &wrong, 1, pat), 0);
+  ZRV2_g_node* none = nullptr;
+  EXPECT_EQ(zrv2_match_concentric_image(lone.node, &none, 1, pat), 0);
+  EXPECT_EQ(none, nullptr);
+}
+
 // Two chains of three equal-outer tangent circles: about q and about r. Their middle circles are
 // copies of one circle g and their far centres copies of one point y, at the steps that relate p to q
 // (pattern P) and to r (another linear pattern T): the second chain's far tangency is implied. When
@@ -382,7 +408,6 @@ TEST_F(PatternImageRuleTest, TangentFootImages) {
   }
 }
 
-
 // ---- mirror images about axes through the centre ----
 
 class AxisImageRuleTest : public PatternImageRuleTest {
@@ -401,7 +426,8 @@ class AxisImageRuleTest : public PatternImageRuleTest {
   std::pair<ZRV2_g_node*, Node> pattern_with_axis() {
     ZRV2_g_node* const pat = pattern(true);
     const Node axis = line(0, 0, 1, 0);
-    ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, axis.owner, nullptr), axis.node, circular(pat)->reference_node());
+    ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, axis.owner, nullptr), axis.node,
+              circular(pat)->reference_node());
     return {pat, axis};
   }
 };
@@ -417,9 +443,8 @@ TEST_F(AxisImageRuleTest, CopiesOfALineAcrossTheAxisAreMirrored) {
     bool across;
     bool released;
   };
-  const Case cases[] = {{"same steps", 1, true, true},
-                        {"other steps", 2, true, false},
-                        {"line not across the axis", 1, false, false}};
+  const Case cases[] = {
+      {"same steps", 1, true, true}, {"other steps", 2, true, false}, {"line not across the axis", 1, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto [pat, axis] = pattern_with_axis();
@@ -524,7 +549,6 @@ TEST_F(AxisImageRuleTest, HalfTurnCopiesOfAPairAboutTheAxisAreMirrored) {
   }
 }
 
-
 // A ring circle g about the centre of a pattern of four; lines c and t through its point f, t being c
 // one step on, and their copies w (c two steps on) and F2 (w `step` steps on) through D. With the
 // same step the copy's crossing D lies on the ring by the pattern: one of the two crossings' ring
@@ -589,7 +613,6 @@ TEST_F(PatternImageRuleTest, CopiedPairOfEqualTangentCircles) {
   }
 }
 
-
 // The chain of a pattern of three round w: the line T (copied onto G) touches O (centred on the line N
 // through w), H and L; O touches G and Y; L touches H, N, R and x's copy x2; R touches H, N, G and x;
 // Y touches G, x and one more line. x, x2 and x3 are copies under a second pattern of three centred on
@@ -608,11 +631,25 @@ TEST_F(PatternImageRuleTest, ThreefoldTangentChainReleasesTheClosingTangency) {
     instance(t, g, pat, 1);
     instance(x, x2, lines_pattern, 1);
     instance(x2, x3, lines_pattern, 1);
-    for (const Node& pt : {og, w}) ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, pt.owner, n.owner), pt.node, n.node);
+    for (const Node& pt : {og, w})
+      ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, pt.owner, n.owner), pt.node, n.node);
     ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, nullptr, n.owner), circular(lines_pattern)->reference_node(),
               n.node);
-    for (const auto& [a, b] : {std::pair{t, o}, {t, hc}, {t, l}, {o, g}, {o, y}, {l, hc}, {l, n}, {l, x2}, {r, hc},
-                               {r, n}, {r, g}, {r, x}, {y, g}, {y, x}, {y, extra}})
+    for (const auto& [a, b] : {std::pair{t, o},
+                               {t, hc},
+                               {t, l},
+                               {o, g},
+                               {o, y},
+                               {l, hc},
+                               {l, n},
+                               {l, x2},
+                               {r, hc},
+                               {r, n},
+                               {r, g},
+                               {r, x},
+                               {y, g},
+                               {y, x},
+                               {y, extra}})
       relate(ZRV_TANGENT, a, b);
     if (x_on_h) relate(ZRV_TANGENT, x, hc);
     ZRV2_d_node* const closing = relate(ZRV_TANGENT, l, r);

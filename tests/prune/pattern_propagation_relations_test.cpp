@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "evaluate/evaluation_setup.h"
 #include "interface/manager_globals.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_class_map.h"
@@ -63,6 +64,138 @@ TEST_P(CutPointsTest, CutPointsOfCopiedLinesBecomeCopies) {
 }
 INSTANTIATE_TEST_SUITE_P(Cases, CutPointsTest, ::testing::Bool());
 
+// A relation is known already when the copy of X's mirrored equal distance puts Y on the other side
+// of F than X's copy would lie (E, X on L; F, Y on M; E to F and L to M one step; |EX| = |FY| in one
+// group), or when one of X and Y is fixed and the other's instance k steps on is fixed too.
+TEST_F(PatternPropagationTest, RelationKnownByAMirroredDistanceOrAFixedCopy) {
+  enum Kind { kOtherSide, kSameSide, kOtherStep, kFixedCopy, kFreeCopy, kBothFixed };
+  struct Case {
+    const char* name;
+    Kind kind;
+    bool known;
+  };
+  const Case cases[] = {{"Y on the other side of F", kOtherSide, true},
+                        {"Y on the side of X's copy", kSameSide, false},
+                        {"asked for another step", kOtherStep, false},
+                        {"fixed X, the free one's next instance fixed", kFixedCopy, true},
+                        {"fixed X, the next instance free", kFreeCopy, false},
+                        {"both fixed", kBothFixed, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const p = pattern();
+    auto* const lp = static_cast<ZRV2_pattern_node*>(p->as_pattern_node());
+    Node x{}, y{}, a{};
+    if (c.kind == kOtherSide || c.kind == kSameSide || c.kind == kOtherStep) {
+      const Node e = point(0, 0), f = point(3, 0), l = line(0, 0, 1, 1), m = line(3, 0, 1, 1);
+      x = point(1, 1);
+      y = c.kind == kSameSide ? point(4, 1) : point(2, -1);
+      instance(e, f, p, 1);
+      instance(l, m, p, 1);
+      for (const auto& [pt, ln] : {std::pair{x, l}, {e, l}, {y, m}, {f, m}}) coincide(pt, ln);
+      ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, e.owner, x.owner), e.node, x.node, f.node, y.node);
+      a = e;
+    } else {
+      // Instances a, b, d, n one step apart; X sits on d, Y is a fixed point off the pattern.
+      a = point(0, 0);
+      const Node b = point(2, 0), d = point(4, 0), n = point(6, 0);
+      instance(a, b, p, 1);
+      instance(b, d, p, 1);
+      instance(d, n, p, 1);
+      x = point(4, 0.01);
+      coincide(x, d);
+      y = point(9, 9);
+      ZRV_fix(h, y.node);
+      if (c.kind == kFixedCopy) ZRV_fix(h, n.node);
+      if (c.kind == kBothFixed) {
+        ZRV_fix(h, n.node);
+        ZRV_fix(h, x.node);
+      }
+    }
+    ready();
+    zrv2_analysis_setup(root());
+    {
+      zrv2_pattern_class_map map(p, &root()->context()->flag_pool);
+      EXPECT_EQ(zrv2_pattern_relation_known(x.node, y.node, a.node, lp, map, c.kind == kOtherStep ? 2 : 1),
+                c.known ? 1 : 0);
+    }
+    EXPECT_EQ(a.node->order_number, 0);
+    erase_all();
+  }
+}
+
+// A line X square to instance A with a line Y square to B keeps one freedom; a pair of X's and Y's
+// other constraints that the pattern relates by the same step takes it, and Y becomes X's copy. When
+// both constraints of the pair are angular (X and Y parallel to copied lines R, R'), the directions
+// alone cannot place the line and nothing is added.
+TEST_F(PatternPropagationTest, AngularPairLeavesTheLineUncopied) {
+  for (const bool angular : {true, false}) {
+    SCOPED_TRACE(angular ? "parallel to copied lines" : "through copied points");
+    ZRV2_g_node* const p = pattern();
+    const Node a = line(0, 0, 1, 2), b = line(3, 0, 1, 2);
+    const Node x = line(0, 5, 2, -1), y = line(3, 5, 2, -1);
+    instance(a, b, p, 1);
+    join(ZRV_PERPENDICULAR, x, a);
+    join(ZRV_PERPENDICULAR, y, b);
+    if (angular) {
+      const Node r = line(0, 7, 2, -1.01), r2 = line(3, 7, 2, -1.01);
+      instance(r, r2, p, 1);
+      join(ZRV_PARALLEL, x, r);
+      join(ZRV_PARALLEL, y, r2);
+    } else {
+      const Node q = point(0, 5), q2 = point(3, 5);
+      instance(q, q2, p, 1);
+      coincide(q, x);
+      coincide(q2, y);
+    }
+    ready();
+    EXPECT_EQ(zrv2_prune_pattern_lines(&root()->unknown_list, nullptr, &root()->internal_d_list, 1), angular ? 0 : 1);
+    {
+      zrv2_pattern_class_map map(p, &root()->context()->flag_pool);
+      std::int32_t k = 0;
+      EXPECT_EQ(map.relative_offset(x.node, y.node, &k), angular ? 0 : 1);
+      if (!angular) {
+        EXPECT_EQ(k, 1);
+      }
+    }
+    erase_all();
+  }
+}
+
+// X at an equal distance from instance A as Y from B (one group) keeps a freedom after the first pair
+// (X and Y on one line along the direction: the shared line gives the freedom back); a second pair
+// (X and Y on copied lines) takes it and Y becomes X's copy. Without the second pair nothing is added.
+TEST_F(PatternPropagationTest, EqualDistanceNeedsASecondPair) {
+  for (const bool second_pair : {true, false}) {
+    SCOPED_TRACE(second_pair ? "two pairs" : "one pair");
+    const Node axis = line(0, 0, 1, 0);
+    ZRV_fix(h, axis.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, axis.node);
+    ASSERT_NE(p, nullptr);
+    const Node a = point(0, 0), b = point(3, 0);
+    const Node x = point(1, 2), y = point(4, 2), n = line(-1, 2, 1, 0);
+    instance(a, b, p, 1);
+    ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, x.owner), a.node, x.node, b.node, y.node);
+    join(ZRV_PARALLEL, n, axis);
+    coincide(x, n);
+    coincide(y, n);
+    if (second_pair) {
+      const Node l = line(1, 2, 1, 3), m = line(4, 2, 1, 3);
+      instance(l, m, p, 1);
+      coincide(x, l);
+      coincide(y, m);
+    }
+    ready();
+    zrv2_analysis_setup(root());
+    EXPECT_EQ(zrv2_prune_pattern_lines(&root()->unknown_list, nullptr, &root()->internal_d_list, 1),
+              second_pair ? 1 : 0);
+    {
+      zrv2_pattern_class_map map(p, &root()->context()->flag_pool);
+      EXPECT_EQ(map.relative_offset(x.node, y.node, nullptr), second_pair ? 1 : 0);
+    }
+    erase_all();
+  }
+}
+
 TEST_F(PatternPropagationTest, AngleMatchesRotationWithinAQuarter) {
   const Node z = point(0, 0), x = point(2, 0), q = point(0, 2), at_centre = point(0, 0);
   const Node l1 = line(0, 0, 1, 0), l2 = line(0, 0, 0, 1), l3 = line(0, 0, 1, 0.2), l4 = line(0, 0, -1, 0);
@@ -71,7 +204,6 @@ TEST_F(PatternPropagationTest, AngleMatchesRotationWithinAQuarter) {
   EXPECT_EQ(zrv2_angle_matches_rotation(l1.node, l4.node, x.node, q.node, z.node), 0);  // a half turn
   EXPECT_EQ(zrv2_angle_matches_rotation(l1.node, l2.node, at_centre.node, q.node, z.node), 0);
 }
-
 
 // Points X, X' mirrored about S, and their copies Q, T one step round a circular pattern mirrored
 // about S2: the pattern carries the axis too, so S2 becomes S's copy one step on. With T two steps
@@ -132,7 +264,6 @@ TEST_P(CopiedChordCircleTest, CircleThroughCopiedPointsIsTheCopiedCircle) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Cases, CopiedChordCircleTest, ::testing::Values(0, 1, 2));
-
 
 // An angle between lines L1 and L2 through the centre of a circular pattern, with X on L1 and Q on
 // L2 two steps round the pattern (through V): the angle becomes pattern relations, Q X's copy and L2

@@ -417,6 +417,32 @@ TEST_F(PatternStarRuleTest, EqualDistanceBetweenInstancesAndTheirImagesGoes) {
   }
 }
 
+// Three stars of one step, A to B, b to c and e to f, with |Ab| = |Bc| in one group and |be| = |cf|
+// in another: both first equalities follow from the step, and both go in one run (the pattern has too
+// few stars for the four-star pass).
+TEST_F(PatternStarRuleTest, EveryEqualDistanceImpliedByTwoStarsGoes) {
+  ZRV2_g_node* const p = pattern();
+  const Node a = point(0, 0), b = point(1, 0), bb = point(0, 2), cc = point(1, 2), e = point(0, 5), f = point(1, 5);
+  instance(a, b, p, 1);
+  instance(bb, cc, p, 1);
+  instance(e, f, p, 1);
+  ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, bb.owner), a.node, bb.node, b.node, cc.node);
+  ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, bb.owner, e.owner), bb.node, e.node, cc.node, f.node);
+  ready();
+  zrv2_analysis_setup(root());
+  ZRV2_d_node* const ab = zrv2_find_equal_d_node_between(a.node, bb.node);
+  ZRV2_d_node* const be = zrv2_find_equal_d_node_between(bb.node, e.node);
+  ZRV2_d_node* const bc = zrv2_find_equal_d_node_between(b.node, cc.node);
+  ZRV2_d_node* const cf = zrv2_find_equal_d_node_between(cc.node, f.node);
+  ASSERT_TRUE(ab != nullptr && be != nullptr && bc != nullptr && cf != nullptr);
+  EXPECT_EQ(zrv2_prune_pattern_points(&root()->unknown_list, 1), 1);
+  EXPECT_EQ(ab->status, PRUNED);
+  EXPECT_EQ(be->status, PRUNED);
+  // A group keeps no single open member: each image member goes with its group.
+  EXPECT_EQ(bc->status, PRUNED);
+  EXPECT_EQ(cf->status, PRUNED);
+}
+
 // Four stars of one step (A to B, b to c, o to t, u to w) with |XY| = |ZW| stated between two pairs of
 // first ends and again between their images, in a group of its own: the pattern keeps both pairs'
 // distances, so the first pair's equality goes, whichever of the three pairings is stated. No two
@@ -468,10 +494,16 @@ TEST_F(PatternStarRuleTest, EqualDistancesBetweenFourInstancePairsAndTheirImages
 }
 
 // A relation between two circles whose centre points the pattern already relates by the same step
-// repeats the centres' relation and goes; centres two steps apart keep it.
+// repeats the centres' relation and goes; centres two steps apart keep it. With a known instance
+// count the steps are compared modulo the count: five steps of four instances are one.
 TEST_F(PatternStarRuleTest, CircleRelationRepeatingItsCentresGoes) {
-  for (const int centre_steps : {1, 2}) {
-    SCOPED_TRACE(centre_steps);
+  struct Case {
+    int count, centre_steps;
+    bool released;
+  };
+  for (const Case& c : {Case{0, 1, true}, Case{0, 2, false}, Case{4, 5, true}, Case{4, 2, false}, Case{0, 5, false}}) {
+    SCOPED_TRACE(testing::Message() << c.count << " instances, centres " << c.centre_steps << " steps apart");
+    const int centre_steps = c.centre_steps;
     ZRV2_g_node* const p = pattern(true);
     auto circle = [&](double x, double y) {
       zrv_test::FakeGeometry* const g = app.add_circle(x, y, 0.5);
@@ -488,8 +520,10 @@ TEST_F(PatternStarRuleTest, CircleRelationRepeatingItsCentresGoes) {
     for (const zrv2_pattern_rules::partner& s : zrv2_pattern_rules::partners_of_kind(p, PATTERN))
       if (s.constraint->get_star_first_end() == ca.node) circles = zrv2_pattern_rules::star_of(s.constraint);
     ASSERT_NE(circles, nullptr);
-    EXPECT_EQ(zrv2_prune_pattern_circle_centres(&root()->unknown_list), centre_steps == 1 ? 1 : 0);
-    EXPECT_EQ(circles->get_state() == 0, centre_steps == 1);
+    if (c.count != 0)
+      static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node())->set_instance_count(c.count);
+    EXPECT_EQ(zrv2_prune_pattern_circle_centres(&root()->unknown_list), c.released ? 1 : 0);
+    EXPECT_EQ(circles->get_state() == 0, c.released);
     erase_all();
   }
 }

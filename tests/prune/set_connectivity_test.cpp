@@ -8,6 +8,7 @@
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_rule_helpers.h"
 #include "prune/set_connectivity.h"
+#include "resolve/support_record.h"
 #include "support/fake_ellipses.h"
 
 namespace {
@@ -25,7 +26,8 @@ TEST_F(SetConnectivityTest, SecondDirectionOfATurnedSetIsImpliedOnlyWhenItHolds)
     bool option;
     double second_slope;
     int pruned;
-  } cases[] = {{"parallel lines", true, 0.3, 1}, {"without the option", false, 0.3, 0}, {"lines at an angle", true, 0.9, 0}};
+  } cases[] = {
+      {"parallel lines", true, 0.3, 1}, {"without the option", false, 0.3, 0}, {"lines at an angle", true, 0.9, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     erase_all();
@@ -116,9 +118,12 @@ TEST_F(SetAnchorTest, WhichGeometryAnchorsThePlacement) {
     const char* name;
     int fixed_points, fixed_lines, fixed_circles, fixed_ellipses;
     bool anchor;
-  } cases[] = {{"free set", 0, 0, 0, 0, false},          {"one fixed point", 1, 0, 0, 0, false},
-               {"one fixed line", 0, 1, 0, 0, false},    {"one fixed circle", 0, 0, 1, 0, false},
-               {"one fixed ellipse", 0, 0, 0, 1, true},  {"two fixed points", 2, 0, 0, 0, true},
+  } cases[] = {{"free set", 0, 0, 0, 0, false},
+               {"one fixed point", 1, 0, 0, 0, false},
+               {"one fixed line", 0, 1, 0, 0, false},
+               {"one fixed circle", 0, 0, 1, 0, false},
+               {"one fixed ellipse", 0, 0, 0, 1, true},
+               {"two fixed points", 2, 0, 0, 0, true},
                {"a fixed point and line", 1, 1, 0, 0, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -144,33 +149,43 @@ TEST_F(SetAnchorTest, WhichGeometryAnchorsThePlacement) {
 }
 
 // With the two lines of a set fixed the set is placed where it is: a PARALLEL between them that
-// holds goes, and the lines are where they were.
+// holds goes, and the lines are where they were. With l1 dragged along l2 (l2 its help line) the
+// PARALLEL on the help line is marked used before anything is placed, so it survives.
 TEST_F(SetAnchorTest, AParallelInsideAFixedSetThatHoldsIsImpliedAndNothingMoves) {
-  ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
-  ZRV2_g_node* const set = new_set();
-  const Node l1 = line(0, 0, 1, 0.5), l2 = line(0, 3, 2, 1);
-  for (const Node& m : {l1, l2}) {
-    ASSERT_EQ(ZRV_move_to_set(h, m.node, set), 1);
-    ZRV_fix(h, m.node);
+  for (const bool dragged : {false, true}) {
+    SCOPED_TRACE(dragged ? "l1 dragged" : "nothing dragged");
+    erase_all();
+    ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
+    ZRV2_g_node* const set = new_set();
+    const Node l1 = line(0, 0, 1, 0.5), l2 = line(0, 3, 2, 1);
+    for (const Node& m : {l1, l2}) {
+      ASSERT_EQ(ZRV_move_to_set(h, m.node, set), 1);
+      ZRV_fix(h, m.node);
+    }
+    ZRV2_d_node* const parallel =
+        ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, l1.owner, l2.owner), l1.node, l2.node);
+    prepare();
+    if (dragged) {
+      l1.node->make_support_record();
+      l1.node->set_support_mode(kSupportModeDragged);
+      l1.node->support->second_node = l2.node;
+      ASSERT_NE(l1.node->support_mode(), 0);
+    }
+    auto direction = [](const Node& n) {
+      ZRV2_vector_2d d;
+      n.node->geometry_object()->line_direction(d, 1);
+      return d;
+    };
+    const ZRV2_vector_2d d1 = direction(l1), d2 = direction(l2);
+    EXPECT_EQ(zrv2_prune_set_connectivity(&root()->unknown_list, root()->context()), dragged ? 0 : 1);
+    EXPECT_EQ(parallel->status == PRUNED, !dragged);
+    EXPECT_DOUBLE_EQ(direction(l1).x, d1.x);
+    EXPECT_DOUBLE_EQ(direction(l1).y, d1.y);
+    EXPECT_DOUBLE_EQ(direction(l2).x, d2.x);
+    EXPECT_DOUBLE_EQ(direction(l2).y, d2.y);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
   }
-  ZRV2_d_node* const parallel =
-      ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, l1.owner, l2.owner), l1.node, l2.node);
-  prepare();
-  auto direction = [](const Node& n) {
-    ZRV2_vector_2d d;
-    n.node->geometry_object()->line_direction(d, 1);
-    return d;
-  };
-  const ZRV2_vector_2d d1 = direction(l1), d2 = direction(l2);
-  EXPECT_EQ(zrv2_prune_set_connectivity(&root()->unknown_list, root()->context()), 1);
-  EXPECT_EQ(parallel->status, PRUNED);
-  EXPECT_DOUBLE_EQ(direction(l1).x, d1.x);
-  EXPECT_DOUBLE_EQ(direction(l1).y, d1.y);
-  EXPECT_DOUBLE_EQ(direction(l2).x, d2.x);
-  EXPECT_DOUBLE_EQ(direction(l2).y, d2.y);
-  EXPECT_EQ(root()->context()->flag_pool, 0u);
 }
-
 
 // A set anchored by two fixed points b1 and b2 mirrored about a free axis A: the axis is turned onto
 // the pair's bisector (vertical), so A's PERPENDICULAR to a fixed horizontal line then holds and is

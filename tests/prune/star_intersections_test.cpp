@@ -1,7 +1,7 @@
-// Equal-relative-transform stars between two fixed circles (tail rule T10): a transform that would
-// have to move one fixed circle onto another at a different place cannot be resolved, so the star
-// and its spokes are marked NOT_RESOLVABLE; circles about one centre, or a system without relative
-// transforms counted, are left alone.
+// Equal-relative-transform stars between two fixed circles or curves (tail rule T10): a transform
+// that would have to move one fixed circle onto another at a different place, or one curve onto a
+// curve of another shape, cannot be resolved, so the star and its spokes are marked NOT_RESOLVABLE;
+// circles about one centre, or a system without relative transforms counted, are left alone.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "nodes/geometry/star_node.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
+#include "support/fake_curves.h"
 #include "zrv/zrv.h"
 
 namespace {
@@ -59,5 +60,75 @@ TEST_P(StarIntersectionsTest, StarBetweenFixedCirclesApartIsNotResolvable) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Cases, StarIntersectionsTest, ::testing::Values(0, 1, 2));
+
+// The application's parametric curve (x + u, y + r u^2) over [-1, 1], r the geometry's radius: curves
+// of one r are one shape, a rigid motion carries one onto another.
+void scaled_parabola(double* p, double* d1, double* d2, void* g, double u) {
+  const auto* const c = static_cast<zrv_test::FakeGeometry*>(g);
+  if (p != nullptr) {
+    p[0] = c->x + u;
+    p[1] = c->y + c->radius * u * u;
+  }
+  if (d1 != nullptr) {
+    d1[0] = 1.0;
+    d1[1] = 2.0 * c->radius * u;
+  }
+  if (d2 != nullptr) {
+    d2[0] = 0.0;
+    d2[1] = 2.0 * c->radius;
+  }
+}
+
+using StarBetweenCurvesTest = StarIntersectionsTest;
+
+// Between two fixed curves the star is marked when the rigid motion that carries the first curve's
+// reference onto the second's leaves the copy off the second curve: a curve of another shape is
+// marked, one of the same shape elsewhere is not, and two curves that are neither fixed nor in one
+// set are not looked at.
+TEST_P(StarBetweenCurvesTest, StarBetweenFixedCurvesOfOtherShapesIsNotResolvable) {
+  struct Case {
+    const char* name;
+    double second_r;
+    bool fixed;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"same shape elsewhere", 1.0, true, false},
+      {"another shape", 2.0, true, true},
+      {"another shape, not fixed", 2.0, false, false},
+  };
+  const Case& c = cases[GetParam()];
+  SCOPED_TRACE(c.name);
+  zrv_test::install_parabola_callbacks(app, -1.0, 1.0);
+  app.table().parametric_evaluator = scaled_parabola;
+  app.register_with(h);
+  ZRV2_g_node* const rt = ZRV_add_relative_transform(h, app.add_point(0, 0));
+  ASSERT_NE(rt, nullptr);
+  zrv_test::FakeGeometry* const ga = app.add_point(0, 0);
+  zrv_test::FakeGeometry* const gb = app.add_point(3, 0.5);
+  ga->type = gb->type = ZRV_PARAMETRIC;
+  ga->radius = 1.0;
+  gb->radius = c.second_r;
+  ZRV2_g_node* const a = ZRV_add_g(h, ga);
+  ZRV2_g_node* const b = ZRV_add_g(h, gb);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  if (c.fixed) {
+    ZRV_fix(h, a);
+    ZRV_fix(h, b);
+  }
+  ZRV2_d_node* const ert = ZRV_add_d3(h, app.add_dimension(ZRV_EQUAL_RELATIVE_TRANSFORM, 0.0, ga, gb), a, b, rt);
+  ASSERT_NE(ert, nullptr);
+  ready();
+  root()->counts.relative_transforms = 1;
+  ZRV2_star_node* const star = star_of(ert);
+  ASSERT_NE(star, nullptr);
+  zrv2_prune_star_intersections(&root()->unknown_list);
+  EXPECT_EQ(star->status == NOT_RESOLVABLE, c.marked);
+  for (ZRV2_d_node* spoke : {star->first_spoke, star->second_spoke, star->third_spoke})
+    EXPECT_EQ(spoke->status == NOT_RESOLVABLE, c.marked);
+  zrv_test::fake_curve_callbacks::range() = {};
+}
+INSTANTIATE_TEST_SUITE_P(Cases, StarBetweenCurvesTest, ::testing::Values(0, 1, 2));
 
 }  // namespace

@@ -1,0 +1,166 @@
+// The hand-over order of mirrored contacts, read rule by rule on two point-on-line contacts of a
+// prepared model: each case makes b win by one rule while a later rule would keep a first, so the
+// case shows that rule deciding and the order in which the rules are asked.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "interface/tolerances.h"
+#include "nodes/geometry/copy_g_node.h"
+#include "prune/contact_order.h"
+#include "prune/pattern_rules.h"
+#include "prune/pattern_model_fixture.h"
+
+namespace {
+
+class ContactOrderTest : public zrv_test::PatternModelTest {};
+
+TEST_F(ContactOrderTest, EachRuleDecidesBeforeTheLaterOnes) {
+  const Node p1 = point(0, 0), l1 = line(0, 0, 1, 0), p2 = point(5, 0), l2 = line(5, 0, 0, 1);
+  const Node p3 = point(9, 0), l3 = line(9, 0, 1, 1);
+  ZRV2_d_node* const ca = join(ZRV_COINCIDENT, p1, l1);
+  ZRV2_d_node* const cb = join(ZRV_COINCIDENT, p2, l2);
+  ready();
+  // A kit-made contact, not on the application's list.
+  ZRV2_d_node* const internal =
+      p3.node->new_constraint(l3.node, COINCIDENT, &root()->internal_d_list, nullptr, 1, nullptr);
+  ASSERT_NE(internal, nullptr);
+  const double tolerance = zrv2_angular_resolution(p1.node->context);
+  ASSERT_GT(tolerance, 0.0);
+
+  struct Case {
+    const char* name;
+    std::function<void(zrv2_contact_rank&, zrv2_contact_rank&)> set;
+    int a_then_b;  // zrv2_contact_rank_order(a, b): 1 when b goes first
+    int b_then_a;
+  };
+  const Case cases[] = {
+      {"alike", [](zrv2_contact_rank&, zrv2_contact_rank&) {}, 0, 0},
+      {"1: the larger value state, over help points",
+       [](zrv2_contact_rank& a, zrv2_contact_rank& b) {
+         a.value_state = 1.0;
+         b.value_state = 2.0;
+         a.contact->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+       },
+       1, 0},
+      {"1: values within the tolerance leave it to help points",
+       [tolerance](zrv2_contact_rank& a, zrv2_contact_rank& b) {
+         a.value_state = 1.0;
+         b.value_state = 1.0 + tolerance / 2;
+         a.contact->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+       },
+       0, 1},
+      {"2: help points, over a chosen solution",
+       [](zrv2_contact_rank& a, zrv2_contact_rank& b) {
+         b.contact->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+         a.contact->choice_code = 1;
+       },
+       1, 0},
+      {"3: a solution choice of 2, over the level",
+       [](zrv2_contact_rank& a, zrv2_contact_rank& b) {
+         b.contact->choice_code = 2;
+         a.level = 1;
+         b.level = 5;
+       },
+       1, 0},
+      {"3: a choice of 3 counts for nothing",
+       [](zrv2_contact_rank& a, zrv2_contact_rank& b) {
+         b.contact->choice_code = 3;
+         a.level = 1;
+         b.level = 5;
+       },
+       0, 1},
+      {"5: a rounded level of 0 goes last",
+       [](zrv2_contact_rank& a, zrv2_contact_rank& b) {
+         a.level = 0.4;
+         b.level = 7;
+       },
+       1, 0},
+      {"5: levels equal after rounding",
+       [](zrv2_contact_rank& a, zrv2_contact_rank& b) {
+         a.level = 1.4;
+         b.level = 0.6;
+       },
+       0, 0},
+      {"6: the application's constraint, over PATT2D counts",
+       [internal](zrv2_contact_rank& a, zrv2_contact_rank&) {
+         a.contact = internal;
+         a.patt2d_count = 3;
+       },
+       1, 0},
+      {"7: the larger PATT2D count",
+       [](zrv2_contact_rank& a, zrv2_contact_rank& b) {
+         a.patt2d_count = 1;
+         b.patt2d_count = 2;
+       },
+       1, 0},
+      {"7: equal nonzero counts keep the first first",
+       [](zrv2_contact_rank& a, zrv2_contact_rank& b) {
+         a.patt2d_count = 2;
+         b.patt2d_count = 2;
+       },
+       0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (ZRV2_d_node* d : {ca, cb, internal}) {
+      d->d_flags &= ~ZRV2_d_node::kHelpParameterLinks;
+      d->choice_code = 0;
+    }
+    zrv2_contact_rank a{ca, 1.0, 0.0, 0}, b{cb, 1.0, 0.0, 0};
+    c.set(a, b);
+    EXPECT_EQ(zrv2_contact_rank_order(a, b), c.a_then_b);
+    EXPECT_EQ(zrv2_contact_rank_order(b, a), c.b_then_a);
+  }
+  for (ZRV2_d_node* d : {ca, cb, internal}) {
+    d->d_flags &= ~ZRV2_d_node::kHelpParameterLinks;
+    d->choice_code = 0;
+  }
+}
+
+// Rule 4: with no copy ends on either side it is skipped; rule 8 (the kind order of the first ends)
+// is the last word: between a circle's and a point's contact exactly one goes first, and equal
+// nonzero PATT2D counts stop the comparison before it.
+TEST_F(ContactOrderTest, KindOrderOfTheFirstEndsIsTheLastWord) {
+  const Node p = point(0, 0), l = line(0, 0, 1, 0), k = circle(3, 1, 1), t = line(0, 2, 1, 0);
+  ZRV2_d_node* const on = join(ZRV_COINCIDENT, p, l);
+  ZRV2_d_node* const touch = join(ZRV_TANGENT, k, t);
+  ready();
+  const zrv2_contact_rank a{on, 1.0, 0.0, 0}, b{touch, 1.0, 0.0, 0};
+  EXPECT_EQ(zrv2_contact_rank_order(a, b) + zrv2_contact_rank_order(b, a), 1);
+  const zrv2_contact_rank a2{on, 1.0, 0.0, 4}, b2{touch, 1.0, 0.0, 4};
+  EXPECT_EQ(zrv2_contact_rank_order(a2, b2), 0);
+  EXPECT_EQ(zrv2_contact_rank_order(b2, a2), 0);
+}
+
+// Rule 4: a contact on a copy geometry goes after one without; with as many copy ends on both
+// sides the first stays first and no later rule is asked (here the level, which favours b).
+TEST_F(ContactOrderTest, FewerCopyEndsGoFirstAndEqualCountsEndTheComparison) {
+  const Node p = point(0, 0), l = line(0, 0, 1, 0), q = point(5, 0), m = line(5, 0, 0, 1), r = point(9, 0);
+  const Node n = line(9, 0, 1, 1);
+  ZRV2_d_node* const plain = join(ZRV_COINCIDENT, q, m);
+  ready();
+  const auto copy_of = [&](const Node& source) {
+    return new ZRV2_copy_g_node(source.node, source.node->geometry_object(), &root()->unknown_list, kGKindPoint,
+                                source.node->global_data, source.node->context, 1, 1, 0, 0);
+  };
+  ZRV2_g_node* const copy_p = copy_of(p);
+  ZRV2_g_node* const copy_r = copy_of(r);
+  ASSERT_EQ(copy_p->is_copy_g_node(), 1);
+  ZRV2_d_node* const on_copy =
+      copy_p->new_constraint(l.node, COINCIDENT, &root()->internal_d_list, nullptr, 1, nullptr);
+  ZRV2_d_node* const on_copy2 =
+      copy_r->new_constraint(n.node, COINCIDENT, &root()->internal_d_list, nullptr, 1, nullptr);
+  ASSERT_TRUE(on_copy != nullptr && on_copy2 != nullptr);
+  ASSERT_EQ(zrv2_copy_end_count(on_copy), 1);
+  ASSERT_EQ(zrv2_copy_end_count(plain), 0);
+  // b without copy ends goes first, though its level is worse.
+  EXPECT_EQ(zrv2_contact_rank_order({on_copy, 1.0, 0.0, 0}, {plain, 5.0, 0.0, 0}), 1);
+  EXPECT_EQ(zrv2_contact_rank_order({plain, 5.0, 0.0, 0}, {on_copy, 1.0, 0.0, 0}), 0);
+  // One copy end each: a stays first, whatever the levels say.
+  EXPECT_EQ(zrv2_contact_rank_order({on_copy, 5.0, 0.0, 0}, {on_copy2, 1.0, 0.0, 0}), 0);
+  EXPECT_EQ(zrv2_contact_rank_order({on_copy2, 5.0, 0.0, 0}, {on_copy, 1.0, 0.0, 0}), 0);
+}
+
+}  // namespace
