@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "nodes/constraints/equal_d_node.h"
 #include "prune/circle_tangent_redundancy_rules.h"
@@ -102,6 +103,28 @@ TEST_P(MirroredTangentDistanceTest, MirroredMemberOnTheSameSideGoes) {
   EXPECT_EQ(gone, same_side);
 }
 INSTANTIATE_TEST_SUITE_P(Side, MirroredTangentDistanceTest, ::testing::Bool());
+
+// Sides of the line through Z's centre square to the line of centres (X about (0, 0), Z about
+// (4, 0), B at (6, 1)): a point beyond Z's centre is on B's side, one short of it is not, and one on
+// that line (a product of exactly 0) is on neither.
+TEST_F(CircleTangentRedundancyTest, PointsSameSideOfTheNormalThroughTheSecondCentre) {
+  const Node x = circle(0, 0, 2);
+  const Node z = circle(4, 0, 1);
+  const Node b = point(6, 1);
+  const struct {
+    double px, py;
+    int same;
+  } cases[] = {{5, -1, 1}, {3, 2, 0}, {4, 3, 0}};
+  std::vector<Node> ps;
+  for (const auto& c : cases) ps.push_back(point(c.px, c.py));
+  set_up();
+  for (std::size_t i = 0; i < ps.size(); ++i) {
+    EXPECT_EQ(zrv2_points_same_side(x.node, z.node, b.node, ps[i].node), cases[i].same) << i;
+    EXPECT_EQ(zrv2_points_same_side(x.node, z.node, ps[i].node, b.node), cases[i].same) << i;
+  }
+  // Concentric circles have no line of centres.
+  EXPECT_EQ(zrv2_points_same_side(x.node, x.node, b.node, ps[0].node), 0);
+}
 
 // L (y = -2) touches X at A (0, -2); B (0, -5) on the normal through c0, |AB| a member; m through B
 // parallel to L carries H (4, -5); E (4, -2) on L, |HE| in AB's group; the circle I touches L at E
