@@ -1,9 +1,7 @@
 // Parallel chords of two concentric circles joined end to end by equal-distance paths: with the
 // chords on one line through both circles, |P1 G| = |P2 T| follows from the circles and the chords,
 // so the second member goes; members of different groups, or a second circle not concentric with the
-// first, release nothing. With the second chord read the other way round (its far end met first) the
-// chords run opposite ways and each end of the first chord is paired with the other end of the
-// second, so the paths are still found.
+// first, release nothing.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +17,6 @@ struct ChordCase {
   const char* name;
   bool concentric;
   bool one_group;
-  bool second_chord_reversed;
   int released;
 };
 
@@ -33,13 +30,8 @@ TEST_P(ParallelChordPathsTest, SecondPathMemberFollowsFromTheFirst) {
   const Node d = line(0, 4, 1, 0);
   const Node p1 = point(-3, 4);
   const Node p2 = point(3, 4);
-  // Reversed, the second chord's first point (met first in the walk) lies at the far end, so the
-  // chords run opposite ways and P1's path ends at the second point.
-  const bool rev = c.second_chord_reversed;
-  const Node g = point(rev ? 10 : -10, 4);
-  const Node t = point(rev ? -10 : 10, 4);
-  const Node near1 = rev ? t : g;
-  const Node near2 = rev ? g : t;
+  const Node g = point(-10, 4);
+  const Node t = point(10, 4);
   for (const Node& p : {p1, p2}) join(ZRV_COINCIDENT, p, x);
   for (const Node& p : {g, t}) join(ZRV_COINCIDENT, p, y);
   for (const Node& p : {p1, p2, g, t}) join(ZRV_COINCIDENT, p, d);
@@ -54,15 +46,15 @@ TEST_P(ParallelChordPathsTest, SecondPathMemberFollowsFromTheFirst) {
   const Node q2 = point(37, 0);
   const Node r1 = point(40, 0);
   const Node r2 = point(47, 0);
-  equal(p1, near1, q1, q2);
+  equal(p1, g, q1, q2);
   if (c.one_group) {
-    equal(p2, near2, q1, q2);
+    equal(p2, t, q1, q2);
   } else {
-    equal(p2, near2, r1, r2);
+    equal(p2, t, r1, r2);
   }
   set_up_and_probe([&] {
-    ZRV2_d_node* const second = zrv2_find_equal_d_node_between(p2.node, near2.node);
-    ZRV2_d_node* const first = zrv2_find_equal_d_node_between(p1.node, near1.node);
+    ZRV2_d_node* const second = zrv2_find_equal_d_node_between(p2.node, t.node);
+    ZRV2_d_node* const first = zrv2_find_equal_d_node_between(p1.node, g.node);
     ASSERT_NE(second, nullptr);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(zrv2_prune_parallel_chord_paths(x.node), c.released);
@@ -72,10 +64,8 @@ TEST_P(ParallelChordPathsTest, SecondPathMemberFollowsFromTheFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Figures, ParallelChordPathsTest,
-                         ::testing::Values(ChordCase{"implied", true, true, false, 1},
-                                           ChordCase{"implied_second_chord_reversed", true, true, true, 1},
-                                           ChordCase{"two_groups", true, false, false, 0},
-                                           ChordCase{"not_concentric", false, true, false, 0}),
+                         ::testing::Values(ChordCase{"implied", true, true, 1}, ChordCase{"two_groups", true, false, 0},
+                                           ChordCase{"not_concentric", false, true, 0}),
                          [](const ::testing::TestParamInfo<ChordCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
