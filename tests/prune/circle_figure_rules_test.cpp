@@ -391,11 +391,18 @@ INSTANTIATE_TEST_SUITE_P(Grouping, ConcentricGapPointTest, ::testing::Bool());
 // B is X's centre; A and O lie on X; |AE| = |AB| and |OV| = |BO| with B on the lines AE and OV: E
 // and V are both two radii from B, so E lies on the circle D through V concentric with X (or V on
 // the one through E). When the circle through V is not concentric with X (a second circle D2 through
-// V and E), nothing follows.
-class DoubleRadiusTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+// V and E), nothing follows. With D of fixed radius the system has one CIRCLE only and the rule
+// stays out, in either mode.
+struct DoubleRadiusCase {
+  const char* name;
+  bool concentric_circle;
+  bool d_fixed_radius;
+};
+class DoubleRadiusTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<DoubleRadiusCase> {};
 
 TEST_P(DoubleRadiusTest, PointAtTwiceTheRadiusLiesOnTheConcentricCircle) {
-  const bool concentric_circle = GetParam();
+  const bool concentric_circle = GetParam().concentric_circle;
+  const bool fixed_radius = GetParam().d_fixed_radius;
   const Node x = circle(0, 0, 2, true);
   const Node bc = point(0, 0);
   const Node a = point(2, 0.05);
@@ -425,6 +432,17 @@ TEST_P(DoubleRadiusTest, PointAtTwiceTheRadiusLiesOnTheConcentricCircle) {
   join(ZRV_PARALLEL, g, line(5, 5, 1, 0, true));
   equal(a, e, a, bc);
   equal(o, v, bc, o);
+  if (fixed_radius) {
+    d.node->geometry_object()->set_kind(kGKindFixedRadiusCircle);
+    set_up_and_probe([&] {
+      EXPECT_EQ(zrv2_prune_double_radius_points(x.node, &root()->internal_d_list), 0);
+      EXPECT_EQ(zrv2_prune_double_radius_points(x.node, nullptr), 0);
+      EXPECT_EQ(zrv2_prune_double_radius_points_pruning(x.node), 0);
+      EXPECT_FALSE(released(e_on));
+      EXPECT_FALSE(released(v_on));
+    });
+    return;
+  }
   set_up_and_probe([&] {
     EXPECT_EQ(zrv2_prune_double_radius_points(x.node, nullptr), concentric_circle ? 1 : 0);
     // The figure reads both ways (A with E, or O with V): one of the two coincidences with D goes.
@@ -444,7 +462,11 @@ TEST_P(DoubleRadiusTest, PointAtTwiceTheRadiusLiesOnTheConcentricCircle) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ConcentricOrNot, DoubleRadiusTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Cases, DoubleRadiusTest,
+                         ::testing::Values(DoubleRadiusCase{"concentric", true, false},
+                                           DoubleRadiusCase{"not_concentric", false, false},
+                                           DoubleRadiusCase{"one_circle_and_a_fixed_radius_one", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // In linking mode the missing collinearity through the centre is added, once.
 TEST_F(CircleFigureRulesTest, DoubleRadiusLinkingAddsTheMissingLineThroughTheCentre) {
