@@ -41,11 +41,12 @@ const auto kTangentFigureName = [](const ::testing::TestParamInfo<TangentFigureC
 // X (radius 2) about c0; A (2, 0) on X and on r, the line from c0 through A; AB upright (square to
 // r) with B (2, 4), BH square to AB with H (-2, 4), |AB| = |BH|; O of X's radius through H touches r,
 // and the line w from O's centre (-2, 2) through H, square to r, touches X: that tangency follows and
-// goes. Without w held square to r it stays.
-using SquareCornerTangencyTest = CircleTangentRedundancyTest;
+// goes. Without w held square to r it stays; with O of fixed radius the system has one CIRCLE only
+// and the rule stays out.
+using SquareCornerTangencyTest = TangentFigureCaseTest;
 
 TEST_P(SquareCornerTangencyTest, TangencyOfTheLineThroughTheSecondCentreGoes) {
-  const bool square = GetParam();
+  const bool square = GetParam().holds;
   const Node x = circle(0, 0, 2);
   const Node c0 = point(0.05, 0);
   const Node a = point(2, 0.05);
@@ -70,6 +71,7 @@ TEST_P(SquareCornerTangencyTest, TangencyOfTheLineThroughTheSecondCentreGoes) {
   join(ZRV_PERPENDICULAR, bh, t);
   if (square) join(ZRV_PERPENDICULAR, w, r);
   equal(a, b, b, hh);
+  take_as_fixed_radius(o);
   int count = -1;
   bool gone = false;
   set_up_and_probe([&] {
@@ -78,10 +80,10 @@ TEST_P(SquareCornerTangencyTest, TangencyOfTheLineThroughTheSecondCentreGoes) {
     count = zrv2_prune_square_corner_tangency(x.node, links);
     gone = released(w_touches_x);
   });
-  EXPECT_EQ(count, square ? 1 : 0);
-  EXPECT_EQ(gone, square);
+  EXPECT_EQ(count, expected() ? 1 : 0);
+  EXPECT_EQ(gone, expected());
 }
-INSTANTIATE_TEST_SUITE_P(Square, SquareCornerTangencyTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Square, SquareCornerTangencyTest, kTangentFigureCases, kTangentFigureName);
 
 // L (y = -2) touches X (radius 2) at A (0, -2); B (3, -2) on L, |AB| a member; Z through B centred
 // on the centre line y = 0 (parallel to L through c0); P on Z and on D (y = 2, touching X, parallel
@@ -238,10 +240,11 @@ INSTANTIATE_TEST_SUITE_P(Square, CentreOnTangentLineTest, ::testing::Bool());
 // from E on V a chain E-K-S2-Z of the same groups, EK square to RS and touching V, K-S2 parallel to
 // QR, Z on X, S2-Z square to PQ and touching X: the chain turned about, so its last member S2-Z goes.
 // With S2-Z not held square to PQ it stays. (Only the graph is read; the drawing is rough.)
-using RotatedTangentChainTest = CircleTangentRedundancyTest;
+// With V of fixed radius the system has one CIRCLE only and the rule stays out.
+using RotatedTangentChainTest = TangentFigureCaseTest;
 
 TEST_P(RotatedTangentChainTest, LastMemberOfTheTurnedChainGoes) {
-  const bool square = GetParam();
+  const bool square = GetParam().holds;
   const Node x = circle(0, 0, 1);
   const Node v = circle(6, 0, 1);
   const Node p = point(0, -1), q = point(2, -1), r = point(3, 1), s = point(6, 1);
@@ -267,6 +270,7 @@ TEST_P(RotatedTangentChainTest, LastMemberOfTheTurnedChainGoes) {
   equal(p, q, point(20, 20), point(22, 20));
   equal(q, r, point(20, 30), point(22.5, 30));
   equal(r, s, point(20, 40), point(23, 40));
+  take_as_fixed_radius(v);
   int count = -1;
   bool gone = false;
   set_up_and_probe([&] {
@@ -277,9 +281,9 @@ TEST_P(RotatedTangentChainTest, LastMemberOfTheTurnedChainGoes) {
     count = zrv2_prune_rotated_tangent_chain(x.node, links);
     gone = released(closing);
   });
-  EXPECT_EQ(count, square ? 1 : 0);
-  EXPECT_EQ(gone, square);
+  EXPECT_EQ(count, expected() ? 1 : 0);
+  EXPECT_EQ(gone, expected());
 }
-INSTANTIATE_TEST_SUITE_P(Square, RotatedTangentChainTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Square, RotatedTangentChainTest, kTangentFigureCases, kTangentFigureName);
 
 }  // namespace
