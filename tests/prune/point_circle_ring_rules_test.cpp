@@ -85,6 +85,56 @@ TEST_P(EqualRingGapsTest, OneGapOfTheSecondPairGoes) {
 }
 INSTANTIATE_TEST_SUITE_P(SecondTangency, EqualRingGapsTest, ::testing::Bool());
 
+// The same rings solved from moved positions, X fixed and B's radius given (2), B and F centred at
+// fixed points of X: every ring lands two from X, B and F touch their rings, and the gap the rule
+// released is met all the same (without the rule the sketch does not solve).
+TEST_F(EqualRingGapsTest, RingsSolveWithTheReleasedGapMet) {
+  const Node x = circle(0, 0, 10, true);
+  const Node a = circle(0.1, 0, 7.6);
+  const Node q = circle(0, 0.1, 12.3);
+  const Node d = circle(-0.1, 0, 11.8);
+  const Node l = circle(0, -0.1, 8.3);
+  const Node b = circle(10, 0, 2.2);
+  const Node f = circle(-10, 0, 1.9);
+  const Node cb = point(10, 0, true);
+  const Node cf = point(-10, 0, true);
+  for (const Node& ring : {a, q, d, l}) join(ZRV_CONCENTRIC, ring, x);
+  join(ZRV_CONCENTRIC, cb, b);
+  join(ZRV_CONCENTRIC, cf, f);
+  join(ZRV_COINCIDENT, cb, x);
+  join(ZRV_COINCIDENT, cf, x);
+  join(ZRV_TANGENT, b, a);
+  join(ZRV_TANGENT, b, q);
+  join(ZRV_TANGENT, f, d);
+  join(ZRV_TANGENT, f, l);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 2.0, b.owner), b.node), nullptr);
+  equal(x, a, x, l);
+  equal(x, q, x, d);
+  set_up_and_prune();
+  // The tail takes the second equality out as implied (its members, or one of them).
+  int released_gaps = 0;
+  root()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+    ZRV2_d_node* const m = v->as_d_node();
+    if (m == nullptr || m->kind != DISTANCE || !zrv2_is_equal_distance_member(m) || !released(m)) return;
+    for (const Node& ring : {a, q, d, l})
+      if ((m->first_end_node() == x.node && m->second_end_node() == ring.node) ||
+          (m->first_end_node() == ring.node && m->second_end_node() == x.node))
+        ++released_gaps;
+  });
+  EXPECT_GE(released_gaps, 1);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  for (const Node& ring : {a, q, d, l}) {
+    EXPECT_NEAR(ring.owner->x, 0.0, 1e-6);
+    EXPECT_NEAR(ring.owner->y, 0.0, 1e-6);
+    EXPECT_NEAR(std::fabs(ring.owner->radius - 10.0), 2.0, 1e-6);
+  }
+  EXPECT_NEAR(a.owner->radius, 8.0, 1e-6);
+  EXPECT_NEAR(l.owner->radius, 8.0, 1e-6);
+  EXPECT_NEAR(q.owner->radius, 12.0, 1e-6);
+  EXPECT_NEAR(d.owner->radius, 12.0, 1e-6);
+  EXPECT_NEAR(f.owner->radius, 2.0, 1e-6);
+}
+
 // X (radius 5, centre c0) touches Y (radius 2.5, centre cY) and the line l2 (y = 5); Y touches l1
 // (y = 0) through c0; cY lies on Z, concentric with X at the gap 2.5, and on w (y = 2.5), as far from
 // l2 as Y's radius: cY on Z follows. With l2-w in a group of its own it stays.
