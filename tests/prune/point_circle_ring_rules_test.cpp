@@ -167,6 +167,46 @@ TEST_P(TangentCircleCentreTrackTest, CentreOnTheConcentricTrackGoes) {
 }
 INSTANTIATE_TEST_SUITE_P(Grouping, TangentCircleCentreTrackTest, ::testing::Bool());
 
+// The same figure solved from moved positions through the interface: X fixed, l1 held level by a
+// fixed line, w parallel to l1, Y, Z and the lines drawn off their places. Ten freedoms (Y and its
+// centre 3, Z 1, three lines 6) against ten equations once cY on Z goes (three tangencies, two
+// parallels and the level, c0 on l1, cY on w, two equalities of the group): Y's radius lands at 2.5,
+// its centre 7.5 from X's, on Z.
+// Disabled: solved with Y as one cluster, w and the group's common value are given up as not consistent.
+TEST_F(TangentCircleCentreTrackTest, DISABLED_FigureSolvesWithTheTrackReleased) {
+  const double cx = std::sqrt(7.5 * 7.5 - 2.5 * 2.5);
+  const Node x = circle(0, 0, 5, true);
+  const Node c0 = point(0, 0);
+  const Node y = circle(cx + 0.3, 2.2, 2.8);
+  const Node cy = point(cx + 0.3, 2.2);
+  const Node z = circle(0, 0, 7.9);
+  const Node h0 = line(0, -20, 1, 0, true);
+  const Node l1 = line(0, 0.2, 1, 0.03);
+  const Node l2 = line(0, 5.3, 1, -0.02);
+  const Node w = line(0, 2.1, 1, 0.04);
+  join(ZRV_CONCENTRIC, c0, x);
+  join(ZRV_CONCENTRIC, cy, y);
+  join(ZRV_CONCENTRIC, z, x);
+  join(ZRV_TANGENT, x, y);
+  join(ZRV_TANGENT, y, l1);
+  join(ZRV_TANGENT, x, l2);
+  join(ZRV_PARALLEL, l1, h0);
+  join(ZRV_PARALLEL, l2, l1);
+  join(ZRV_PARALLEL, w, l1);
+  join(ZRV_COINCIDENT, c0, l1);
+  join(ZRV_COINCIDENT, cy, w);
+  join(ZRV_COINCIDENT, cy, z);
+  equal(cy, y, x, z);
+  equal(cy, y, l2, w);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  const auto& yg = *y.owner;
+  EXPECT_NEAR(yg.radius, 2.5, 1e-6);
+  EXPECT_NEAR(std::hypot(yg.x, yg.y), 7.5, 1e-6);
+  EXPECT_NEAR(std::hypot(cy.owner->x, cy.owner->y), z.owner->radius, 1e-6);
+  EXPECT_NEAR(z.owner->radius, 7.5, 1e-6);
+  EXPECT_NEAR(std::fabs(yg.y), 2.5, 1e-6);
+}
+
 // A, B, H, F, J on X at 210, 150, 90, 30 and -30 degrees: four equal chords in one group, AB and FJ
 // upright (FJ held parallel to AB), D touching X square to AB: H, the middle of the chain, is the
 // touching point, so H on D goes. Without FJ held parallel to AB it stays.
