@@ -126,30 +126,47 @@ TEST_F(EqualRingGapsTest, RingsSolveWithTheReleasedGapMet) {
 // X (radius 5, centre c0) touches Y (radius 2.5, centre cY) and the line l2 (y = 5); Y touches l1
 // (y = 0) through c0; cY lies on Z, concentric with X at the gap 2.5, and on w (y = 2.5), as far from
 // l2 as Y's radius: cY on Z follows. With l2-w in a group of its own it stays.
-using TangentCircleCentreTrackTest = PointCircleRingRulesTest;
+class TangentCircleCentreTrackTest : public PointCircleRingRulesTest {
+ protected:
+  struct Track {
+    Node x, y, cy, z, l2, w;
+    ZRV2_d_node* cy_on_z;
+  };
+  // The figure with cY-Y equal to X-Z; for a solve X is fixed, l1 held level by a fixed line, w kept
+  // parallel to l1, and Y, Z and the lines drawn off their places.
+  Track track(bool for_solve) {
+    const double m = for_solve ? 1.0 : 0.0;
+    const double cx = std::sqrt(7.5 * 7.5 - 2.5 * 2.5);
+    const Node x = circle(0, 0, 5, for_solve);
+    const Node c0 = point(0.1 * (1 - m), 0);
+    const Node y = circle(cx + 0.3 * m, 2.5 - 0.3 * m, 2.5 + 0.3 * m);
+    const Node cy = point(cx + 0.1 + 0.2 * m, 2.5 - 0.3 * m);
+    const Node z = circle(0, 0.1 * (1 - m), 7.5 + 0.4 * m);
+    const Node l1 = line(0, 0.2 * m, 1, 0.01 + 0.02 * m);
+    const Node l2 = line(0, 5 + 0.3 * m, 1, -0.01 - 0.01 * m);
+    const Node w = line(0, 2.5 - 0.4 * m, 1, 0.02 + 0.02 * m);
+    join(ZRV_CONCENTRIC, c0, x);
+    join(ZRV_CONCENTRIC, cy, y);
+    join(ZRV_CONCENTRIC, z, x);
+    join(ZRV_TANGENT, x, y);
+    join(ZRV_TANGENT, y, l1);
+    join(ZRV_TANGENT, x, l2);
+    join(ZRV_PARALLEL, l2, l1);
+    join(ZRV_COINCIDENT, c0, l1);
+    join(ZRV_COINCIDENT, cy, w);
+    if (for_solve) {
+      join(ZRV_PARALLEL, l1, line(0, -20, 1, 0, true));
+      join(ZRV_PARALLEL, w, l1);
+    }
+    ZRV2_d_node* const cy_on_z = join(ZRV_COINCIDENT, cy, z);
+    equal(cy, y, x, z);
+    return {x, y, cy, z, l2, w, cy_on_z};
+  }
+};
 
 TEST_P(TangentCircleCentreTrackTest, CentreOnTheConcentricTrackGoes) {
   const bool grouped = GetParam();
-  const double cx = std::sqrt(7.5 * 7.5 - 2.5 * 2.5);
-  const Node x = circle(0, 0, 5);
-  const Node c0 = point(0.1, 0);
-  const Node y = circle(cx, 2.5, 2.5);
-  const Node cy = point(cx + 0.1, 2.5);
-  const Node z = circle(0, 0.1, 7.5);
-  const Node l1 = line(0, 0, 1, 0.01);
-  const Node l2 = line(0, 5, 1, -0.01);
-  const Node w = line(0, 2.5, 1, 0.02);
-  join(ZRV_CONCENTRIC, c0, x);
-  join(ZRV_CONCENTRIC, cy, y);
-  join(ZRV_CONCENTRIC, z, x);
-  join(ZRV_TANGENT, x, y);
-  join(ZRV_TANGENT, y, l1);
-  join(ZRV_TANGENT, x, l2);
-  join(ZRV_PARALLEL, l2, l1);
-  join(ZRV_COINCIDENT, c0, l1);
-  join(ZRV_COINCIDENT, cy, w);
-  ZRV2_d_node* const cy_on_z = join(ZRV_COINCIDENT, cy, z);
-  equal(cy, y, x, z);
+  const auto [x, y, cy, z, l2, w, cy_on_z] = track(false);
   if (grouped) {
     equal(cy, y, l2, w);
   } else {
@@ -172,31 +189,9 @@ INSTANTIATE_TEST_SUITE_P(Grouping, TangentCircleCentreTrackTest, ::testing::Bool
 // centre 3, Z 1, three lines 6) against ten equations once cY on Z goes (three tangencies, two
 // parallels and the level, c0 on l1, cY on w, two equalities of the group): Y's radius lands at 2.5,
 // its centre 7.5 from X's, on Z.
-// Disabled: solved with Y as one cluster, w and the group's common value are given up as not consistent.
+// Disabled: left as drawn, the second plain pass giving w and the group's common value up as not consistent.
 TEST_F(TangentCircleCentreTrackTest, DISABLED_FigureSolvesWithTheTrackReleased) {
-  const double cx = std::sqrt(7.5 * 7.5 - 2.5 * 2.5);
-  const Node x = circle(0, 0, 5, true);
-  const Node c0 = point(0, 0);
-  const Node y = circle(cx + 0.3, 2.2, 2.8);
-  const Node cy = point(cx + 0.3, 2.2);
-  const Node z = circle(0, 0, 7.9);
-  const Node h0 = line(0, -20, 1, 0, true);
-  const Node l1 = line(0, 0.2, 1, 0.03);
-  const Node l2 = line(0, 5.3, 1, -0.02);
-  const Node w = line(0, 2.1, 1, 0.04);
-  join(ZRV_CONCENTRIC, c0, x);
-  join(ZRV_CONCENTRIC, cy, y);
-  join(ZRV_CONCENTRIC, z, x);
-  join(ZRV_TANGENT, x, y);
-  join(ZRV_TANGENT, y, l1);
-  join(ZRV_TANGENT, x, l2);
-  join(ZRV_PARALLEL, l1, h0);
-  join(ZRV_PARALLEL, l2, l1);
-  join(ZRV_PARALLEL, w, l1);
-  join(ZRV_COINCIDENT, c0, l1);
-  join(ZRV_COINCIDENT, cy, w);
-  join(ZRV_COINCIDENT, cy, z);
-  equal(cy, y, x, z);
+  const auto [x, y, cy, z, l2, w, cy_on_z] = track(true);
   equal(cy, y, l2, w);
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   const auto& yg = *y.owner;
