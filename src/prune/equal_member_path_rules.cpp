@@ -208,7 +208,9 @@ int zrv2_prune_concentric_gap_point(ZRV2_h_node* end) {
       if (!is_line(l2) || number_of(k2.d) != group) continue;
       for (const Link& kp : links_of(l2, COINCIDENT)) {
         ZRV2_g_node* const p = kp.far;
-        if (!is_point(p) || !lies_on(p, y2)) continue;
+        // The incidence of P with Y2 is the premise the mirror walk leaves alone.
+        ZRV2_d_node* p_on_y2 = nullptr;
+        if (!is_point(p) || p->find_coincident_constraint(y2, &p_on_y2, nullptr) == 0) continue;
         const Links at_p = links_of(p, COINCIDENT);
         if (at_p.size() < 3) continue;
         for (const Link& kmm : at_p) {
@@ -232,7 +234,7 @@ int zrv2_prune_concentric_gap_point(ZRV2_h_node* end) {
                 ZRV2_d_node* const qm = zrv2_find_equal_d_node_between(l1, nn);
                 if (qm == nullptr || number_of(qm) != number_of(k)) continue;
                 count += release(ks.d);
-                zrv2_mirror_prune_same_kind_at(ks.d, zrv2_fig::context_of(ks.d), kp.d, nullptr);
+                zrv2_mirror_prune_same_kind_at(ks.d, zrv2_fig::context_of(ks.d), p_on_y2, nullptr);
                 break;
               }
             }

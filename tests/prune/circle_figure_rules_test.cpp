@@ -15,6 +15,7 @@
 #include "prune/equal_circle_slide_rules.h"
 #include "prune/equal_distance_fixture.h"
 #include "prune/equal_member_figure_rules.h"
+#include "prune/figure_rule_steps.h"
 #include "prune/point_circle_ring_rules.h"
 
 namespace {
@@ -109,11 +110,13 @@ INSTANTIATE_TEST_SUITE_P(WidthDimensioned, EqualHexagonTest, ::testing::Bool());
 // The rule itself on the hexagon P, Q, S, U, T, R (sides 2, n at 60 and k at 80 degrees): the
 // member of TU goes; with the line TU held parallel to the line PQ the member at the far end of the
 // side read last goes as well (SU or RT, after which end of PQ the member starts from); an
-// application distance between n and e blocks both.
+// application distance between n and e blocks both. A member already released earlier in the walk
+// (its first end link inactive) starts nothing.
 struct HexagonSideCase {
   const char* name;
   bool tu_parallel_to_pq;
   bool width_dimensioned;
+  bool side_already_released;
   int released;
 };
 class EqualHexagonSideTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<HexagonSideCase> {};
@@ -155,6 +158,9 @@ TEST_P(EqualHexagonSideTest, LastSideGoesAndItsNeighbourWhereTuRunsAlongPq) {
     ZRV2_d_node* const su = zrv2_find_equal_d_node_between(s.node, u.node);
     ZRV2_d_node* const rt = zrv2_find_equal_d_node_between(r.node, t.node);
     ASSERT_TRUE(side && tu && su && rt);
+    if (c.side_already_released) {
+      ASSERT_EQ(side->release_with_status(PRUNED), 1);
+    }
     count = zrv2_prune_equal_hexagon_side(side);
     last_side_gone = released(tu);
     far_sides_gone = (released(su) ? 1 : 0) + (released(rt) ? 1 : 0);
@@ -164,9 +170,10 @@ TEST_P(EqualHexagonSideTest, LastSideGoesAndItsNeighbourWhereTuRunsAlongPq) {
   EXPECT_EQ(far_sides_gone, c.released > 1 ? 1 : 0);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, EqualHexagonSideTest,
-                         ::testing::Values(HexagonSideCase{"last_side", false, false, 1},
-                                           HexagonSideCase{"tu_along_pq", true, false, 2},
-                                           HexagonSideCase{"width_dimensioned", true, true, 0}),
+                         ::testing::Values(HexagonSideCase{"last_side", false, false, false, 1},
+                                           HexagonSideCase{"tu_along_pq", true, false, false, 2},
+                                           HexagonSideCase{"width_dimensioned", true, true, false, 0},
+                                           HexagonSideCase{"side_already_released", true, false, true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CircleFigureRulesTest, MemberRulesIgnoreMissingAndForeignInput) {
@@ -217,6 +224,29 @@ TEST_F(CircleFigureRulesTest, ParallelPathFollowsParallelsAndEnds) {
   ZRV2_flag none(&full);
   EXPECT_EQ(zrv2_parallel_path_reaches(m.node, h.node, l.node, none), 0);
 }
+
+// The path also crosses a symmetry: m mirrored onto h about an axis reaches h when the axis stands
+// square to the reference line l (a mirror across such an axis keeps a direction along l), and not
+// when the axis runs along l.
+class ParallelPathSymmetryTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ParallelPathSymmetryTest, MirrorAcrossAnAxisSquareToTheReferenceLine) {
+  const bool square = GetParam();
+  const Node m = line(0, 0, 1, 0.2);
+  const Node hh = line(10, 0, 1, -0.2);
+  const Node axis = line(5, 0, 0, 1, true);
+  const Node l = line(0, 3, 1, 0.01);
+  mirror(m, hh, axis);
+  join(square ? ZRV_PERPENDICULAR : ZRV_PARALLEL, l, axis);
+  int reached = -1;
+  set_up_stars_and_probe([&] {
+    ASSERT_FALSE(zrv2_fig::same(m.node, hh.node));
+    ZRV2_auto_reset_flag visit(m.node);
+    reached = zrv2_parallel_path_reaches(m.node, hh.node, l.node, visit);
+  });
+  EXPECT_EQ(reached, square ? 1 : 0);
+}
+INSTANTIATE_TEST_SUITE_P(AxisSquareToL, ParallelPathSymmetryTest, ::testing::Bool());
 
 // ---- parallelogram read from one member ----
 
@@ -361,11 +391,18 @@ INSTANTIATE_TEST_SUITE_P(Grouping, ConcentricGapPointTest, ::testing::Bool());
 // B is X's centre; A and O lie on X; |AE| = |AB| and |OV| = |BO| with B on the lines AE and OV: E
 // and V are both two radii from B, so E lies on the circle D through V concentric with X (or V on
 // the one through E). When the circle through V is not concentric with X (a second circle D2 through
-// V and E), nothing follows.
-class DoubleRadiusTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+// V and E), nothing follows. With D of fixed radius the system has one CIRCLE only and the rule
+// stays out, in either mode.
+struct DoubleRadiusCase {
+  const char* name;
+  bool concentric_circle;
+  bool d_fixed_radius;
+};
+class DoubleRadiusTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<DoubleRadiusCase> {};
 
 TEST_P(DoubleRadiusTest, PointAtTwiceTheRadiusLiesOnTheConcentricCircle) {
-  const bool concentric_circle = GetParam();
+  const bool concentric_circle = GetParam().concentric_circle;
+  const bool fixed_radius = GetParam().d_fixed_radius;
   const Node x = circle(0, 0, 2, true);
   const Node bc = point(0, 0);
   const Node a = point(2, 0.05);
@@ -395,6 +432,17 @@ TEST_P(DoubleRadiusTest, PointAtTwiceTheRadiusLiesOnTheConcentricCircle) {
   join(ZRV_PARALLEL, g, line(5, 5, 1, 0, true));
   equal(a, e, a, bc);
   equal(o, v, bc, o);
+  if (fixed_radius) {
+    d.node->geometry_object()->set_kind(kGKindFixedRadiusCircle);
+    set_up_and_probe([&] {
+      EXPECT_EQ(zrv2_prune_double_radius_points(x.node, &root()->internal_d_list), 0);
+      EXPECT_EQ(zrv2_prune_double_radius_points(x.node, nullptr), 0);
+      EXPECT_EQ(zrv2_prune_double_radius_points_pruning(x.node), 0);
+      EXPECT_FALSE(released(e_on));
+      EXPECT_FALSE(released(v_on));
+    });
+    return;
+  }
   set_up_and_probe([&] {
     EXPECT_EQ(zrv2_prune_double_radius_points(x.node, nullptr), concentric_circle ? 1 : 0);
     // The figure reads both ways (A with E, or O with V): one of the two coincidences with D goes.
@@ -414,7 +462,11 @@ TEST_P(DoubleRadiusTest, PointAtTwiceTheRadiusLiesOnTheConcentricCircle) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ConcentricOrNot, DoubleRadiusTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Cases, DoubleRadiusTest,
+                         ::testing::Values(DoubleRadiusCase{"concentric", true, false},
+                                           DoubleRadiusCase{"not_concentric", false, false},
+                                           DoubleRadiusCase{"one_circle_and_a_fixed_radius_one", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // In linking mode the missing collinearity through the centre is added, once.
 TEST_F(CircleFigureRulesTest, DoubleRadiusLinkingAddsTheMissingLineThroughTheCentre) {
@@ -554,11 +606,18 @@ TEST_F(CircleFigureRulesTest, DiametralTangentPointsNeedTwoParallelTangents) {
 // back along EG parallel to t by |EG| = |AB| to G, the touching point of N (X's radius) with L. X's
 // tangent R and N's tangent V, both parallel to v, are then one line: linking joins them, the tail
 // releases G on N, and the sketch solves with G on N. With N on the far side of L (touching points on
-// opposite sides of the line of centres) the lines are not joined and nothing is released.
-class SlidCircleTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+// opposite sides of the line of centres) the lines are not joined and nothing is released; nor when
+// N's radius is not held equal to X's.
+struct SlidCircleCase {
+  const char* name;
+  bool same_side;
+  bool equal_radius;
+};
+class SlidCircleTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<SlidCircleCase> {};
 
 TEST_P(SlidCircleTest, TangentsOfASlidEqualCircleAreOneLine) {
-  const bool same_side = GetParam();
+  const bool same_side = GetParam().same_side;
+  const bool linked = same_side && GetParam().equal_radius;
   const Node x = circle(0, 0, 2, true);
   const Node a = point(0.05, -2);
   const Node b = point(3.1, -2.05);
@@ -580,16 +639,16 @@ TEST_P(SlidCircleTest, TangentsOfASlidEqualCircleAreOneLine) {
   join(ZRV_PARALLEL, vv, v);
   join(ZRV_TANGENT, n, l);
   join(ZRV_TANGENT, n, vv);
-  join(ZRV_EQUAL_RADIUS, x, n);
+  if (GetParam().equal_radius) join(ZRV_EQUAL_RADIUS, x, n);
   join(ZRV_DISTANCE, a, b, 3.0);
   join(ZRV_DISTANCE, b, e, 6.0);
   join(ZRV_PARALLEL, t, line(5, 5, 1, 0, true));
   ZRV2_d_node* const g_on = join(ZRV_COINCIDENT, g, n);
   equal(a, b, e, g);
   set_up_and_prune();
-  EXPECT_EQ(added_between(COINCIDENT, r, vv), same_side ? 1 : 0);
-  EXPECT_EQ(released(g_on), same_side);
-  if (!same_side) return;
+  EXPECT_EQ(added_between(COINCIDENT, r, vv), linked ? 1 : 0);
+  EXPECT_EQ(released(g_on), linked);
+  if (!linked) return;
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   EXPECT_NEAR(from_centre(g.owner, n.owner), 2.0, kTol);
   EXPECT_NEAR(n.owner->radius, 2.0, kTol);
@@ -598,7 +657,11 @@ TEST_P(SlidCircleTest, TangentsOfASlidEqualCircleAreOneLine) {
   EXPECT_NEAR(std::fabs(n.owner->x - r.owner->x), 2.0, kTol);
 }
 
-INSTANTIATE_TEST_SUITE_P(Side, SlidCircleTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Cases, SlidCircleTest,
+                         ::testing::Values(SlidCircleCase{"same_side", true, true},
+                                           SlidCircleCase{"far_side", false, true},
+                                           SlidCircleCase{"other_radius", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The walk in two steps: X (fixed, radius 2) touches t at A; |AB| = 3 and |BK| = 2 along t; J
 // through K square to t; L on J at 6 from K; back along W, parallel to t, by |LN| = |BK| and

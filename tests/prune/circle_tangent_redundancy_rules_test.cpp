@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "nodes/constraints/equal_d_node.h"
 #include "prune/circle_tangent_redundancy_rules.h"
@@ -16,14 +18,35 @@ using zrv_test::EqualDistanceSketch;
 
 class CircleTangentRedundancyTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
 
+// A figure that holds or not, with the circle the rule reads taken as a fixed-radius circle or not.
+struct TangentFigureCase {
+  const char* name;
+  bool holds;
+  bool fixed_radius;
+};
+class TangentFigureCaseTest : public EqualDistanceSketch, public ::testing::WithParamInterface<TangentFigureCase> {
+ protected:
+  void take_as_fixed_radius(Node c) {
+    if (GetParam().fixed_radius) c.node->geometry_object()->set_kind(kGKindFixedRadiusCircle);
+  }
+  bool expected() const { return GetParam().holds && !GetParam().fixed_radius; }
+};
+const auto kTangentFigureCases =
+    ::testing::Values(TangentFigureCase{"holds", true, false}, TangentFigureCase{"premise_missing", false, false},
+                      TangentFigureCase{"fixed_radius_circle", true, true});
+const auto kTangentFigureName = [](const ::testing::TestParamInfo<TangentFigureCase>& info) {
+  return std::string(info.param.name);
+};
+
 // X (radius 2) about c0; A (2, 0) on X and on r, the line from c0 through A; AB upright (square to
 // r) with B (2, 4), BH square to AB with H (-2, 4), |AB| = |BH|; O of X's radius through H touches r,
 // and the line w from O's centre (-2, 2) through H, square to r, touches X: that tangency follows and
-// goes. Without w held square to r it stays.
-using SquareCornerTangencyTest = CircleTangentRedundancyTest;
+// goes. Without w held square to r it stays; with O of fixed radius the system has one CIRCLE only
+// and the rule stays out.
+using SquareCornerTangencyTest = TangentFigureCaseTest;
 
 TEST_P(SquareCornerTangencyTest, TangencyOfTheLineThroughTheSecondCentreGoes) {
-  const bool square = GetParam();
+  const bool square = GetParam().holds;
   const Node x = circle(0, 0, 2);
   const Node c0 = point(0.05, 0);
   const Node a = point(2, 0.05);
@@ -48,6 +71,7 @@ TEST_P(SquareCornerTangencyTest, TangencyOfTheLineThroughTheSecondCentreGoes) {
   join(ZRV_PERPENDICULAR, bh, t);
   if (square) join(ZRV_PERPENDICULAR, w, r);
   equal(a, b, b, hh);
+  take_as_fixed_radius(o);
   int count = -1;
   bool gone = false;
   set_up_and_probe([&] {
@@ -56,19 +80,20 @@ TEST_P(SquareCornerTangencyTest, TangencyOfTheLineThroughTheSecondCentreGoes) {
     count = zrv2_prune_square_corner_tangency(x.node, links);
     gone = released(w_touches_x);
   });
-  EXPECT_EQ(count, square ? 1 : 0);
-  EXPECT_EQ(gone, square);
+  EXPECT_EQ(count, expected() ? 1 : 0);
+  EXPECT_EQ(gone, expected());
 }
-INSTANTIATE_TEST_SUITE_P(Square, SquareCornerTangencyTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Square, SquareCornerTangencyTest, kTangentFigureCases, kTangentFigureName);
 
 // L (y = -2) touches X (radius 2) at A (0, -2); B (3, -2) on L, |AB| a member; Z through B centred
 // on the centre line y = 0 (parallel to L through c0); P on Z and on D (y = 2, touching X, parallel
 // to L), F (0, 2) D's touching point: on B's side of Z's centre P = (3, 2) mirrors B and |FP| = |AB|
-// goes. Taken on the other side, P = (1, 2), nothing follows, even with F-P in the group.
-using MirroredTangentDistanceTest = CircleTangentRedundancyTest;
+// goes. Taken on the other side, P = (1, 2), nothing follows, even with F-P in the group; nor with Z
+// a fixed-radius circle.
+using MirroredTangentDistanceTest = TangentFigureCaseTest;
 
 TEST_P(MirroredTangentDistanceTest, MirroredMemberOnTheSameSideGoes) {
-  const bool same_side = GetParam();
+  const bool same_side = GetParam().holds;
   const Node x = circle(0, 0, 2);
   const Node c0 = point(0.05, 0);
   const Node z = circle(2, 0, std::sqrt(5.0));
@@ -90,6 +115,7 @@ TEST_P(MirroredTangentDistanceTest, MirroredMemberOnTheSameSideGoes) {
   join(ZRV_PARALLEL, centre_line, l);
   join(ZRV_PARALLEL, d, l);
   equal(b, a, f, p);
+  take_as_fixed_radius(z);
   int count = -1;
   bool gone = false;
   set_up_and_probe([&] {
@@ -98,19 +124,41 @@ TEST_P(MirroredTangentDistanceTest, MirroredMemberOnTheSameSideGoes) {
     count = zrv2_prune_mirrored_tangent_distance(x.node);
     gone = released(fp);
   });
-  EXPECT_EQ(count, same_side ? 1 : 0);
-  EXPECT_EQ(gone, same_side);
+  EXPECT_EQ(count, expected() ? 1 : 0);
+  EXPECT_EQ(gone, expected());
 }
-INSTANTIATE_TEST_SUITE_P(Side, MirroredTangentDistanceTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Side, MirroredTangentDistanceTest, kTangentFigureCases, kTangentFigureName);
+
+// Sides of the line through Z's centre square to the line of centres (X about (0, 0), Z about
+// (4, 0), B at (6, 1)): a point beyond Z's centre is on B's side, one short of it is not, and one on
+// that line (a product of exactly 0) is on neither.
+TEST_F(CircleTangentRedundancyTest, PointsSameSideOfTheNormalThroughTheSecondCentre) {
+  const Node x = circle(0, 0, 2);
+  const Node z = circle(4, 0, 1);
+  const Node b = point(6, 1);
+  const struct {
+    double px, py;
+    int same;
+  } cases[] = {{5, -1, 1}, {3, 2, 0}, {4, 3, 0}};
+  std::vector<Node> ps;
+  for (const auto& c : cases) ps.push_back(point(c.px, c.py));
+  set_up();
+  for (std::size_t i = 0; i < ps.size(); ++i) {
+    EXPECT_EQ(zrv2_points_same_side(x.node, z.node, b.node, ps[i].node), cases[i].same) << i;
+    EXPECT_EQ(zrv2_points_same_side(x.node, z.node, ps[i].node, b.node), cases[i].same) << i;
+  }
+  // Concentric circles have no line of centres.
+  EXPECT_EQ(zrv2_points_same_side(x.node, x.node, b.node, ps[0].node), 0);
+}
 
 // L (y = -2) touches X at A (0, -2); B (0, -5) on the normal through c0, |AB| a member; m through B
 // parallel to L carries H (4, -5); E (4, -2) on L, |HE| in AB's group; the circle I touches L at E
 // with its centre J (4, -1) on the normal of L through H: |HE| is the distance of m from L and goes.
-// With the line through H and J not held square to L it stays.
-using EqualNormalOffsetsTest = CircleTangentRedundancyTest;
+// With the line through H and J not held square to L it stays, and with I a fixed-radius circle.
+using EqualNormalOffsetsTest = TangentFigureCaseTest;
 
 TEST_P(EqualNormalOffsetsTest, SecondOffsetAlongTheNormalGoes) {
-  const bool normal = GetParam();
+  const bool normal = GetParam().holds;
   const Node x = circle(0, 0, 2);
   const Node c0 = point(0.05, 0);
   const Node ci = circle(4, -1, 1);
@@ -134,6 +182,7 @@ TEST_P(EqualNormalOffsetsTest, SecondOffsetAlongTheNormalGoes) {
   join(ZRV_PARALLEL, m, l);
   if (normal) join(ZRV_PERPENDICULAR, hn, l);
   equal(a, b, hh, e);
+  take_as_fixed_radius(ci);
   int count = -1;
   bool gone = false;
   set_up_and_probe([&] {
@@ -142,10 +191,10 @@ TEST_P(EqualNormalOffsetsTest, SecondOffsetAlongTheNormalGoes) {
     count = zrv2_prune_equal_normal_offsets(x.node);
     gone = released(he);
   });
-  EXPECT_EQ(count, normal ? 1 : 0);
-  EXPECT_EQ(gone, normal);
+  EXPECT_EQ(count, expected() ? 1 : 0);
+  EXPECT_EQ(gone, expected());
 }
-INSTANTIATE_TEST_SUITE_P(Normal, EqualNormalOffsetsTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Normal, EqualNormalOffsetsTest, kTangentFigureCases, kTangentFigureName);
 
 // X (radius 1 about c0) touches Y (radius 3 about h = (4, 0)); Z about h passes through c0; W
 // (radius 2 about (-2, 0)) through c0 touches Z; V about W's centre lies X's radius beyond W; F (1, 0)
@@ -191,10 +240,11 @@ INSTANTIATE_TEST_SUITE_P(Square, CentreOnTangentLineTest, ::testing::Bool());
 // from E on V a chain E-K-S2-Z of the same groups, EK square to RS and touching V, K-S2 parallel to
 // QR, Z on X, S2-Z square to PQ and touching X: the chain turned about, so its last member S2-Z goes.
 // With S2-Z not held square to PQ it stays. (Only the graph is read; the drawing is rough.)
-using RotatedTangentChainTest = CircleTangentRedundancyTest;
+// With V of fixed radius the system has one CIRCLE only and the rule stays out.
+using RotatedTangentChainTest = TangentFigureCaseTest;
 
 TEST_P(RotatedTangentChainTest, LastMemberOfTheTurnedChainGoes) {
-  const bool square = GetParam();
+  const bool square = GetParam().holds;
   const Node x = circle(0, 0, 1);
   const Node v = circle(6, 0, 1);
   const Node p = point(0, -1), q = point(2, -1), r = point(3, 1), s = point(6, 1);
@@ -220,6 +270,7 @@ TEST_P(RotatedTangentChainTest, LastMemberOfTheTurnedChainGoes) {
   equal(p, q, point(20, 20), point(22, 20));
   equal(q, r, point(20, 30), point(22.5, 30));
   equal(r, s, point(20, 40), point(23, 40));
+  take_as_fixed_radius(v);
   int count = -1;
   bool gone = false;
   set_up_and_probe([&] {
@@ -230,9 +281,9 @@ TEST_P(RotatedTangentChainTest, LastMemberOfTheTurnedChainGoes) {
     count = zrv2_prune_rotated_tangent_chain(x.node, links);
     gone = released(closing);
   });
-  EXPECT_EQ(count, square ? 1 : 0);
-  EXPECT_EQ(gone, square);
+  EXPECT_EQ(count, expected() ? 1 : 0);
+  EXPECT_EQ(gone, expected());
 }
-INSTANTIATE_TEST_SUITE_P(Square, RotatedTangentChainTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Square, RotatedTangentChainTest, kTangentFigureCases, kTangentFigureName);
 
 }  // namespace
