@@ -444,6 +444,37 @@ TEST_F(MidpointStarTest, L45ReplacesAStarThatCannotHelpResolutionByASymmetryAbou
   EXPECT_EQ(d->combined_public_status(D_SOLVED), D_OVER_DEFINED);
 }
 
+// M lies on the ends' common line and answers no method by itself, but Q, held only by its
+// distance from M, can be placed first: the placeability search uses up Q's link at M, M can then be
+// placed, and the star is kept. The search follows a DISTANCE only when the application gave it; a
+// kit-made one leads nowhere and the star is replaced by a symmetry. Links the search deactivated
+// are active again afterwards.
+TEST_F(MidpointStarTest, L45KeepsAStarWhoseCentreTheSearchFindsPlaceable) {
+  for (const bool given : {true, false}) {
+    SCOPED_TRACE(given ? "distance given by the application" : "kit-made distance");
+    ZRV2_g_node* e1 = point(0, 0);
+    ZRV2_g_node* e2 = point(4, 0);
+    ZRV2_g_node* m = point(2, 0);
+    ZRV2_g_node* l = line(0, 0, 1, 0);
+    ZRV2_g_node* q = point(2, 5);
+    same_class({e1}, 1);
+    same_class({e2}, 2);
+    same_class({m}, 3);
+    same_class({l}, 4);
+    same_class({q}, 5);
+    ZRV2_midpoint_d_node* const d = starred(e1, e2, m)->midpoint_constraint();
+    for (ZRV2_g_node* g : {e1, e2, m}) coincident(g, l);
+    ZRV2_d_node* const far = given ? owned(m, q, ZRV_DISTANCE, DISTANCE, 5.0) : kit(m, q, DISTANCE);
+    far->reset_for_evaluation(0);
+    ASSERT_EQ(m->find_resolution_method(), 0);
+    EXPECT_EQ(zrv2_prune_midpoint_star_spokes(&dims, &dimension_system.internal_d_list), given ? 0 : 1);
+    EXPECT_EQ(d->star != nullptr, given);
+    EXPECT_EQ(d->replacing_symmetry != nullptr, !given);
+    EXPECT_TRUE(far->first_link()->is_active());
+    EXPECT_TRUE(far->second_link()->is_active());
+  }
+}
+
 // A line through M perpendicular to the ends' common line is the axis when the ends lie on its two
 // sides; on one side a new axis is made, held perpendicular to the common line.
 TEST_F(MidpointStarTest, L45TakesAPerpendicularLineThroughTheCentreAsAxisOnlyBetweenTheEnds) {

@@ -44,6 +44,41 @@ class EllipseRulesTest : public zrv_test::PruneSketch {
     return g;
   }
   static double on_ellipse(const FakeGeometry* p, double a, double b) { return std::hypot(p->x / a, p->y / b) - 1.0; }
+
+  // A fixed ellipse of radii 4 and 2 at the origin, its centre point on a line along (or across) its
+  // axis, a concentric circle tangent to it and a point P, starting at (px, py), on the ellipse, the
+  // line and the circle.
+  struct VertexCircle {
+    FakeGeometry* m;
+    FakeGeometry* k;
+    FakeGeometry* p;
+    ZRV2_d_node* k_on_e;
+    ZRV2_d_node* p_on_e;
+    ZRV2_d_node* p_on_m;
+    ZRV2_d_node* p_on_k;
+  };
+  VertexCircle vertex_circle(bool along, double px, double py, double radius) {
+    VertexCircle f{};
+    FakeGeometry* const e = add_ellipse(4, 2);
+    FakeGeometry* const c0 = app.add_point(0.2, 0.3);
+    f.m = along ? app.add_line(0.1, -0.2, 0.995, 0.0998) : app.add_line(0.1, -0.2, -0.0998, 0.995);
+    f.k = app.add_circle(0.1, 0.2, radius);
+    f.p = app.add_point(px, py);
+    ZRV2_g_node* const ne = add(e, true);
+    ZRV2_g_node* const nc0 = add(c0);
+    ZRV2_g_node* const nm = add(f.m);
+    ZRV2_g_node* const nk = add(f.k);
+    ZRV2_g_node* const np = add(f.p);
+    constrain(ZRV_CONCENTRIC, 0.0, c0, nc0, e, ne);
+    constrain(ZRV_COINCIDENT, 0.0, c0, nc0, f.m, nm);
+    constrain(along ? ZRV_PARALLEL : ZRV_PERPENDICULAR, 0.0, f.m, nm, e, ne);
+    constrain(ZRV_CONCENTRIC, 0.0, f.k, nk, e, ne);
+    f.k_on_e = constrain(ZRV_TANGENT, 0.0, f.k, nk, e, ne);
+    f.p_on_e = constrain(ZRV_COINCIDENT, 0.0, f.p, np, e, ne);
+    f.p_on_m = constrain(ZRV_COINCIDENT, 0.0, f.p, np, f.m, nm);
+    f.p_on_k = constrain(ZRV_COINCIDENT, 0.0, f.p, np, f.k, nk);
+    return f;
+  }
 };
 
 }  // namespace
@@ -176,24 +211,14 @@ TEST_F(EllipseRulesTest, ParallelTangentsTouchAtEndsOfADiameter) {
 TEST_F(EllipseRulesTest, ConcentricCircleTouchingAtVertexHoldsTheVertexPoint) {
   for (const bool along : {true, false}) {
     SCOPED_TRACE(along ? "line along the axis" : "line across the axis");
-    FakeGeometry* const e = add_ellipse(4, 2);
-    FakeGeometry* const c0 = app.add_point(0.2, 0.3);
-    FakeGeometry* const m = along ? app.add_line(0.1, -0.2, 0.995, 0.0998) : app.add_line(0.1, -0.2, -0.0998, 0.995);
-    FakeGeometry* const k = app.add_circle(0.1, 0.2, 3.7);
-    FakeGeometry* const p = along ? app.add_point(3.8, 0.3) : app.add_point(0.3, 2.2);
-    ZRV2_g_node* const ne = add(e, true);
-    ZRV2_g_node* const nc0 = add(c0);
-    ZRV2_g_node* const nm = add(m);
-    ZRV2_g_node* const nk = add(k);
-    ZRV2_g_node* const np = add(p);
-    constrain(ZRV_CONCENTRIC, 0.0, c0, nc0, e, ne);
-    constrain(ZRV_COINCIDENT, 0.0, c0, nc0, m, nm);
-    constrain(along ? ZRV_PARALLEL : ZRV_PERPENDICULAR, 0.0, m, nm, e, ne);
-    constrain(ZRV_CONCENTRIC, 0.0, k, nk, e, ne);
-    ZRV2_d_node* const k_on_e = constrain(ZRV_TANGENT, 0.0, k, nk, e, ne);
-    ZRV2_d_node* const p_on_e = constrain(ZRV_COINCIDENT, 0.0, p, np, e, ne);
-    ZRV2_d_node* const p_on_m = constrain(ZRV_COINCIDENT, 0.0, p, np, m, nm);
-    ZRV2_d_node* const p_on_k = constrain(ZRV_COINCIDENT, 0.0, p, np, k, nk);
+    const VertexCircle f = along ? vertex_circle(true, 3.8, 0.3, 3.7) : vertex_circle(false, 0.3, 2.2, 3.7);
+    FakeGeometry* const m = f.m;
+    FakeGeometry* const k = f.k;
+    FakeGeometry* const p = f.p;
+    ZRV2_d_node* const k_on_e = f.k_on_e;
+    ZRV2_d_node* const p_on_e = f.p_on_e;
+    ZRV2_d_node* const p_on_m = f.p_on_m;
+    ZRV2_d_node* const p_on_k = f.p_on_k;
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
     for (ZRV2_d_node* d : {p_on_e, p_on_m}) EXPECT_FALSE(observer.released(d)) << observer.status(d);
     if (along) {
@@ -370,4 +395,38 @@ TEST(EllipseVertexSideTest, QuarterTurnSplitsAtPiOverFourTowardsTheMinorVertex) 
       {3.0 * zrv2_numeric::kHalfPi, false},
   };
   for (const auto& c : cases) EXPECT_EQ(zrv2_nearest_major_vertex(c.theta), c.major) << c.theta;
+}
+
+// The same split reached through the vertex-circle rule: a concentric circle touching the ellipse
+// at a minor vertex, P on the ellipse, the circle and the line across the axis through the centre,
+// P starting on the ellipse at parameter theta (read back exactly from that place). From pi/4 up P
+// counts as nearest the minor vertex, so this rule releases P on the circle; below it P counts as
+// nearest the major vertex and the rule keeps that incidence (the tangency goes instead). The solve
+// puts P on the minor vertex either way.
+TEST_F(EllipseRulesTest, VertexCircleRuleReadsPiOverFourAsTheMinorVertex) {
+  constexpr double kQuarter = zrv2_numeric::kPi / 4.0;
+  const struct {
+    double theta;
+    bool released;  // P on the circle released by this rule
+  } cases[] = {
+      {kQuarter, true},
+      {std::nextafter(std::nextafter(kQuarter, 0.0), 0.0), false},
+      {0.7, false},
+      {0.9, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.theta);
+    const VertexCircle f = vertex_circle(false, 4.0 * std::cos(c.theta), 2.0 * std::sin(c.theta), 2.3);
+    FakeGeometry* const k = f.k;
+    FakeGeometry* const p = f.p;
+    ZRV2_d_node* const p_on_k = f.p_on_k;
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_EQ(observer.status(p_on_k) == PRUNED, c.released) << observer.status(p_on_k);
+    for (ZRV2_d_node* d : {f.p_on_e, f.p_on_m}) EXPECT_FALSE(observer.released(d));
+    for (ZRV2_d_node* d : {f.k_on_e, f.p_on_e, f.p_on_m, p_on_k}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    EXPECT_NEAR(std::fabs(p->y), 2.0, kTol);
+    EXPECT_NEAR(p->x, 0.0, kTol);
+    EXPECT_NEAR(k->radius, 2.0, kTol);
+    clear();
+  }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -224,14 +225,22 @@ TEST_F(FixedPointLineRulesTest, CopyPlacementPutsTwiceMovedNearEndBack) {
   EXPECT_EQ(after.s, before.s);
 }
 
-// L is identified with H, H is tangent to a fixed circle of radius 5 and L parallel to a fixed line,
-// so the pair is settled on y = 5, the side both are drawn on; fixed points at (3, 5) and (3, -5)
-// are tied in by free points at a distance. The rule visits H and lays L onto H's copy: when H runs
-// the other way, L must be laid reversed, or the PARALLEL's alignment turns the copy half a turn and
-// the incidence goes to (3, -5). The solve itself lands on y = 5 either way.
+// L is identified with H, one of them is tangent to a fixed circle of radius 5 and the other parallel
+// to a fixed line, so the pair is settled on y = 5, the side both are drawn on; fixed points at (3, 5)
+// and (3, -5) are tied in by free points at a distance. The rule visits H and lays the other member
+// onto H's copy: when H runs the other way, that member must be laid reversed, or the constraint's
+// alignment turns the copy half a turn and the incidence goes to (3, -5). With the PARALLEL at L the
+// angle-type reversal does it; with the TANGENT at L the tangent parity does. The solve itself lands
+// on y = 5 either way.
 TEST_F(FixedPointLineRulesTest, ReversedIdentityTangentKeepsTheDrawnSide) {
-  for (const bool reversed : {false, true}) {
-    SCOPED_TRACE(reversed ? "drawn the other way" : "drawn the same way");
+  struct Case {
+    bool reversed;
+    bool tangent_at_visited;  // TANGENT at H and PARALLEL at L, or the other way round
+  };
+  for (const Case& t : {Case{false, true}, Case{true, true}, Case{false, false}, Case{true, false}}) {
+    const bool reversed = t.reversed;
+    SCOPED_TRACE(std::string(reversed ? "drawn the other way" : "drawn the same way") +
+                 (t.tangent_at_visited ? ", tangent at the visited line" : ", tangent at the other member"));
     FakeGeometry* const axis = app.add_line(0, 0, 1, 0);
     FakeGeometry* const c = app.add_circle(0, 0, 5);
     FakeGeometry* const top = app.add_point(3, 5);
@@ -249,8 +258,13 @@ TEST_F(FixedPointLineRulesTest, ReversedIdentityTangentKeepsTheDrawnSide) {
     ZRV2_g_node* const nr1 = add(r1);
     ZRV2_g_node* const nr2 = add(r2);
     constrain(ZRV_COINCIDENT, 0.0, line, nline, other, nother);
-    constrain(ZRV_TANGENT, 0.0, other, nother, c, nc);
-    constrain(ZRV_PARALLEL, 0.0, line, nline, axis, naxis);
+    if (t.tangent_at_visited) {
+      constrain(ZRV_TANGENT, 0.0, other, nother, c, nc);
+      constrain(ZRV_PARALLEL, 0.0, line, nline, axis, naxis);
+    } else {
+      constrain(ZRV_TANGENT, 0.0, line, nline, c, nc);
+      constrain(ZRV_PARALLEL, 0.0, other, nother, axis, naxis);
+    }
     constrain(ZRV_DISTANCE, 2.0, r1, nr1, top, ntop);
     constrain(ZRV_COINCIDENT, 0.0, r1, nr1, line, nline);
     constrain(ZRV_DISTANCE, 2.0, r2, nr2, bottom, nbottom);
