@@ -248,7 +248,9 @@ TEST_F(NonRigidZeroDistanceTest, ZeroDistanceThatIsNotRigidStays) {
 }
 
 // A directed zero distance between two points asks only for one coordinate along its direction: it
-// is no identity, so the rule leaves it alone and the moved point keeps its other coordinate.
+// is no identity, so the rule leaves the application's distance alone. The directed node that stands
+// for it joins two help lines across the direction; those the rule does make identical (the loop
+// position counts it), and the moved point keeps its other coordinate.
 class DirectedZeroDistanceTest : public zrv_test::PruneSketch {
  protected:
   void SetUp() override {
@@ -271,6 +273,7 @@ TEST_F(DirectedZeroDistanceTest, DirectedZeroDistanceBetweenPointsStays) {
   observer.watch(d);
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   EXPECT_FALSE(observer.released(d)) << "status " << observer.status(d);
+  EXPECT_GT(observer.changes[zrv2_loop_position(4)], 0);
   EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
   EXPECT_NEAR(b->x, 3.0, kTol);
   EXPECT_NEAR(b->y, -2.0, kTol);
