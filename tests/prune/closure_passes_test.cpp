@@ -56,6 +56,7 @@ class ClosurePassesTest : public zrv_test::PruneSketch {
     return constrain(ZRV_PERPENDICULAR, 0.0, a.g, a.n, b.g, b.n);
   }
   ZRV2_d_node* parallel(const Placed& a, const Placed& b) { return constrain(ZRV_PARALLEL, 0.0, a.g, a.n, b.g, b.n); }
+  void expect_inscribed_polygon(int n, bool parallels, bool right_angles, int released_expected);
   // Incidences of points with lines or circles, as (point, line or circle) pairs.
   using Held = std::vector<std::pair<const Placed*, const Placed*>>;
   std::vector<ZRV2_d_node*> on_all(const Held& held) {
@@ -221,48 +222,68 @@ TEST_F(LinePassAnswersTest, EveryThirdAltitudeAtTheOrthocentreIsReleased) {
   EXPECT_EQ(pruned(j_p3) + pruned(j_p1), 0);
 }
 
-// Six points on a fixed circle joined by six side lines. With opposite sides parallel the sixth
-// vertex is on the circle once five are, so one incidence with the circle is released; with sides
-// in six unrelated directions nothing is implied and every incidence stays.
-TEST_F(ClosurePassesTest, InscribedHexagonWithParallelOppositeSides) {
-  for (const bool parallel_sides : {true, false}) {
-    SCOPED_TRACE(parallel_sides ? "opposite sides parallel" : "sides unrelated");
-    FakeGeometry* const circle = app.add_circle(1, -1, 5);
-    const Placed c{circle, add(circle, true)};
-    std::vector<Placed> vertices;
-    std::vector<ZRV2_d_node*> on_circle;
-    for (int k = 0; k < 6; ++k) {
-      // Near a regular hexagon, moved off the circle.
-      const double a = kPi / 3.0 * k + 0.05 * (k % 2 == 0 ? 1 : -1);
-      const double r = 5.0 + 0.2 * ((k % 3) - 1);
-      vertices.push_back(point(1 + r * std::cos(a), -1 + r * std::sin(a)));
-      on_circle.push_back(on(vertices.back(), c));
-    }
-    std::vector<Placed> sides;
-    for (int k = 0; k < 6; ++k) {
-      const Placed& a = vertices[k];
-      const Placed& b = vertices[(k + 1) % 6];
-      sides.push_back(line(a.g->x + 0.1, a.g->y - 0.1, b.g->x - a.g->x + 0.05, b.g->y - a.g->y));
-      on(a, sides.back());
-      on(b, sides.back());
-    }
-    if (parallel_sides) {
-      for (int k = 0; k < 3; ++k) parallel(sides[k], sides[k + 3]);
-    }
-    evaluate();
-    int released = 0;
-    for (ZRV2_d_node* d : on_circle) released += observer.released(d) ? 1 : 0;
-    EXPECT_EQ(released, parallel_sides ? 1 : 0);
-    for (ZRV2_d_node* d : on_circle) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
-    for (const Placed& v : vertices) EXPECT_NEAR(off_circle(v.g, circle), 0.0, 1e-9);
-    for (int k = 0; k < 6; ++k) {
-      EXPECT_NEAR(off_line(vertices[k].g, sides[k].g), 0.0, 1e-9);
-      EXPECT_NEAR(off_line(vertices[(k + 1) % 6].g, sides[k].g), 0.0, 1e-9);
-    }
-    if (parallel_sides) {
-      for (int k = 0; k < 3; ++k) EXPECT_NEAR(sine(sides[k].g, sides[k + 3].g), 0.0, 1e-9);
-    }
-    clear();
+// n points on a fixed circle near a regular n-gon, moved off it, joined by n side lines. With
+// `parallels` opposite sides are PARALLEL; with `right_angles` side k is PERPENDICULAR to side
+// k + n/4 for k < n/4. Checks how many incidences with the circle the passes release and that the
+// solved polygon has every incidence and relation holding.
+void ClosurePassesTest::expect_inscribed_polygon(int n, bool parallels, bool right_angles, int released_expected) {
+  FakeGeometry* const circle = app.add_circle(1, -1, 5);
+  const Placed c{circle, add(circle, true)};
+  std::vector<Placed> vertices;
+  std::vector<ZRV2_d_node*> on_circle;
+  for (int k = 0; k < n; ++k) {
+    const double a = 2.0 * kPi / n * k + 0.05 * (k % 2 == 0 ? 1 : -1) * 6.0 / n;
+    const double r = 5.0 + 0.2 * ((k % 3) - 1);
+    vertices.push_back(point(1 + r * std::cos(a), -1 + r * std::sin(a)));
+    on_circle.push_back(on(vertices.back(), c));
+  }
+  std::vector<Placed> sides;
+  for (int k = 0; k < n; ++k) {
+    const Placed& a = vertices[k];
+    const Placed& b = vertices[(k + 1) % n];
+    sides.push_back(line(a.g->x + 0.1, a.g->y - 0.1, b.g->x - a.g->x + 0.05, b.g->y - a.g->y));
+    on(a, sides.back());
+    on(b, sides.back());
+  }
+  if (parallels)
+    for (int k = 0; k < n / 2; ++k) parallel(sides[k], sides[k + n / 2]);
+  if (right_angles)
+    for (int k = 0; k < n / 4; ++k) perpendicular(sides[k], sides[k + n / 4]);
+  evaluate();
+  EXPECT_EQ(released_among(on_circle), released_expected);
+  for (ZRV2_d_node* d : on_circle) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+  for (const Placed& v : vertices) EXPECT_NEAR(off_circle(v.g, circle), 0.0, 1e-9);
+  for (int k = 0; k < n; ++k) {
+    EXPECT_NEAR(off_line(vertices[k].g, sides[k].g), 0.0, 1e-9);
+    EXPECT_NEAR(off_line(vertices[(k + 1) % n].g, sides[k].g), 0.0, 1e-9);
+  }
+  if (parallels)
+    for (int k = 0; k < n / 2; ++k) EXPECT_NEAR(sine(sides[k].g, sides[k + n / 2].g), 0.0, 1e-9);
+  if (right_angles)
+    for (int k = 0; k < n / 4; ++k) EXPECT_NEAR(cosine(sides[k].g, sides[k + n / 4].g), 0.0, 1e-9);
+  clear();
+}
+
+// Six points: with opposite sides parallel the sixth vertex is on the circle once five are, so one
+// incidence with the circle is released; with sides in six unrelated directions every one stays.
+// Twelve points: opposite sides parallel and three pairs of perpendicular side directions close
+// the polygon as well; six parallel directions without the right angles are not enough for it.
+TEST_F(ClosurePassesTest, InscribedPolygonWithParallelOppositeSides) {
+  struct Case {
+    const char* name;
+    int n;
+    bool parallels, right_angles;
+    int released;
+  };
+  const Case cases[] = {
+      {"hexagon, opposite sides parallel", 6, true, false, 1},
+      {"hexagon, sides unrelated", 6, false, false, 0},
+      {"twelve points, parallels and right angles", 12, true, true, 1},
+      {"twelve points, parallels only", 12, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_inscribed_polygon(c.n, c.parallels, c.right_angles, c.released);
   }
 }
 

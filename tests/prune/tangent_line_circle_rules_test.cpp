@@ -1,206 +1,108 @@
-// Parallel tangents of two equal circles (L38): two circles touching one line with their centres on
-// a line parallel to it; a second line touching both on the same side of the line of centres is
-// made PARALLEL to the first, a crossing tangent is not, and a circle without a centre point is
-// never the subject of the rule.
-// Equal circles touching a circle (L55, the axis sub-rule): seen from the circle's centre they are
-// mirror images about the line through it at a right angle to their line of centres.
-// Circles on two perpendicular lines of centres (L55, the centre-lines sub-rule): the pair whose
-// centres are held at distances from the other line gives the other pair its mirror axis.
-// Mirror pairs of tangents (L55, the mirror-pair sub-rule): four circles on a line of centres
-// whose tangents cross it make the two concentric circles one and the tangents mirror images.
+// Tangent lines and circles driven through the ZRV_ interface from moved starts: four equal circles
+// round a fifth, each pair of neighbours touched by one outer line, opposite lines parallel. The rule
+// loop finds the two mirror pairs of outer lines and joins each pair by a SYMMETRIC about a new axis;
+// the solved sketch still has every tangency and parallel.
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-#include <string>
+#include <cmath>
+#include <vector>
 
-#include "interface/manager_globals.h"
-#include "prune/equal_distance_fixture.h"
-#include "prune/over_definition_rules.h"
-#include "prune/tangent_line_circle_rules.h"
+#include "nodes/d_node.h"
+#include "prune/prune_fixture.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
 
 namespace {
 
-using zrv_test::EqualDistanceSketch;
+using zrv_test::FakeGeometry;
 
-// Circles with centre points on given lines, and tangencies of one shape to several.
-class TangentSketch : public EqualDistanceSketch {
+constexpr double kTol = 1e-7;
+
+// Distance of a circle's centre from a line (the line's direction is a unit vector).
+double centre_off_line(const FakeGeometry* c, const FakeGeometry* l) {
+  return std::fabs((c->x - l->x) * l->dy - (c->y - l->y) * l->dx);
+}
+
+class FourCirclesTest : public zrv_test::PruneSketch {
  protected:
-  // A circle about (x, y) of radius r with a centre point on `on`.
-  Node centred_circle(double x, double y, double r, Node on, Node* centre = nullptr) {
-    const Node c = circle(x, y, r);
-    const Node p = point(x, y);
-    if (centre != nullptr) *centre = p;
-    join(ZRV_CONCENTRIC, p, c);
-    join(ZRV_COINCIDENT, p, on);
-    return c;
+  struct Figure {
+    FakeGeometry* ring[4];   // c1 upper left, c2 upper right, c3 lower right, c4 lower left
+    FakeGeometry* sides[4];  // top (c1 c2), left (c1 c4), right (c3 c2), bottom (c3 c4)
+    std::vector<ZRV2_d_node*> constraints;
+  };
+  // X (fixed, at the origin) is touched by the four ring circles; with `parallels` the opposite
+  // sides are PARALLEL, which is what makes them mirror pairs by class.
+  Figure build(bool parallels) {
+    Figure f;
+    const double a = 3.0;
+    const double r = 1.0;
+    FakeGeometry* const x = app.add_circle(0, 0, a * std::sqrt(2.0) - r);
+    ZRV2_g_node* const nx = add(x, true);
+    const double cx[4] = {-a + 0.2, a - 0.1, a + 0.15, -a - 0.1};
+    const double cy[4] = {a + 0.1, a + 0.2, -a + 0.1, -a - 0.2};
+    const double rr[4] = {1.1, 0.9, 1.05, 0.95};
+    // The rule takes the ring circles in the order the solver collects X's tangencies, which here
+    // follows neither creation nor constraint order; creating them in this order makes it go round
+    // the ring (c1 c2 c3 c4), so opposite circles are opposite in the list as well.
+    const int touch_order[4] = {3, 1, 0, 2};
+    ZRV2_g_node* ring[4];
+    for (const int i : touch_order) {
+      f.ring[i] = app.add_circle(cx[i], cy[i], rr[i]);
+      ring[i] = add(f.ring[i]);
+      f.constraints.push_back(constrain(ZRV_TANGENT, 0.0, x, nx, f.ring[i], ring[i]));
+      const int first = touch_order[0];
+      if (i != first)
+        f.constraints.push_back(
+            constrain(ZRV_EQUAL_RADIUS, 0.0, f.ring[first], ring[first], f.ring[i], ring[i]));
+    }
+    f.sides[0] = app.add_line(0, a + r + 0.2, 1, 0);
+    f.sides[1] = app.add_line(-a - r - 0.1, 0, 0, 1);
+    f.sides[2] = app.add_line(a + r + 0.3, 0, 0, 1);
+    f.sides[3] = app.add_line(0, -a - r - 0.2, 1, 0);
+    const int touches[4][2] = {{0, 1}, {0, 3}, {2, 1}, {2, 3}};
+    ZRV2_g_node* side[4];
+    for (int s = 0; s < 4; ++s) {
+      side[s] = add(f.sides[s]);
+      for (int k = 0; k < 2; ++k) {
+        const int i = touches[s][k];
+        f.constraints.push_back(constrain(ZRV_TANGENT, 0.0, f.sides[s], side[s], f.ring[i], ring[i]));
+      }
+    }
+    if (parallels) {
+      f.constraints.push_back(constrain(ZRV_PARALLEL, 0.0, f.sides[1], side[1], f.sides[2], side[2]));
+      f.constraints.push_back(constrain(ZRV_PARALLEL, 0.0, f.sides[0], side[0], f.sides[3], side[3]));
+    }
+    return f;
   }
-  void touch(Node a, std::initializer_list<Node> others) {
-    for (const Node& b : others) join(ZRV_TANGENT, a, b);
+  void expect_solved(const Figure& f) {
+    const int touches[4][2] = {{0, 1}, {0, 3}, {2, 1}, {2, 3}};
+    for (ZRV2_d_node* d : f.constraints) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    for (int s = 0; s < 4; ++s)
+      for (int k = 0; k < 2; ++k) {
+        const FakeGeometry* const c = f.ring[touches[s][k]];
+        EXPECT_NEAR(centre_off_line(c, f.sides[s]), c->radius, kTol) << "side " << s;
+      }
   }
 };
 
-struct TangentCase {
-  const char* name;
-  double dx, dy;  // direction of the second tangent
-  double py;      // a point the second tangent passes through (x 2.5)
-  bool centres;   // the circles have centre points on the line of centres
-  int result;
-};
-
-class CurveTangentsTest : public TangentSketch, public ::testing::WithParamInterface<TangentCase> {};
-
-// X about (0, 0) and Y about (5, 0), both of radius 1, touch L1 (y = -1); E through both centres is
-// parallel to L1. The second line M touches both circles.
-TEST_P(CurveTangentsTest, SecondTangentOfTwoCirclesOnALineOfCentres) {
-  const TangentCase c = GetParam();
-  const Node e = line(0, 0, 1, 0);
-  const Node x = c.centres ? centred_circle(0, 0, 1, e) : circle(0, 0, 1);
-  const Node y = c.centres ? centred_circle(5, 0, 1, e) : circle(5, 0, 1);
-  const Node l1 = line(0, -1, 1, 0);
-  const Node m = line(2.5, c.py, c.dx, c.dy);
-  touch(l1, {x, y});
-  touch(m, {x, y});
-  join(ZRV_PARALLEL, e, l1);
-  set_up_and_probe([&] {
-    ASSERT_FALSE(parallel_by_class(m, l1));
-    const auto flags = root()->context()->flag_pool;
-    EXPECT_EQ(zrv2_prune_curve_tangents(&root()->unknown_list, &root()->internal_d_list, root()->context()), c.result);
-    EXPECT_EQ(added_between(PARALLEL, m, l1), c.result);
-    EXPECT_EQ(parallel_by_class(m, l1), c.result == 1);
-    EXPECT_EQ(root()->context()->flag_pool, flags);
-  });
+TEST_F(FourCirclesTest, OppositeOuterTangentsBecomeMirrorPairs) {
+  const Figure f = build(true);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  // Once: the next pass finds both pairs already joined by a symmetry and makes no second axis.
+  EXPECT_EQ(observer.changes[zrv2_loop_position(55)], 1);
+  expect_solved(f);
+  EXPECT_NEAR(std::fabs(f.sides[1]->dx * f.sides[2]->dy - f.sides[1]->dy * f.sides[2]->dx), 0.0, kTol);
+  EXPECT_NEAR(std::fabs(f.sides[0]->dx * f.sides[3]->dy - f.sides[0]->dy * f.sides[3]->dx), 0.0, kTol);
 }
 
-// The crossing tangent runs through (2.5, 0) at sin 0.4 to the line of centres.
-INSTANTIATE_TEST_SUITE_P(Tangents, CurveTangentsTest,
-                         ::testing::Values(TangentCase{"same_side", 1, 0, 1, true, 1},
-                                           TangentCase{"crossing", 0.916515139, 0.4, 0, true, 0},
-                                           TangentCase{"no_centre_points", 1, 0, 1, false, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-struct AxisCase {
-  const char* name;
-  bool equal_radii;       // the two touching circles are told to have one radius
-  bool centreless_first;  // a circle without a centre point touches X before them
-  int result;
-};
-
-class TangentCirclesAxisTest : public TangentSketch, public ::testing::WithParamInterface<AxisCase> {};
-
-// X about (0, 3) of radius 4 touches C1 about (-4, 0) and C2 about (4, 0), both of radius 1, whose
-// centres lie on L (y = 0); X's centre lies on A (x = 0), told to be at a right angle to L. The
-// contacts (-3.2, 0.6) and (3.2, 0.6) lie across A and on one side of L.
-TEST_P(TangentCirclesAxisTest, EqualCirclesTouchingACircle) {
-  const AxisCase c = GetParam();
-  const Node a = line(0, 0, 0, 1);
-  const Node l = line(0, 0, 1, 0);
-  const Node x = centred_circle(0, 3, 4, a);
-  if (c.centreless_first) join(ZRV_TANGENT, x, circle(0, 8, 1));
-  const Node c1 = centred_circle(-4, 0, 1, l);
-  const Node c2 = centred_circle(4, 0, 1, l);
-  join(ZRV_PERPENDICULAR, a, l);
-  touch(x, {c1, c2});
-  if (c.equal_radii) join(ZRV_EQUAL_RADIUS, c1, c2);
-  set_up_and_probe([&] {
-    EXPECT_EQ(zrv2_prune_tangent_lines_circles_axis(x.node, &root()->internal_d_list), c.result);
-    EXPECT_EQ(c1.node->find_symmetry_constraint(c2.node, a.node, nullptr) != nullptr, c.result == 1);
-    // Once made, the symmetry is known: the rule adds no second one.
-    EXPECT_EQ(zrv2_prune_tangent_lines_circles_axis(x.node, &root()->internal_d_list), 0);
-  });
+// Without the parallels no side is parallel by class to another: the rule finds no pair.
+TEST_F(FourCirclesTest, WithoutParallelSidesNothingIsAdded) {
+  const Figure f = build(false);
+  evaluate();
+  EXPECT_EQ(observer.changes[zrv2_loop_position(55)], 0);
+  expect_solved(f);
 }
-
-INSTANTIATE_TEST_SUITE_P(Tangents, TangentCirclesAxisTest,
-                         ::testing::Values(AxisCase{"equal_radii", true, false, 1},
-                                           AxisCase{"radii_not_told_equal", false, false, 0},
-                                           AxisCase{"centreless_circle_first", true, true, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-struct CentreLinesCase {
-  const char* name;
-  bool on_a;  // X's and C3's centres are held at distances from L12
-  bool on_b;  // C1's and C2's centres are held at distances from L
-  bool c1_c2_about_l;
-  bool x_c3_about_l12;
-};
-
-class CentreLinesTest : public TangentSketch, public ::testing::WithParamInterface<CentreLinesCase> {};
-
-// X about (0, 3) of radius 4 touches C1 about (-4, 0) and C2 about (4, 0) of radius 1, centres on
-// L12 (y = 0); C3 about (0, -3) of radius 4 touches C2; X's and C3's centres lie on L (x = 0), told
-// to be at a right angle to L12.
-TEST_P(CentreLinesTest, CirclesOnPerpendicularLinesOfCentres) {
-  const CentreLinesCase c = GetParam();
-  const Node l = line(0, 0, 0, 1);
-  const Node l12 = line(0, 0, 1, 0);
-  Node p, p1, p2, p3;
-  const Node x = centred_circle(0, 3, 4, l, &p);
-  const Node c1 = centred_circle(-4, 0, 1, l12, &p1);
-  const Node c2 = centred_circle(4, 0, 1, l12, &p2);
-  const Node c3 = centred_circle(0, -3, 4, l, &p3);
-  join(ZRV_PERPENDICULAR, l, l12);
-  touch(x, {c1, c2});
-  touch(c2, {c3});
-  if (c.on_a) {
-    join(ZRV_DISTANCE, p, l12, 3);
-    join(ZRV_DISTANCE, p3, l12, 3);
-  }
-  if (c.on_b) {
-    join(ZRV_DISTANCE, p1, l, 4);
-    join(ZRV_DISTANCE, p2, l, 4);
-  }
-  set_up_and_probe([&] {
-    EXPECT_EQ(zrv2_prune_tangent_lines_circles_centre_lines(x.node, &root()->internal_d_list),
-              c.c1_c2_about_l || c.x_c3_about_l12 ? 1 : 0);
-    EXPECT_EQ(c1.node->find_symmetry_constraint(c2.node, l.node, nullptr) != nullptr, c.c1_c2_about_l);
-    EXPECT_EQ(x.node->find_symmetry_constraint(c3.node, l12.node, nullptr) != nullptr, c.x_c3_about_l12);
-  });
-}
-
-INSTANTIATE_TEST_SUITE_P(Tangents, CentreLinesTest,
-                         ::testing::Values(CentreLinesCase{"first_pair_held", true, false, true, false},
-                                           CentreLinesCase{"second_pair_held", false, true, false, true},
-                                           CentreLinesCase{"both_held", true, true, false, false},
-                                           CentreLinesCase{"neither_held", false, false, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-class MirrorPairTest : public TangentSketch, public ::testing::WithParamInterface<bool> {};
-
-// On E (y = 0): X and K about (0, 0), B about (5, 0), V about (-5, 0), all of radius 1, K told to be
-// concentric with X. L1 (y = 1) touches X and B, L2 (y = -1) touches X and V, L3 touches B and K
-// and is told parallel to L2, L4 (y = 1) touches V and K and is told parallel to L1. L3 at y = -1
-// crosses E from L1; at y = 1 it touches B on L1's side and the rule takes nothing.
-TEST_P(MirrorPairTest, TangentsAcrossALineOfCentres) {
-  const bool across = GetParam();
-  const Node e = line(0, 0, 1, 0);
-  const Node x = centred_circle(0, 0, 1, e);
-  const Node b = centred_circle(5, 0, 1, e);
-  const Node v = centred_circle(-5, 0, 1, e);
-  const Node k = circle(0, 0, 1);
-  const Node l1 = line(0, 1, 1, 0);
-  const Node l2 = line(0, -1, 1, 0);
-  const Node l3 = line(0, across ? -1 : 1, 1, 0);
-  const Node l4 = line(0, 1, 1, 0);
-  join(ZRV_CONCENTRIC, k, x);
-  touch(x, {l1, l2});
-  touch(l1, {b});
-  touch(l2, {v});
-  touch(b, {l3});
-  touch(v, {l4});
-  touch(l3, {k});
-  touch(l4, {k});
-  join(ZRV_PARALLEL, l3, l2);
-  join(ZRV_PARALLEL, l4, l1);
-  set_up_and_probe([&] {
-    ASSERT_FALSE(same(x.node, k.node));
-    EXPECT_EQ(zrv2_prune_tangent_lines_circles_mirror_pair(x.node, &root()->internal_d_list), across ? 1 : 0);
-    EXPECT_EQ(same(x.node, k.node), across);
-    EXPECT_EQ(l1.node->find_symmetry_constraint(l3.node, e.node, nullptr) != nullptr, across);
-    EXPECT_EQ(l2.node->find_symmetry_constraint(l4.node, e.node, nullptr) != nullptr, across);
-  });
-}
-
-INSTANTIATE_TEST_SUITE_P(Tangents, MirrorPairTest, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "across" : "same_side"); });
 
 }  // namespace

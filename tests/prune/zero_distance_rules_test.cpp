@@ -16,6 +16,7 @@
 namespace {
 
 using zrv_test::FakeGeometry;
+using zrv_test::FakeDimension;
 
 constexpr double kTol = 1e-7;
 
@@ -81,6 +82,24 @@ TEST_F(ZeroDistanceTest, ZeroDistanceToAnIncidenceAlreadyHeldGoesAlone) {
   EXPECT_FALSE(observer.released(on));
   EXPECT_EQ(ZRV_status_d(h, on), D_SOLVED);
   EXPECT_NEAR(off_line(p, l), 0.0, kTol);
+}
+
+// Two parallel lines held at distance zero: the rule makes them IDENTICAL and the distance goes; a
+// second zero distance between the same lines then finds them in one class and goes without adding.
+TEST_F(ZeroDistanceTest, ZeroDistanceBetweenLinesMakesThemIdentical) {
+  FakeGeometry* const a = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const b = app.add_line(2, 3, 1, 0);
+  ZRV2_g_node* const na = add(a, true);
+  ZRV2_g_node* const nb = add(b);
+  ZRV2_d_node* const first = constrain(ZRV_DISTANCE, 0.0, a, na, b, nb);
+  ZRV2_d_node* const second = constrain(ZRV_DISTANCE, 0.0, b, nb, a, na);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_EQ(observer.status(first), PRUNED);
+  EXPECT_EQ(observer.status(second), PRUNED);
+  EXPECT_EQ(ZRV_status_d(h, first), D_SOLVED);
+  EXPECT_EQ(ZRV_status_d(h, second), D_SOLVED);
+  EXPECT_NEAR(off_line(b, a), 0.0, kTol);
+  EXPECT_NEAR(std::fabs(a->dx * b->dy - a->dy * b->dx), 0.0, kTol);
 }
 
 // A zero distance between a point and a circle is no incidence the rule makes: it stays.
@@ -226,6 +245,38 @@ TEST_F(NonRigidZeroDistanceTest, ZeroDistanceThatIsNotRigidStays) {
   EXPECT_FALSE(observer.released(d));
   EXPECT_EQ(observer.changes[zrv2_loop_position(4)], 0);
   EXPECT_NEAR(distance(a, b), 0.0, kTol);
+}
+
+// A directed zero distance between two points asks only for one coordinate along its direction: it
+// is no identity, so the rule leaves the application's distance alone. The directed node that stands
+// for it joins two help lines across the direction; those the rule does make identical (the loop
+// position counts it), and the moved point keeps its other coordinate.
+class DirectedZeroDistanceTest : public zrv_test::PruneSketch {
+ protected:
+  void SetUp() override {
+    app.enable_dimension_details();
+    make_system(true);
+  }
+};
+
+TEST_F(DirectedZeroDistanceTest, DirectedZeroDistanceBetweenPointsStays) {
+  FakeGeometry* const a = app.add_point(3, 4);
+  FakeGeometry* const b = app.add_point(7, -2);
+  ZRV2_g_node* const na = add(a, true);
+  ZRV2_g_node* const nb = add(b);
+  FakeDimension* const fd = app.add_dimension(ZRV_DISTANCE, 0.0, a, b);
+  fd->directed_kind = ZRV_FIXED_DIRECTION;
+  fd->direction[0] = 1.0;
+  fd->direction[1] = 0.0;
+  ZRV2_d_node* const d = ZRV_add_d(h, fd, na, nb);
+  ASSERT_NE(d, nullptr);
+  observer.watch(d);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_FALSE(observer.released(d)) << "status " << observer.status(d);
+  EXPECT_GT(observer.changes[zrv2_loop_position(4)], 0);
+  EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+  EXPECT_NEAR(b->x, 3.0, kTol);
+  EXPECT_NEAR(b->y, -2.0, kTol);
 }
 
 }  // namespace
