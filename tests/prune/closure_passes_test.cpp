@@ -257,10 +257,12 @@ void ClosurePassesTest::expect_inscribed_polygon(int n, bool parallels, bool rig
     EXPECT_NEAR(off_line(vertices[k].g, sides[k].g), 0.0, 1e-9);
     EXPECT_NEAR(off_line(vertices[(k + 1) % n].g, sides[k].g), 0.0, 1e-9);
   }
-  if (parallels)
+  if (parallels) {
     for (int k = 0; k < n / 2; ++k) EXPECT_NEAR(sine(sides[k].g, sides[k + n / 2].g), 0.0, 1e-9);
-  if (right_angles)
+  }
+  if (right_angles) {
     for (int k = 0; k < n / 4; ++k) EXPECT_NEAR(cosine(sides[k].g, sides[k + n / 4].g), 0.0, 1e-9);
+  }
   clear();
 }
 
