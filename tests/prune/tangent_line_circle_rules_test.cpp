@@ -1,7 +1,8 @@
 // Tangent lines and circles driven through the ZRV_ interface from moved starts: four equal circles
 // round a fifth, each pair of neighbours touched by one outer line, opposite lines parallel. The rule
 // loop finds the two mirror pairs of outer lines and joins each pair by a SYMMETRIC about a new axis;
-// the solved sketch still has every tangency and parallel.
+// the solved sketch still has every tangency and parallel. Two circles touching one line with their
+// line of centres parallel to it: a second line touching both on one side is made parallel to the first.
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,83 @@ TEST_F(FourCirclesTest, WithoutParallelSidesNothingIsAdded) {
   evaluate();
   EXPECT_EQ(observer.changes[zrv2_loop_position(55)], 0);
   expect_solved(f);
+}
+
+// X and X2 with centre points P and P2 on the line of centres E; L1 touches both above E. L4 touches
+// both below E (outer) or crosses E between them (inner). Starts are moved off the solved figure.
+class SameSideTangentTest : public zrv_test::PruneSketch {
+ protected:
+  struct Figure {
+    FakeGeometry* x;
+    FakeGeometry* x2;
+    FakeGeometry* l1;
+    FakeGeometry* l4;
+    std::vector<ZRV2_d_node*> constraints;
+  };
+  Figure build(bool centres_parallel, bool inner) {
+    Figure f;
+    f.x = app.add_circle(0, 0, 1.0);
+    f.x2 = app.add_circle(4.1, 0.1, 1.05);
+    FakeGeometry* const p = app.add_point(0.05, -0.05);
+    FakeGeometry* const p2 = app.add_point(4.0, 0.15);
+    FakeGeometry* const e = app.add_line(0, 0, 1, 0);
+    f.l1 = app.add_line(0, 1.1, 1, 0.02);
+    f.l4 = inner ? app.add_line(2.0, 0.1, 0.87, 0.5) : app.add_line(0, -1.1, 1, -0.03);
+    ZRV2_g_node* const nx = add(f.x, true);
+    ZRV2_g_node* const nx2 = add(f.x2);
+    ZRV2_g_node* const np = add(p);
+    ZRV2_g_node* const np2 = add(p2);
+    ZRV2_g_node* const ne = add(e);
+    ZRV2_g_node* const nl1 = add(f.l1);
+    ZRV2_g_node* const nl4 = add(f.l4);
+    auto keep = [&](ZRV2_d_node* d) { f.constraints.push_back(d); };
+    keep(constrain(ZRV_CONCENTRIC, 0.0, p, np, f.x, nx));
+    keep(constrain(ZRV_CONCENTRIC, 0.0, p2, np2, f.x2, nx2));
+    keep(constrain(ZRV_COINCIDENT, 0.0, p, np, e, ne));
+    keep(constrain(ZRV_COINCIDENT, 0.0, p2, np2, e, ne));
+    keep(constrain(ZRV_TANGENT, 0.0, f.l1, nl1, f.x, nx));
+    keep(constrain(ZRV_TANGENT, 0.0, f.l1, nl1, f.x2, nx2));
+    keep(constrain(ZRV_TANGENT, 0.0, f.l4, nl4, f.x, nx));
+    keep(constrain(ZRV_TANGENT, 0.0, f.l4, nl4, f.x2, nx2));
+    if (centres_parallel) keep(constrain(ZRV_PARALLEL, 0.0, e, ne, f.l1, nl1));
+    return f;
+  }
+  void expect_touching(const Figure& f) {
+    for (ZRV2_d_node* d : f.constraints) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    for (const FakeGeometry* l : {f.l1, f.l4})
+      for (const FakeGeometry* c : {f.x, f.x2}) EXPECT_NEAR(centre_off_line(c, l), c->radius, kTol);
+  }
+  static double cross(const FakeGeometry* a, const FakeGeometry* b) { return a->dx * b->dy - a->dy * b->dx; }
+};
+
+TEST_F(SameSideTangentTest, OuterTangentBecomesParallelToTheFirstOnce) {
+  const Figure f = build(true, false);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  // One pass: L4 then shares L1's direction class, so neither circle adds the PARALLEL again.
+  EXPECT_EQ(observer.changes[zrv2_loop_position(38)], 1);
+  expect_touching(f);
+  EXPECT_NEAR(cross(f.l1, f.l4), 0.0, kTol);
+  EXPECT_NEAR(f.x->radius, f.x2->radius, kTol);
+}
+
+struct QuietCase {
+  const char* name;
+  bool centres_parallel;
+  bool inner;
+};
+
+// Without the parallel line of centres the circles need not be equal; an inner tangent touches the
+// circles on opposite sides of E and is not parallel to L1: in both the rule adds nothing.
+TEST_F(SameSideTangentTest, NothingIsAddedWithoutItsPremise) {
+  const QuietCase cases[] = {{"centres not parallel", false, false}, {"inner tangent", true, true}};
+  for (const QuietCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Figure f = build(c.centres_parallel, c.inner);
+    evaluate();
+    EXPECT_EQ(observer.changes[zrv2_loop_position(38)], 0);
+    expect_touching(f);
+    clear();
+  }
 }
 
 }  // namespace
