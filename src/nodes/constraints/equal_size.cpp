@@ -23,9 +23,9 @@
 
 namespace {
 
-// No open member, and every member PRUNED or REDUNDANT: nothing reads the group's value as a target.
+// Members, none open and every one PRUNED or REDUNDANT: nothing reads the group's value as a target.
 bool all_members_released(const ZRV2_equal_size& group) {
-  if (group.open_count() != 0) return false;
+  if (group.open_count() != 0 || group.first_member_link() == nullptr) return false;
   for (ZRV2_hes_node* link = group.first_member_link(); link != nullptr; link = group.next_member_link(link)) {
     const ZRV2_equal_d_node* const member = link->member();
     if (member != nullptr && member->status != PRUNED && member->status != REDUNDANT) return false;
