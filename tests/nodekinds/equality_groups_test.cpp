@@ -232,6 +232,23 @@ TEST_F(EqualityTest, EvaluateConstraintsMeasuresOrAnswersByTheSolveMark) {
   EXPECT_EQ(empty->evaluate_constraints(), 1);
 }
 
+// Members between lines that are not parallel yet cannot be measured: an open group fails, a group
+// whose members were all released places nothing and keeps its value.
+TEST_F(EqualityTest, ReleasedGroupKeepsItsValueWhenItsMembersCannotBeMeasured) {
+  auto* g = group<ZRV2_equal_dist>();
+  ZRV2_g_node* const w = line(0, 2, 1, 0.1);
+  auto* first = member(g, line(0, 0, 1, 0), w);
+  auto* second = member(g, line(0, 5, 1, 0), w);
+  g->common_value = 2.5;
+  g->set_status(RESOLVED, 0);
+  EXPECT_EQ(g->evaluate_constraints(), 0);
+  first->release_with_status(PRUNED);
+  ASSERT_EQ(second->status, PRUNED);
+  g->set_status(RESOLVED, 0);
+  EXPECT_EQ(g->evaluate_constraints(), 1);
+  EXPECT_NEAR(g->common_value, 2.5, 1e-12);
+}
+
 TEST_F(EqualityTest, CurvatureGroupMeasuresCirclesAtParameterZeroAndRefusesPoints) {
   auto* g = group<ZRV2_equal_cur>();
   auto* on_circle = member(g, circle(0, 0, 2.0), point(5, 0));

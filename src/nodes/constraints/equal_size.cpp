@@ -21,6 +21,20 @@
 #include "graph/member_predicates.h"
 #include "zrv/zrv_enums.h"
 
+namespace {
+
+// Members, none open and every one PRUNED or REDUNDANT: nothing reads the group's value as a target.
+bool all_members_released(const ZRV2_equal_size& group) {
+  if (group.open_count() != 0 || group.first_member_link() == nullptr) return false;
+  for (ZRV2_hes_node* link = group.first_member_link(); link != nullptr; link = group.next_member_link(link)) {
+    const ZRV2_equal_d_node* const member = link->member();
+    if (member != nullptr && member->status != PRUNED && member->status != REDUNDANT) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // ---- member links ----
 
 ZRV2_hes_node::ZRV2_hes_node(ZRV2_v_node* member_, ZRV2_ap_node_list* list, std::uint32_t* pool)
@@ -179,7 +193,9 @@ int ZRV2_equal_size::evaluate_constraints(evaluate_record& record) {
     common_value = value;
     return 1;
   }
-  return solution_choice == -1 ? 1 : 0;
+  // A group whose every member was released places nothing: its value is only read back. Measured
+  // before the ends of its members are placed (two lines not yet parallel), it keeps its value.
+  return solution_choice == -1 || all_members_released(*this) ? 1 : 0;
 }
 
 void ZRV2_equal_size::mark_under_defined() {
