@@ -71,6 +71,8 @@ int ZRV2_patterned_d_node::merge_public_status(int value) {
 }
 
 void ZRV2_patterned_d_node::reattach_ends() {
+  // The old star stays in its list until the kit-made nodes go; it must not point back here.
+  if (star != nullptr && star->source_constraint_ == this) star->source_constraint_ = nullptr;
   star = nullptr;
   first_equality = nullptr;
   second_equality = nullptr;
