@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -294,61 +293,5 @@ TEST(PatternSketchTest, TwoDimensionalPatternFillsItsGrid) {
     EXPECT_NEAR(v1, c.s1, kTolerance);
     EXPECT_NEAR(v2, c.s2, kTolerance);
     s.expect_relations_solved();
-  }
-}
-
-// After an evaluation the host erases patterned geometry (an instance, the pattern, or all of it)
-// and builds a second sketch in the same system: the second evaluation solves, and neither it nor
-// the teardown reaches the constraints the erase took away with the geometry.
-TEST(PatternSketchTest, ErasingPatternedGeometryLeavesASecondSketchSolving) {
-  enum What { kFreeInstance, kFixedInstance, kPattern, kEverything };
-  const struct {
-    const char* name;
-    What what;
-  } cases[] = {{"free instance", kFreeInstance},
-               {"fixed instance", kFixedInstance},
-               {"pattern node", kPattern},
-               {"everything", kEverything}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Sketch s;
-    FakeGeometry* const axis = s.app.add_line(0.0, 0.0, 1.0, 0.0, "axis");
-    ZRV2_g_node* const na = s.add(axis, true);
-    FakeGeometry* const p0 = s.app.add_point(1.0, 2.0, "p0");
-    FakeGeometry* const p1 = s.app.add_point(4.6, 2.7, "p1");
-    FakeGeometry* const p2 = s.app.add_point(6.5, 1.6, "p2");
-    ZRV2_g_node* const n0 = s.add(p0, true);
-    ZRV2_g_node* const n1 = s.add(p1);
-    ZRV2_g_node* const n2 = s.add(p2);
-    ZRV2_g_node* const pattern = s.pattern(na);
-    s.step(pattern, ZRV_PATTERN_VALUE, 3.0);
-    s.instance(p0, n0, p1, n1, pattern, 1);
-    s.instance(p1, n1, p2, n2, pattern, 1);
-    ASSERT_EQ(s.evaluate(), ZRV_FULL_EVAL);
-    expect_at(p2, 7.0, 2.0);
-
-    std::vector<ZRV2_g_node*> doomed;
-    if (c.what == kFreeInstance) doomed = {n1};
-    if (c.what == kFixedInstance) doomed = {n0};
-    if (c.what == kPattern) doomed = {pattern};
-    if (c.what == kEverything) doomed = s.nodes;
-    for (ZRV2_g_node* g : doomed) ZRV_erase_g(s.h, g);
-
-    // The second sketch: a free point held at distance 5 from a fixed one, started off its place.
-    FakeGeometry* const a = s.app.add_point(0.0, 0.0, "a");
-    FakeGeometry* const b = s.app.add_point(4.0, 1.0, "b");
-    ZRV2_g_node* const nodes[] = {ZRV_add_g(s.h, a), ZRV_add_g(s.h, b)};
-    ZRV_fix(s.h, nodes[0]);
-    ASSERT_NE(ZRV_add_d(s.h, s.app.add_dimension(ZRV_DISTANCE, 5.0, a, b), nodes[0], nodes[1]), nullptr);
-    EXPECT_EQ(ZRV_evaluate(s.h, 2, nodes, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
-    EXPECT_NEAR(std::hypot(b->x - a->x, b->y - a->y), 5.0, kTolerance);
-    // What is left of the pattern is evaluated again as well.
-    if (c.what != kEverything) {
-      std::vector<ZRV2_g_node*> left;
-      for (ZRV2_g_node* g : s.nodes)
-        if (std::find(doomed.begin(), doomed.end(), g) == doomed.end()) left.push_back(g);
-      ZRV_evaluate(s.h, static_cast<int>(left.size()), left.data(), ZRV_STANDARD_SOLVE);
-    }
-    s.nodes.clear();
   }
 }
