@@ -335,3 +335,69 @@ TEST_F(PatternInstancesTest, OnePatternedRelationIsLeftAlone) {
   EXPECT_EQ(zrv2_prune_pattern_instances(&root()->unknown_list), 0);
   EXPECT_EQ(active_spokes(x.node), 1);
 }
+
+namespace {
+
+using PatternStarEraseTest = PatternIdenticalsTest;
+
+// The pattern stars in the system's unknown list.
+std::vector<ZRV2_star_node*> pattern_stars(ZRV2_g_node_list& list) {
+  std::vector<ZRV2_star_node*> out;
+  list.for_each_flat([&](ZRV2_g_node* g) {
+    if (g->as_pattern_star() != nullptr) out.push_back(zrv2_as_star(g));
+  });
+  return out;
+}
+
+// How many of them still have all their spokes active.
+int whole_stars(ZRV2_g_node_list& list) {
+  int n = 0;
+  for (ZRV2_star_node* star : pattern_stars(list)) n += star->all_spokes_active();
+  return n;
+}
+
+}  // namespace
+
+// A prepared model with a linear-pattern instance has its geometry erased through ZRV_erase_g (an
+// instance, the pattern, or all of it) before any evaluation: a star left behind keeps no pointer to
+// an erased spoke or constraint, and the pattern rules over a second model prepared in the same
+// system never reach them.
+TEST_F(PatternStarEraseTest, ErasedSpokesLeaveTheirStar) {
+  enum What { kFirstInstance, kSecondInstance, kPattern, kEverything };
+  const struct {
+    const char* name;
+    What what;
+  } cases[] = {{"first instance", kFirstInstance},
+               {"second instance", kSecondInstance},
+               {"pattern node", kPattern},
+               {"everything", kEverything}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const p = pattern();
+    const Node x = point(0, 0), y = point(2, 0.1);
+    instance(x, y, p, 1);
+    ready();
+    ASSERT_EQ(whole_stars(root()->unknown_list), 1);
+    if (c.what == kFirstInstance) ZRV_erase_g(h, x.node);
+    if (c.what == kSecondInstance) ZRV_erase_g(h, y.node);
+    if (c.what == kPattern) ZRV_erase_g(h, p);
+    if (c.what == kEverything) erase_all();
+    // What is left of the star answers as a star without those spokes.
+    EXPECT_EQ(whole_stars(root()->unknown_list), 0);
+    for (ZRV2_star_node* star : pattern_stars(root()->unknown_list)) {
+      EXPECT_EQ(star->source_constraint(), nullptr);  // the PATTERNED constraint went with its geometry
+    }
+
+    // The second model: a point carried one step, prepared in the same system, and the rules that
+    // read every pattern star of the unknown list.
+    ZRV2_g_node* const q = pattern();
+    const Node a = point(5, 5), b = point(7, 5.2);
+    instance(a, b, q, 1);
+    ready();
+    zrv2_pattern_spline_points(&root()->unknown_list, &root()->internal_d_list, 0);
+    zrv2_pattern_spline_points(&root()->unknown_list, &root()->internal_d_list, 1);
+    run();
+    EXPECT_EQ(whole_stars(root()->unknown_list), 1);  // the new model's star
+    erase_all();
+  }
+}

@@ -50,6 +50,8 @@ ZRV2_patterned_d_node::ZRV2_patterned_d_node(ZRV2_dimension* holder, ZRV2_g_node
 ZRV2_patterned_d_node::~ZRV2_patterned_d_node() = default;
 
 void ZRV2_patterned_d_node::erase() {
+  if (star != nullptr && star->source_constraint_ == this) star->source_constraint_ = nullptr;
+  star = nullptr;
   if (pattern_node_ != nullptr) pattern_node_->remove_dependent_constraint(this);
   ZRV2_d_node::erase();
 }
@@ -69,6 +71,8 @@ int ZRV2_patterned_d_node::merge_public_status(int value) {
 }
 
 void ZRV2_patterned_d_node::reattach_ends() {
+  // The old star stays in its list until the kit-made nodes go; it must not point back here.
+  if (star != nullptr && star->source_constraint_ == this) star->source_constraint_ = nullptr;
   star = nullptr;
   first_equality = nullptr;
   second_equality = nullptr;
@@ -137,11 +141,17 @@ int ZRV2_patterned_d_node::is_same_transform_pair(ZRV2_g_node* a, ZRV2_g_node* b
 
 // ---- pattern star ----
 
-ZRV2_pattern_star::ZRV2_pattern_star(ZRV2_d_node* source, ZRV2_node_list* list, ZRV2_idimension_system* system,
+ZRV2_pattern_star::ZRV2_pattern_star(ZRV2_patterned_d_node* source, ZRV2_node_list* list, ZRV2_idimension_system* system,
                                      ZRV2_manager_globals* context)
     : ZRV2_star_node(list, system, context, 3), source_constraint_(source) {}
 
 ZRV2_pattern_star::~ZRV2_pattern_star() = default;
+
+void ZRV2_pattern_star::erase() {
+  if (source_constraint_ != nullptr && source_constraint_->star == this) source_constraint_->star = nullptr;
+  source_constraint_ = nullptr;
+  ZRV2_star_node::erase();
+}
 
 int ZRV2_pattern_star::resolve(ZRV2_node_list* resolved, ZRV2_node_list* unknown, ZRV2_node_list*) {
   return zrv2_resolve_without_placement(this, resolved, unknown);

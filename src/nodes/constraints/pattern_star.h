@@ -18,7 +18,7 @@ class ZRV2_patterned_d_node : public ZRV2_d_node {
                         ZRV2_node_list* list, void* application_pointer, int flag);
   ~ZRV2_patterned_d_node() override;
 
-  // Leaves the pattern node's dependent constraints first.
+  // Leaves its star and the pattern node's dependent constraints first.
   void erase() override;
   // Highest precedence of the own, derived, star-derived and equality statuses; the argument unused.
   int combined_public_status(int value) override;
@@ -51,10 +51,12 @@ class ZRV2_patterned_d_node : public ZRV2_d_node {
 
 class ZRV2_pattern_star : public ZRV2_star_node {
  public:
-  ZRV2_pattern_star(ZRV2_d_node* source, ZRV2_node_list* list, ZRV2_idimension_system* system,
+  ZRV2_pattern_star(ZRV2_patterned_d_node* source, ZRV2_node_list* list, ZRV2_idimension_system* system,
                     ZRV2_manager_globals* context);
   ~ZRV2_pattern_star() override;
 
+  // Clears the PATTERNED constraint's star first.
+  void erase() override;
   ZRV2_g_node* as_pattern_star() override { return this; }
   // As the symmetry star: places nothing; RESOLVED, constraints resolved, order number, moved,
   // neighbours updated. 1.
@@ -64,7 +66,7 @@ class ZRV2_pattern_star : public ZRV2_star_node {
   // RESOLVED, moved to `list`, next order number; answers the dimension system.
   ZRV2_idimension_system* mark_resolved_direct(ZRV2_node_list* list);
 
-  ZRV2_d_node* source_constraint_;  // the PATTERNED constraint; not owned
+  ZRV2_patterned_d_node* source_constraint_;  // the PATTERNED constraint; not owned; null once erased
 };
 
 class ZRV2_pattern_d_node : public ZRV2_star_d_node {

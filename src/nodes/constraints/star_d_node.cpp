@@ -22,6 +22,11 @@ ZRV2_star_d_node::ZRV2_star_d_node(int kind_, ZRV2_g_node* outer, ZRV2_g_node* s
 
 ZRV2_star_d_node::~ZRV2_star_d_node() = default;
 
+void ZRV2_star_d_node::erase() {
+  if (ZRV2_star_node* const s = star()) s->drop_spoke(this);
+  ZRV2_d_node::erase();
+}
+
 ZRV2_star_node* ZRV2_star_d_node::star() const {
   ZRV2_h_node* const partner = second_link();
   return zrv2_as_star(partner != nullptr ? partner->owner_node() : nullptr);

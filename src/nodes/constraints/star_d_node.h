@@ -18,6 +18,8 @@ class ZRV2_star_d_node : public ZRV2_d_node {
   ~ZRV2_star_d_node() override;
 
   // ---- overrides ----
+  // Leaves its star first, so that the star keeps no pointer to it.
+  void erase() override;
   // Fresh zero-valued data of the spoke's kind, the constraint reset, and for the third spoke the
   // first spoke's equation count.
   void reset_for_evaluation(int argument) override;

@@ -28,6 +28,12 @@ void ZRV2_star_node::set_spokes(ZRV2_d_node* first, ZRV2_d_node* second, ZRV2_d_
   third_spoke = third;
 }
 
+void ZRV2_star_node::drop_spoke(ZRV2_d_node* spoke) {
+  if (spoke == nullptr) return;
+  for (ZRV2_d_node** slot : {&first_spoke, &second_spoke, &third_spoke})
+    if (*slot == spoke) *slot = nullptr;
+}
+
 ZRV2_g_node* ZRV2_star_node::spoke_end(ZRV2_d_node* spoke) {
   return spoke != nullptr ? spoke->first_end_node() : nullptr;
 }

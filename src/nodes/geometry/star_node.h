@@ -44,6 +44,9 @@ class ZRV2_star_node : public ZRV2_g_node {
   virtual ZRV2_d_node* source_constraint() = 0;
 
   void set_spokes(ZRV2_d_node* first, ZRV2_d_node* second, ZRV2_d_node* third);
+  // A spoke that goes (its constraint erased with a geometry it reaches) leaves the star first: the
+  // star answers as one missing that spoke (no end there, not all spokes active) until it goes too.
+  void drop_spoke(ZRV2_d_node* spoke);
   // The geometry at a spoke: the owner of the list holding the spoke's first link.
   static ZRV2_g_node* spoke_end(ZRV2_d_node* spoke);
   ZRV2_g_node* first_end() const { return spoke_end(first_spoke); }
@@ -85,8 +88,7 @@ class ZRV2_star_node : public ZRV2_g_node {
   // Status RESOLVED, the given list (the resolved list when null), the next order number.
   void resolve_in_list(ZRV2_node_list* list);
 
-  // Plain pointers: outside the call that builds it a star lives only while the system keeps an
-  // evaluation's results (cache_state not 0), and erasing a geometry a spoke reaches drops them all.
+  // Plain pointers, cleared by drop_spoke when a spoke is erased before its star.
   ZRV2_d_node* first_spoke = nullptr;   // not owned (internal constraint list)
   ZRV2_d_node* second_spoke = nullptr;  // not owned
   ZRV2_d_node* third_spoke = nullptr;   // not owned
