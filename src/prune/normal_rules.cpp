@@ -62,9 +62,6 @@ bool is_curve_kind(int k) {
 }
 using zrv2_node_reads::is_line;
 bool same_class(ZRV2_g_node* a, ZRV2_g_node* b) { return same_identity_class(a, b); }
-// A help point on a curve (a help parameter). The handle's own is_parameter answers 0 whatever it
-// holds, so the implementation is asked.
-bool on_parameter(const ZRV2_help_point* h) { return h != nullptr && h->as_parameter_const() != nullptr; }
 
 V unit(const V& v) {
   const double n = std::hypot(v.x, v.y);
@@ -198,7 +195,7 @@ ZRV2_dimension* help_point_holder(int kind, ZRV2_geometry* end, const ZRV2_help_
   std::unique_ptr<ZRV2_help_point> point =
       ZRV2_help_point::construct_on_geometry(end, h != nullptr ? h->parameter_flag() : 0, end->context);
   if (point != nullptr) {
-    if (on_parameter(point.get()) && on_parameter(h))
+    if (zrv2_normal_help_on_parameter(point.get()) && zrv2_normal_help_on_parameter(h))
       point->set_parameter(h->parameter(end->solve_state, 1));
     else point->set_position(position, end->solve_state);
     holder->set_help_point_a(point.release(), end);
@@ -215,7 +212,7 @@ ZRV2_d_node* new_support(ZRV2_normal_d_node* normal, int kind, ZRV2_g_node* a, Z
   auto* const support = new ZRV2_normal_support_d_node(holder, a, b, list, kind, normal, nullptr);
   if (ZRV2_dimension_data* const data = support->dimension_data();
       data != nullptr && position != nullptr && ga != nullptr && data->has_help_point_on(ga) != 0) {
-    if (on_parameter(h)) data->set_help_parameter_on(ga, h->parameter(ga->solve_state, 1));
+    if (zrv2_normal_help_on_parameter(h)) data->set_help_parameter_on(ga, h->parameter(ga->solve_state, 1));
     else data->set_help_point_position_on(ga, *position);
   }
   support->reset_for_evaluation(0);
@@ -378,7 +375,7 @@ BuiltEnd zrv2_normal_build_end(ZRV2_normal_d_node* normal, ZRV2_g_node* e, ZRV2_
   // 3. Foot position and tangent direction.
   V p;
   V t;
-  if (!on_parameter(h)) {
+  if (!zrv2_normal_help_on_parameter(h)) {
     p = help_position(h, ge);
     if (is_circle_kind(e->kind())) {
       t = perp(unit(V(p.x - position_of(e).x, p.y - position_of(e).y)));
@@ -449,7 +446,7 @@ BuiltEnd zrv2_normal_build_end(ZRV2_normal_d_node* normal, ZRV2_g_node* e, ZRV2_
   normal->set_slot(ZRV2_normal_d_node::kTangentOfEnd + i, tangency);
   // 9-10. The foot on the tangent line, directly or through the help parameters.
   ZRV2_dimension_data* const foot_data = foot_support != nullptr ? foot_support->dimension_data() : nullptr;
-  if (on_parameter(h) && foot_data != nullptr && foot_data->has_help_point_on(ge) != 0) {
+  if (zrv2_normal_help_on_parameter(h) && foot_data != nullptr && foot_data->has_help_point_on(ge) != 0) {
     ZRV2_p_node* p_f = nullptr;
     ZRV2_p_node* p_t = nullptr;
     zrv2_find_help_point(e, foot_support, &p_f);

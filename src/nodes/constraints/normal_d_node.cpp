@@ -34,9 +34,6 @@ using zrv2_node_reads::geometry_of;
 
 using zrv2_kinds::is_circle_kind;
 using zrv2_kinds::is_curve_geometry_kind;
-// A help point on a curve (a help parameter). The handle's own is_parameter answers 0 whatever it
-// holds, so the implementation is asked.
-bool on_parameter(const ZRV2_help_point* h) { return h != nullptr && h->as_parameter_const() != nullptr; }
 
 int class_of_root(ZRV2_g_node* g) {
   ZRV2_g_node* const root = g != nullptr ? g->get_offset_root() : nullptr;
@@ -60,7 +57,7 @@ V position_of(const ZRV2_help_point* h, ZRV2_geometry* g) {
 // The point and unit tangent of a geometry at a help point (help vectors: the tangent towards the
 // point; help parameters: the derivative there, on the given side).
 void point_and_tangent(ZRV2_geometry* g, const ZRV2_help_point* h, int side, V* point, V* tangent) {
-  if (on_parameter(h)) {
+  if (zrv2_normal_help_on_parameter(h)) {
     V d;
     g->evaluate(h->parameter(state_of(g), 1), point, &d, nullptr, 1, side);
     *tangent = unit(d);
@@ -102,13 +99,17 @@ std::unique_ptr<ZRV2_help_point> copy_on(ZRV2_geometry* g, const ZRV2_help_point
 
 // Lower or upper parameter limit of the curve a bound record holds g at; false when none.
 bool clamp_to_limit(ZRV2_bound_status& bounds, ZRV2_geometry* g, ZRV2_help_point* h) {
-  if (!on_parameter(h)) return false;
+  if (!zrv2_normal_help_on_parameter(h)) return false;
   if (bounds.at_lower_limit(g) == 0 && bounds.at_upper_limit(g) == 0) return false;
   h->set_parameter(bounds.parameter_for(g));
   return true;
 }
 
 }  // namespace
+
+bool zrv2_normal_help_on_parameter(const ZRV2_help_point* h) {
+  return h != nullptr && h->as_parameter_const() != nullptr;
+}
 
 // ---- construction ----
 

@@ -87,6 +87,10 @@ class ZRV2_normal_d_node : public ZRV2_d_node {
 // The NORMAL view of a constraint; null for any other.
 ZRV2_normal_d_node* zrv2_as_normal(ZRV2_d_node* d);
 
+// Whether a help point is on a curve (a help parameter). A handle's own is_parameter answers 0
+// whatever it holds, so the implementation is asked.
+bool zrv2_normal_help_on_parameter(const ZRV2_help_point* h);
+
 // Final placement of a NORMAL's help points (step 7 of the placement): without rotation, help-point
 // state 2 places them on the common normal, states 0 and 1 keep them; with rotation, at an
 // intersection or a tangency point of fresh implementations (limits clamped on failure, result 0).
