@@ -97,9 +97,10 @@ auto no_enter = [](ZRV2_g_node*) {};
 
 // The active-link collector: identity links lead to the same step at the far node with the identity
 // constraint excluded; other constraints are pushed when `accept` takes them and the class test passes.
-template <class Accept>
-void collect_active_links(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded, Accept& accept) {
-  path_identity_walk<active_cursor>(g, excluded, no_enter,
+template <class Accept, class Enter = decltype(no_enter)&>
+void collect_active_links(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded, Accept& accept,
+                          Enter&& enter = no_enter) {
+  path_identity_walk<active_cursor>(g, excluded, enter,
                                     [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
                                       if (d == nullptr || d == came_by) return static_cast<ZRV2_g_node*>(nullptr);
                                       if (is_identity(d)) return far_node(link);
@@ -359,6 +360,30 @@ void zrv2_collect_active_constraints_of_kind_in_cluster(ZRV2_g_node* g, int kind
   if (g == nullptr) return;
   auto accept = [kind](ZRV2_d_node* d) { return d->kind == kind; };
   collect_all_links_active(g, stack, nullptr, accept, [&](ZRV2_g_node* n) { members.push_back(n); });
+}
+
+void zrv2_collect_constraints_of_kind_marking_cluster(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack,
+                                                      ZRV2_flag& members) {
+  if (g == nullptr) return;
+  auto accept = [kind](ZRV2_d_node* d) { return d->kind == kind; };
+  collect_active_links(g, stack, nullptr, accept, [&](ZRV2_g_node* n) {
+    if (!members.is_marked(n)) members.mark(n);
+  });
+}
+
+bool ZRV2_quiet_clusters::holds(const ZRV2_g_node* g) const { return marks_ && marks_->is_marked(g); }
+
+void ZRV2_quiet_clusters::collect(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack) {
+  if (g == nullptr) return;
+  if (!marks_) marks_.emplace(g);
+  noted_before_ = marks_->marked().count();
+  zrv2_collect_constraints_of_kind_marking_cluster(g, kind, stack, *marks_);
+}
+
+void ZRV2_quiet_clusters::found() {
+  if (!marks_) return;
+  const std::size_t noted = marks_->marked().count();
+  for (std::size_t i = 0; i + noted_before_ < noted; ++i) marks_->clear_mark(marks_->marked().at(i));
 }
 
 // ---- Other members ----

@@ -9,6 +9,7 @@
 #include "foundation/containers/short_list.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/cluster_collect.h"
 #include "nodes/constraints/mirror_pruning.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -29,11 +30,8 @@ struct Incidence {
 using Incidences = ZRV2_short_list<Incidence>;
 
 // The active constraints of the kind at g's identity cluster, in collection order (oldest pushed first).
-inline Incidences collect(ZRV2_g_node* g, int kind) {
+inline Incidences incidences_of(const ZRV2_stack<ZRV2_h_node>& stack) {
   Incidences out;
-  if (g == nullptr) return out;
-  ZRV2_stack<ZRV2_h_node> stack;
-  g->collect_constraints_of_kind(kind, stack);
   for (std::size_t i = stack.count(); i-- > 0;) {
     ZRV2_h_node* const link = stack.at(i);
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
@@ -41,6 +39,18 @@ inline Incidences collect(ZRV2_g_node* g, int kind) {
     if (d != nullptr && far != nullptr) out.push_back({link, d, far});
   }
   return out;
+}
+inline Incidences collect(ZRV2_g_node* g, int kind) {
+  if (g == nullptr) return Incidences();
+  ZRV2_stack<ZRV2_h_node> stack;
+  g->collect_constraints_of_kind(kind, stack);
+  return incidences_of(stack);
+}
+// As collect, through the rule's record of quiet clusters.
+inline Incidences collect(ZRV2_g_node* g, int kind, ZRV2_quiet_clusters& quiet) {
+  ZRV2_stack<ZRV2_h_node> stack;
+  quiet.collect(g, kind, stack);
+  return incidences_of(stack);
 }
 inline Incidences coincidences(ZRV2_g_node* g) { return collect(g, COINCIDENT); }
 inline Incidences tangencies(ZRV2_g_node* g) { return collect(g, TANGENT); }

@@ -20,6 +20,7 @@
 #include "graph/all_connected_search.h"
 #include "graph/find_path.h"
 #include "manager/auto_flag.h"
+#include "nodes/cluster_collect.h"
 #include "nodes/constraints/symmetry_queries.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry/star_node.h"
@@ -184,6 +185,23 @@ int zrv2_resolve_double_axis(ZRV2_g_node* n, ZRV2_g_node* p, ZRV2_g_node* a, ZRV
   return axes_one(a, b, list);
 }
 
+namespace {
+
+// Every axis of the spokes (those that have one) is in the first axis's identity class, and so, the
+// classes being numbers, every two of them are in one class.
+bool all_about_one_axis(const Links& spokes) {
+  ZRV2_g_node* first = nullptr;
+  for (const Link& spoke : spokes) {
+    ZRV2_g_node* const axis = spoke.d->get_star_third_end();
+    if (axis == nullptr) continue;
+    if (first == nullptr) first = axis;
+    else if (!one_class(first, axis)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int zrv2_prune_symmetry_double_axis(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal,
                                     ZRV2_manager_globals* context) {
   if (unknown == nullptr || context == nullptr || unknown->head == nullptr) return 0;
@@ -192,16 +210,26 @@ int zrv2_prune_symmetry_double_axis(ZRV2_g_node_list* unknown, ZRV2_d_node_list*
   ZRV2_auto_reset_flag mark(&context->flag_pool);
   if (!zrv2_walk::usable(mark)) return 0;
   int result = 0;
+  // Identity clusters with fewer than two SYMMETRY spokes: every member of such a cluster collects
+  // the same spokes, so the cluster is collected once.
+  ZRV2_quiet_clusters fewer_than_two;
   ZRV2_node* const head = unknown->head;
   ZRV2_node* node = head;
   do {
     ZRV2_node* const next = node->next;
     ZRV2_g_node* const n = node->as_g_node();
-    if (n != nullptr && !mark.is_marked(n) && ordinary_kind(n)) {
-      const Links spokes = links_of(n, SYMMETRY);
+    if (n != nullptr && !mark.is_marked(n) && !fewer_than_two.holds(n) && ordinary_kind(n)) {
+      ZRV2_stack<ZRV2_h_node> collected;
+      fewer_than_two.collect(n, SYMMETRY, collected);
+      const Links spokes = from_stack(collected);
       if (spokes.size() >= 2) {
+        fewer_than_two.found();
         n->mark_identity_group(mark, nullptr, nullptr);
-        for (std::size_t i = 0; i < spokes.size(); ++i) {
+        // Two spokes about one axis make no pair: when every axis is in one class the pairs below
+        // are all passed over, so the quadratic walk over them (a mirror chain puts every other
+        // point in one class, with two spokes each) is skipped.
+        const bool one_axis = all_about_one_axis(spokes);
+        for (std::size_t i = 0; !one_axis && i < spokes.size(); ++i) {
           ZRV2_g_node* const p = spokes[i].link->star_partner();
           if (p == nullptr || mark.is_marked(p)) continue;
           ZRV2_g_node* const a = spokes[i].d->get_star_third_end();
@@ -211,6 +239,7 @@ int zrv2_prune_symmetry_double_axis(ZRV2_g_node_list* unknown, ZRV2_d_node_list*
             ZRV2_g_node* const b = spokes[j].d->get_star_third_end();
             if (b == nullptr || one_class(a, b) || a->all_fixed_or_any_movable(b) == 0) continue;
             if (zrv2_resolve_double_axis(n, p, a, b, internal) != 0) result = 1;
+            fewer_than_two.forget();  // the classes may have changed
           }
         }
       }

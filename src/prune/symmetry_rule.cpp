@@ -140,14 +140,24 @@ ZRV2_g_node* zrv2_fixed_concentric_mirror(ZRV2_g_node* circle, ZRV2_g_node* axis
 
 int zrv2_prune_symmetry_circle_centre_on_axis(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* list) {
   int result = 0;
+  // Identity clusters whose incidences hold no circle: a chain of mirror images puts every other
+  // point in one cluster, which is then collected once, not once per spoke.
+  ZRV2_quiet_clusters without_circle;
   for_each_constraint(list, [&](ZRV2_d_node* spoke) {
     if (spoke->kind != AXIS_SYMMETRY) return;
     ZRV2_g_node* const a = spoke->get_star_first_end();
     ZRV2_g_node* const b = spoke->get_star_second_end();
     ZRV2_g_node* const x = spoke->get_star_third_end();
     if (!is_point(a) || b == nullptr || x == nullptr || one_class(a, b)) return;
+    if (without_circle.holds(a)) return;
+    const Incidences a_links = collect(a, COINCIDENT, without_circle);
+    bool circle_met = false;
+    for (const Incidence& on_a : a_links) circle_met = circle_met || is_circle(on_a.far);
+    if (!circle_met) return;
+    // A circle's centre may be made or put on the axis below: what was found quiet is asked again.
+    without_circle.forget();
     const Incidences b_links = coincidences(b);
-    for (const Incidence& on_a : coincidences(a)) {
+    for (const Incidence& on_a : a_links) {
       ZRV2_g_node* const c = on_a.far;
       if (!is_circle(c)) continue;
       for (const Incidence& on_b : b_links) {
