@@ -7,6 +7,7 @@
 
 #include "prune/symmetry_cycles.h"
 
+#include <optional>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -63,8 +64,10 @@ int resolution_method(ZRV2_g_node* g) { return g->find_resolution_method(nullptr
 // the centre relation reach) when no member of the class holds a SYMMETRY that counts and leads
 // elsewhere; else marks nothing. A search from such a member finds no symmetry link (the class's
 // boundary holds none, from whichever member it is walked), so it ends at once: the caller skips the
-// searches of the whole class rather than walking the class again from every member.
-void mark_class_without_symmetry(ZRV2_g_node* x, ZRV2_flag& free_class) {
+// searches of the whole class rather than walking the class again from every member. When a member
+// holds such a SYMMETRY, the members walked so far are marked with `symmetric_class` instead, so
+// they do not walk the class again before their own searches.
+void mark_class_without_symmetry(ZRV2_g_node* x, ZRV2_flag& free_class, ZRV2_flag& symmetric_class) {
   std::vector<ZRV2_g_node*> members{x};
   free_class.mark(x);
   bool free = true;
@@ -87,7 +90,10 @@ void mark_class_without_symmetry(ZRV2_g_node* x, ZRV2_flag& free_class) {
     });
   }
   if (!free)
-    for (ZRV2_g_node* const g : members) free_class.clear_mark(g);
+    for (ZRV2_g_node* const g : members) {
+      free_class.clear_mark(g);
+      if (!symmetric_class.is_marked(g)) symmetric_class.mark(g);
+    }
 }
 
 // The state of x's centre class (x of a centred kind), made when a search first meets the class:
@@ -337,20 +343,23 @@ int zrv2_prune_axis_symmetry_circles(ZRV2_g_node_list* unknown, ZRV2_manager_glo
   if (!usable(mark)) return 0;
   // Geometries of a centre class without symmetries: their searches would end at once.
   ZRV2_auto_reset_flag free_class(&context->flag_pool);
+  // Geometries of a centre class found to hold a symmetry: they go to their searches at once. A
+  // released star may leave a class without one, so a release clears these marks.
+  std::optional<ZRV2_auto_reset_flag> symmetric_class(&context->flag_pool);
   std::vector<ZRV2_star_node*> candidates;
   // Kept from one start to the next: the searches of every member of a class meet the same classes.
   ZRV2_symmetry_class_memo classes;
   int pruned_any = 0;
   for (ZRV2_g_node* x0 : zrv2_pattern_rules::geometries_of(unknown)) {
     if (zrv2_is_analytic_kind(x0->kind()) == 0 || mark.is_marked(x0)) continue;
-    if (usable(free_class) && centred_kind(x0)) {
+    if (usable(free_class) && centred_kind(x0) && !symmetric_class->is_marked(x0)) {
       if (free_class.is_marked(x0)) {
         // The search would have met the spent budget and noted it, nothing more.
         ZRV2_idimension_system* const system = x0->dimension_system();
         if (system != nullptr && system->budget_spent()) system->recursion_overflow = 1;
         continue;
       }
-      mark_class_without_symmetry(x0, free_class);
+      mark_class_without_symmetry(x0, free_class, *symmetric_class);
       if (free_class.is_marked(x0)) {
         ZRV2_idimension_system* const system = x0->dimension_system();
         if (system != nullptr && system->budget_spent()) system->recursion_overflow = 1;
@@ -378,7 +387,11 @@ int zrv2_prune_axis_symmetry_circles(ZRV2_g_node_list* unknown, ZRV2_manager_glo
         if (zrv2_not_in_main_d_node_list(star->source_constraint()) == 0) continue;
         // A refused release is no change: the search would find the same cycle again.
         pruned = star->release_spokes(PRUNED) != 0;
-        if (pruned) classes.forget();
+        if (pruned) {
+          classes.forget();
+          symmetric_class.reset();
+          symmetric_class.emplace(&context->flag_pool);
+        }
         break;
       }
       candidates.clear();
