@@ -67,9 +67,24 @@ void identity_step_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, St
 // on its current path walked a node again for every other path to it: time doubling with each rung of
 // a ladder of coincident points, and every link collected once per path. Without cycles the two are
 // the same walk in the same order. The nodes entered are kept as a visit mark (cleared when the walk
-// ends); without a free mark bit they are searched in a list.
+// ends); without a free mark bit they are searched in a list. A walk can only leave its start node
+// by an identity constraint, and most nodes have none: their walk is the start node's own links, with
+// no node to tell apart from another and so no mark.
 template <class Cursor, class Enter, class Take>
 void path_identity_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, Take&& take) {
+  bool leaves_start = false;
+  for (Cursor links(g->end_links); ZRV2_h_node* const link = links.next();) {
+    const ZRV2_d_node* const d = constraint_of(link);
+    if (d != nullptr && is_identity(d)) {
+      leaves_start = true;
+      break;
+    }
+  }
+  if (!leaves_start) {
+    enter(g);
+    for (Cursor links(g->end_links); ZRV2_h_node* const link = links.next();) (void)take(g, link, constraint_of(link), excluded);
+    return;
+  }
   ZRV2_auto_reset_flag seen(pool_of(g));
   std::vector<ZRV2_g_node*> seen_list;
   const bool marked = usable(seen);

@@ -9,10 +9,10 @@
 #include "prune/fixed_point_line_rules.h"
 
 #include <cmath>
-#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/flag.h"
+#include "foundation/containers/inline_vector.h"
 #include "foundation/containers/point_tree.h"
 #include "foundation/containers/short_list.h"
 #include "foundation/values/transform_2d.h"
@@ -164,7 +164,7 @@ class TemporaryConstraints {
   }
 
  private:
-  std::vector<ZRV2_d_node*> made_;  // newest last; erased newest first
+  ZRV2_inline_vector<ZRV2_d_node*, 4> made_;  // newest last; erased newest first
 };
 
 // The fixed geometry a far end X of a distance-type constraint stands for: X itself when fixed,
@@ -533,8 +533,8 @@ int zrv2_prune_fixed_points_on_lines(ZRV2_g_node_list* unknown, ZRV2_d_node_list
   // 1. One fixed point per identity group.
   ZRV2_auto_reset_flag indexed(pool);
   if (indexed.bit() == 0) return 0;
-  std::vector<V> positions;
-  std::vector<ZRV2_g_node*> points;
+  ZRV2_inline_vector<V, 16> positions;
+  ZRV2_inline_vector<ZRV2_g_node*, 16> points;
   for_each_node(unknown, [&](ZRV2_node* node) {
     ZRV2_g_node* const p = node->as_g_node();
     if (!is_kind(p, kGKindPoint) || !p->is_fixed() || p->support_mode() != 0 || indexed.is_marked(p)) return;
@@ -544,7 +544,8 @@ int zrv2_prune_fixed_points_on_lines(ZRV2_g_node_list* unknown, ZRV2_d_node_list
   });
   if (points.empty()) return 0;
   ZRV2_point_tree tree(static_cast<int>(positions.size()), positions.data());
-  std::vector<int> hits(positions.size());
+  ZRV2_inline_vector<int, 16> hits;
+  for (std::size_t i = 0; i < positions.size(); ++i) hits.push_back(0);
   // 2. The fixed geometry each node's direction follows from (the node itself when fixed), found
   // once per direction class for the whole rule.
   zrv2_fixed_representative_cache directions(kDirectionRelation);
@@ -553,12 +554,10 @@ int zrv2_prune_fixed_points_on_lines(ZRV2_g_node_list* unknown, ZRV2_d_node_list
   if (visited.bit() == 0) return 0;
   int result = 0;
   ZRV2_copy_geometry placed;
-  std::vector<ZRV2_g_node*> lines;
   for_each_node(unknown, [&](ZRV2_node* node) {
     ZRV2_g_node* const line = node->as_g_node();
     if (!is_kind(line, kGKindLine) || line->is_fixed() || visited.is_marked(line)) return;
     line->mark_identity_group(visited, nullptr, nullptr);
-    lines.push_back(line);
     if (line->find_fixed_through_identities(nullptr, nullptr) != nullptr) return;
     ZRV2_auto_reset_flag taken(pool);
     if (taken.bit() == 0) return;

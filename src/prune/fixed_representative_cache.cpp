@@ -6,7 +6,6 @@
 #include "prune/fixed_representative_cache.h"
 
 #include <cstddef>
-#include <vector>
 
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
@@ -21,7 +20,8 @@ bool carries(const ZRV2_d_node* d, std::int32_t bit) {
 }
 
 // Appends the open end links of g, in list order.
-void append_open_links(ZRV2_g_node* g, std::vector<ZRV2_h_node*>& out) {
+template <class Links>
+void append_open_links(ZRV2_g_node* g, Links& out) {
   zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) { out.push_back(link); });
 }
 
@@ -62,7 +62,7 @@ void zrv2_fixed_representative_cache::fill(ZRV2_g_node* node) {
   if (node == nullptr) return;
   ++fills_;
   ZRV2_auto_flag mark(zrv2_walk::pool_of(node));
-  std::vector<ZRV2_g_node*>& visited = visited_;
+  auto& visited = visited_;
   visited.clear();
   links_.clear();
   frames_.clear();
@@ -84,7 +84,7 @@ void zrv2_fixed_representative_cache::fill(ZRV2_g_node* node) {
       while (!frames_.empty() && found == nullptr) {
         frame& f = frames_.back();
         if (f.next >= links_.size()) {
-          links_.resize(f.first);
+          while (links_.size() > f.first) links_.pop_back();
           frames_.pop_back();
           continue;
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/containers/flat_index.h"
+#include "foundation/containers/inline_vector.h"
 #include "foundation/containers/ptr_array.h"
 
 class ZRV2_g_node;
@@ -38,14 +39,15 @@ class zrv2_fixed_representative_cache {
   ZRV2_flat_index<int, int> index_;  // node id -> position in representatives_
   std::int32_t fills_ = 0;
 
-  // Scratch of the searches, kept between fills so that a fill after the first allocates nothing
-  // for them: the nodes visited, the open links of every node on the current path one after the
-  // other, and one frame per node on the path (where its links start and the next one to follow).
+  // Scratch of the searches, kept between fills: the nodes visited, the open links of every node on
+  // the current path one after the other, and one frame per node on the path (where its links start
+  // and the next one to follow). The link and frame stacks of a small model's searches stay within
+  // their inline slots; storage once grown serves the later fills.
   struct frame {
     std::size_t first = 0;
     std::size_t next = 0;
   };
   std::vector<ZRV2_g_node*> visited_;
-  std::vector<ZRV2_h_node*> links_;
-  std::vector<frame> frames_;
+  ZRV2_inline_vector<ZRV2_h_node*, 32> links_;
+  ZRV2_inline_vector<frame, 16> frames_;
 };

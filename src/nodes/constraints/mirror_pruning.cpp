@@ -76,6 +76,19 @@ bool spoke_at(ZRV2_d_node* w, ZRV2_g_node* e) {
          (in_class(w->get_star_first_end(), e) || in_class(w->get_star_second_end(), e));
 }
 
+// Whether the mirror walk from the pair (a, b) can leave it: it goes on only across a SYMMETRY spoke
+// at either end or a pattern or relative-transform hub of either end's stars. Most pairs have none,
+// and their walk would find nothing after setting up its work list, pair record and hub step.
+bool pair_has_images(ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (a == nullptr || b == nullptr) return false;
+  ZRV2_stack<ZRV2_h_node> links;
+  for (ZRV2_g_node* g : {a, b}) {
+    g->collect_constraints_of_three_kinds(SYMMETRY, PATTERN, EQUAL_RELATIVE_TRANSFORM_END, links);
+    if (links.count() != 0) return true;
+  }
+  return false;
+}
+
 // A constraint the kit made (off the main list) holds only as a consequence of the model's own; one
 // between the mirror images of a model constraint of its kind is that constraint carried across the
 // axis (the symmetry rule makes such copies). When the copy is found implied and released, the
@@ -320,6 +333,7 @@ void zrv2_mirror_prune_context::walk_equal_distances(ZRV2_g_node* first, ZRV2_g_
 void zrv2_mirror_prune_same_kind(ZRV2_d_node* source, ZRV2_stack<ZRV2_node>* start_list, ZRV2_manager_globals* context,
                                  int mode) {
   if (source == nullptr || source->kind == EQUAL_DISTANCE) return;
+  if (!pair_has_images(source->first_end, source->second_end)) return;
   zrv2_mirror_prune_context walk(source, context, start_list, mode);
   if (walk.handled_mark.bit() == 0) return;
   walk.visit_pair(nullptr, nullptr, nullptr, nullptr);
@@ -335,7 +349,10 @@ void zrv2_mirror_prune_same_kind_at(ZRV2_d_node* source, ZRV2_manager_globals* c
 
 void zrv2_mirror_prune_equal_distances(ZRV2_d_node* source, ZRV2_stack<ZRV2_node>* start_list,
                                        ZRV2_manager_globals* context) {
-  if (source == nullptr) return;
+  // The walk goes only between lines, and between lines and circles.
+  if (source == nullptr || source->first_end == nullptr || source->second_end == nullptr ||
+      !pair_kinds_walked(source->first_end, source->second_end))
+    return;
   zrv2_mirror_prune_context walk(source, context, start_list, 1);
   if (walk.handled_mark.bit() == 0) return;
   walk.walk_equal_distances(nullptr, nullptr);
