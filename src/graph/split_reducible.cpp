@@ -156,11 +156,14 @@ bool split_supports_ellipse_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2
 // one piece (the shape data its split copy carries); a spline on control points follows its points
 // there, and the piece's numerical group solves it with them. Both curves stand in one piece, which
 // places the relation like any relation of two curves. Left to the whole evaluation:
-// - a spline through interpolation points touching an ellipse or at a distance from it: through the
-//   pieces geometry of a floating model was reported well defined (held at a distance from one
-//   start, a point the numerical solver alone reports under defined; touching from another, where
-//   neither solves it, the body off the spline's piece, which the numerical solver alone reports not
-//   consistent);
+// - a spline through interpolation points touching an ellipse or at a distance from it: the numerical
+//   group of the piece that holds both curves (floating between the copies at the cut) does not
+//   converge from every start from which the whole model does (from one start its residual stays
+//   near 10 in both compute passes). The last-chance solve then places it in the last pass only
+//   (held at a distance) or in neither (touching), so the probe pass leaves the piece, and what is
+//   placed from it, where it was drawn, and the comparison of the two passes reports geometry of the
+//   floating model well defined: a point of the piece that the last pass happened to leave in place,
+//   or, touching, the body off the piece, placed alike in both passes from the unsolved piece;
 // - parametric curves of dependent shape, and relations other than touching or a distance: no model
 //   shows them placed through the pieces.
 bool split_supports_ellipse_free_curve_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {

@@ -373,8 +373,9 @@ TEST_F(EllipseHeldByACurve, SplineOnControlPointsTouchingOrApartFromTheEllipseSo
 // w. Measured at its start, the numerical group of such a spline was turned down as possibly
 // dependent (w's weak direction), and the model was reported over defined from every start. Now the
 // numerical solver places it and the spline passes through its points as the solver reports it
-// (touching, not from the middle start). The split leaves the model whole: through the pieces, a
-// point of this floating model was reported well defined from one start.
+// (touching, not from the middle start). The split leaves the model whole: through the pieces, the
+// piece holding both curves did not converge from the middle start in the probe pass, and geometry
+// of this floating model was reported well defined.
 TEST_F(EllipseHeldByACurve, SplineThroughInterpolationPointsHoldingTheEllipseSolvesWithTheNumericalSolver) {
   const Point through[3] = {{2, 6}, {9, 12}, {14, 4}};
   const double contact = 0.9, at_b = 1.7;
