@@ -643,9 +643,11 @@ TEST_F(CoincidentCurveSolveTest, ShapeBoundCurvesMadeCoincidentSolve) {
 }
 
 // RIGID curves over point nodes: one identity of control points and the internal PARALLEL carry the
-// coincidence. Wrong today: the fixed spline's control points 1-3 are sent onto its point 0, and the
-// free conic is not placed (NOT_CONSISTENT_UNKNOWN); with the fixed curve's points fixed too both solve.
-TEST_F(CoincidentCurveSolveTest, DISABLED_RigidCurvesMadeCoincidentSolve) {
+// coincidence. The PARALLEL holds the fixed curve's set, which is then cut at the curve; its control
+// points answer fixed only through the set and must stay in it (cut off with the curve, they were
+// placed on their own from it: the spline's points 1-3 landed on its point 0, the free conic was
+// left unplaced).
+TEST_F(CoincidentCurveSolveTest, RigidCurvesMadeCoincidentSolve) {
   solve_each({
       {"rigid conics", true, ZRV_CONIC_RIGIDITY_RIGID, 0.3, 1.0},
       {"rigid conics, drawn half turned", true, ZRV_CONIC_RIGIDITY_RIGID, 2.5, 1.0},
