@@ -306,8 +306,7 @@ TEST_F(SetNodeTest, OnePointCutTakesOffOnlyMembersFixedInTheirOwnRight) {
   EXPECT_EQ(r->containing_set(0), s);
   int copies = 0;
   for (ZRV2_node* n = s->members->head; n != nullptr; n = n->next == s->members->head ? nullptr : n->next)
-    if (ZRV2_g_node* const original = n->as_g_node()->get_split_original(); original == f1 || original == f2)
-      ++copies;
+    if (ZRV2_g_node* const original = n->as_g_node()->get_split_original(); original == f1 || original == f2) ++copies;
   EXPECT_EQ(copies, 2);
   ZRV2_g_node* const marker =
       target.head != nullptr ? static_cast<ZRV2_g_node*>(target.head)->as_split_marker() : nullptr;
