@@ -26,7 +26,13 @@ using zrv2_walk::far_node;
 namespace {
 
 bool is_flagged(const ZRV2_d_node* d) { return d->test_flag(ZRV2_d_node::kHeld); }
-bool is_fixed_public(ZRV2_g_node* g) { return g->is_fixed_or_frozen() != 0 && zrv2_is_public_kind(g->kind()); }
+// Fixed or frozen in its own right: a member that answers fixed only because its set holds a fixed
+// curve is not cut off for it. Cut off with the curve, every member of such a set left the body and was
+// placed on its own from the curve (a control point tied to a conic lands on the conic's reference
+// point), so fixed geometry moved.
+bool is_fixed_public(ZRV2_g_node* g) {
+  return zrv2_is_public_kind(g->kind()) && (g->effective_fixity() != kFixityFree || g->is_fixed());
+}
 using zrv2_constraint_kinds::is_plain_dependence_kind;
 
 bool in_group(const ZRV2_stack<ZRV2_g_node>& group, const ZRV2_g_node* g) {

@@ -570,6 +570,7 @@ struct CurveCase {
   bool conic;
   int rigidity;
   double turn, scale;
+  bool from_free = false;  // the COINCIDENT goes from the free curve to the fixed one
 };
 
 class CoincidentCurveSolveTest : public zrv_test::PruneSketch {
@@ -618,7 +619,8 @@ void CoincidentCurveSolveTest::solve_each(const std::vector<CurveCase>& cases) {
     const Drawn b = curve(c.conic, c.rigidity, drawn);
     ASSERT_TRUE(a.node != nullptr && b.node != nullptr);
     ZRV_fix(h, a.node);
-    ZRV2_d_node* const same = constrain(ZRV_COINCIDENT, 0.0, a.owner, a.node, b.owner, b.node);
+    ZRV2_d_node* const same = c.from_free ? constrain(ZRV_COINCIDENT, 0.0, b.owner, b.node, a.owner, a.node)
+                                          : constrain(ZRV_COINCIDENT, 0.0, a.owner, a.node, b.owner, b.node);
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
     EXPECT_EQ(ZRV_status_d(h, same), D_SOLVED);
@@ -643,14 +645,18 @@ TEST_F(CoincidentCurveSolveTest, ShapeBoundCurvesMadeCoincidentSolve) {
 }
 
 // RIGID curves over point nodes: one identity of control points and the internal PARALLEL carry the
-// coincidence. Wrong today: the fixed spline's control points 1-3 are sent onto its point 0, and the
-// free conic is not placed (NOT_CONSISTENT_UNKNOWN); with the fixed curve's points fixed too both solve.
-TEST_F(CoincidentCurveSolveTest, DISABLED_RigidCurvesMadeCoincidentSolve) {
+// coincidence. The PARALLEL holds the fixed curve's set, which is then cut at the curve; its control
+// points answer fixed only through the set and must stay in it (cut off with the curve, they were
+// placed on their own from it: the spline's points 1-3 landed on its point 0, the free conic was
+// left unplaced).
+TEST_F(CoincidentCurveSolveTest, RigidCurvesMadeCoincidentSolve) {
   solve_each({
       {"rigid conics", true, ZRV_CONIC_RIGIDITY_RIGID, 0.3, 1.0},
       {"rigid conics, drawn half turned", true, ZRV_CONIC_RIGIDITY_RIGID, 2.5, 1.0},
       {"rigid splines", false, ZRV_BS_RIGIDITY_RIGID, -0.4, 1.0},
       {"rigid splines, drawn half turned", false, ZRV_BS_RIGIDITY_RIGID, 2.8, 1.0},
+      {"rigid conics, made coincident from the free one", true, ZRV_CONIC_RIGIDITY_RIGID, 0.3, 1.0, true},
+      {"rigid splines, made coincident from the free one", false, ZRV_BS_RIGIDITY_RIGID, -0.4, 1.0, true},
   });
 }
 

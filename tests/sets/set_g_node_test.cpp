@@ -286,6 +286,37 @@ TEST_F(SetNodeTest, ResolveInPlaceResolvesSetAndMembers) {
   EXPECT_EQ(blocked->owner_list, &list);
 }
 
+// A one-point cut takes off the members fixed in their own right. A set with two fixed members
+// answers fixed for every member; a free member without a hold from outside must still stay with
+// the body (cut off too, it was placed on its own and the body came apart).
+TEST_F(SetNodeTest, OnePointCutTakesOffOnlyMembersFixedInTheirOwnRight) {
+  ZRV2_g_node* const f1 = point(0, 0);
+  ZRV2_g_node* const f2 = point(4, 0);
+  ZRV2_g_node* const r = point(2, 3);
+  f1->fixity = kFixityFixed;
+  f2->fixity = kFixityFixed;
+  ZRV2_set_g_node* const s = set_of({f1, f2, r});
+  ASSERT_EQ(r->is_fixed_or_frozen(), 1);
+  join(f1, point(9, 9), DISTANCE);
+  ZRV2_ds_g_node_list target{&dimension_system};
+  ZRV2_ds_g_node_list queue{&dimension_system};
+  ASSERT_EQ(s->split_at_one_point(0, &target, &queue, &dims), 1);
+  EXPECT_EQ(f1->owner_list, &queue);
+  EXPECT_EQ(f2->owner_list, &queue);
+  EXPECT_EQ(r->containing_set(0), s);
+  int copies = 0;
+  for (ZRV2_node* n = s->members->head; n != nullptr; n = n->next == s->members->head ? nullptr : n->next)
+    if (ZRV2_g_node* const original = n->as_g_node()->get_split_original(); original == f1 || original == f2) ++copies;
+  EXPECT_EQ(copies, 2);
+  ZRV2_g_node* const marker =
+      target.head != nullptr ? static_cast<ZRV2_g_node*>(target.head)->as_split_marker() : nullptr;
+  ASSERT_NE(marker, nullptr);
+  static_cast<ZRV2_split_marker_g_node*>(marker)->discard();
+  f1->move_to_list(&list, nullptr);
+  f2->move_to_list(&list, nullptr);
+  s->move_to_list(&list, nullptr);
+}
+
 TEST_F(SetNodeTest, TransformToFollowsOrRefuses) {
   const auto shift = [](double dx, double dy) {
     ZRV2_transform_2d t;
