@@ -292,6 +292,11 @@ bool ZRV2_idimension_system::compute_resolved(int first_pass, int argument, int 
   // 1-2.
   all_computed = 1;
   if (resolved_list.head == nullptr) return true;
+  // Each pass starts with every cut of the triconnected split closed, as the first one did: a split
+  // flag left by a marker of the pass before would let a walk of this pass that runs before the
+  // marker (a scalable piece taking its size) cross from a copy to its original and move the far
+  // side of the cut with it, so the far piece no longer meets its marker.
+  resolved_list.clear_split_flag_all();
   ZRV2_pattern_marks_scope pattern_marks(this);
   // Each pass places the nodes by the links that resolution left them. A node computed in an
   // earlier pass reactivated the end links of its equality group's leader (the member whose value

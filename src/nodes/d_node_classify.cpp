@@ -860,10 +860,12 @@ int ZRV2_d_node::replace_by_parallel(ZRV2_node_list* list, int force, ZRV2_d_nod
   if (force == 0 && a->same_direction_class(b) != 0) return 0;
   // An internal PARALLEL (no owner, no holder) with identity merging: the ends' direction classes join.
   ZRV2_d_node* const parallel = new ZRV2_d_node(nullptr, a, b, list, PARALLEL, nullptr, 0);
-  // Two lines made one: the COINCIDENT counts only the offset, so the PARALLEL carries the direction
-  // equation and is made ready for resolution like every constraint the pruning adds. Without it
-  // the line keeps a direction of its own and is over-defined once its copy takes the direction.
-  if (kind == COINCIDENT) parallel->reset_for_evaluation(0);
+  // The line-line constraint counts only the offset, so the PARALLEL carries the direction equation
+  // and is made ready for resolution like every internal constraint. Left unprepared it counts no
+  // equation: after two lines made one (COINCIDENT) the line keeps a direction of its own and is
+  // over-defined once its copy takes the direction; beside a distance between lines (the member of
+  // an equal-distance group) the direction is counted free, and a line held only by it is not placed.
+  parallel->reset_for_evaluation(0);
   a->merge_classes_for_kind(b, PARALLEL);
   parallel->compute_alignment();
   if (out != nullptr) *out = parallel;

@@ -278,6 +278,9 @@ TEST_F(ClassifyTest, ReplaceByParallelAddsOneInternalParallel) {
   EXPECT_EQ(made->second_end_node(), l2);
   EXPECT_EQ(l1->same_direction_class(l2), 1);  // identity merging joined the direction classes
   EXPECT_NE(made->alignment, 0);               // the alignment is worked out from the lines' directions
+  // Made ready for resolution: the distance counts the offset only, the PARALLEL the direction.
+  EXPECT_EQ(made->equation_count(), 1);
+  EXPECT_EQ(made->status, UNRESOLVED);
   // A PARALLEL already joins them: nothing more, even when forced.
   EXPECT_EQ(distance->replace_by_parallel(&dims, 1, &made), 0);
   EXPECT_EQ(made, nullptr);
@@ -290,6 +293,7 @@ TEST_F(ClassifyTest, ReplaceByParallelAddsOneInternalParallel) {
   EXPECT_EQ(coincident->replace_by_parallel(&dims, 1, &made), 1);
   ASSERT_NE(made, nullptr);
   EXPECT_NE(made->alignment, 0);
+  EXPECT_EQ(made->equation_count(), 1);
   EXPECT_EQ(join(point(), l1, DISTANCE)->replace_by_parallel(&dims, 1, &made), 0);
   EXPECT_EQ(distance->replace_by_parallel(nullptr, 1, &made), 0);
 }

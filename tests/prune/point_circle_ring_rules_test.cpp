@@ -189,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(Grouping, TangentCircleCentreTrackTest, ::testing::Bool
 // centre 3, Z 1, three lines 6) against ten equations once cY on Z goes (three tangencies, two
 // parallels and the level, c0 on l1, cY on w, two equalities of the group): Y's radius lands at 2.5,
 // its centre 7.5 from X's, on Z.
-// Disabled: left as drawn, the second plain pass giving w and the group's common value up as not consistent.
+// Disabled: the model is cut into many pieces whose markers do not land: two pieces put their copies
+// of X and Y 8.19 and 8.18 apart (7.5 is the answer), so the second pass gives the figure up as not
+// consistent. The line placement and split-flag mends of the middle-line sketch do not reach it.
 TEST_F(TangentCircleCentreTrackTest, DISABLED_FigureSolvesWithTheTrackReleased) {
   const auto [x, y, cy, z, l2, w, cy_on_z] = track(true);
   equal(cy, y, l2, w);

@@ -61,7 +61,12 @@ class MiddleLineSketch : public zrv_test::EqualDistanceSketch {
 // cluster was given up with w left as drawn.
 TEST_F(MiddleLineSketch, LineBetweenTwoFixedParallelsLandsInTheMiddle) { solve_middle_line(false); }
 
-// Disabled: with l1 and l2 solved too, an internal line of the cluster and the group's value fail to be placed (compute_node gives up), w stays as drawn.
-TEST_F(MiddleLineSketch, DISABLED_LineBetweenTwoSolvedParallelsLandsInTheMiddle) { solve_middle_line(true); }
+// With l1 and l2 solved too the model is cut in two: l2's copy, held to w by the group's member and
+// its implied parallel, sits in the piece with w, l1 and the group's value, scaled to the distance
+// the other piece gives between the fixed point on l1 and l2. The parallel used to count no
+// equation, so the copy was not placed and the group's value never measured; and in the second
+// pass that scaling followed the cut (flags left by the first pass's markers) and moved the other
+// piece off its marker.
+TEST_F(MiddleLineSketch, LineBetweenTwoSolvedParallelsLandsInTheMiddle) { solve_middle_line(true); }
 
 }  // namespace
