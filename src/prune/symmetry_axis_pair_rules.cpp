@@ -415,7 +415,15 @@ int zrv2_prune_symmetry_shared_neighbour(ZRV2_d_node* spoke, ZRV2_d_node_list* l
       if (d->kind() != c->kind() || one_class(c, x)) continue;
       if (d->identity_class <= 0 || d->identity_class == x->identity_class || d->identity_class != c->identity_class)
         continue;
-      if (c->is_coincident_with(x, 1, nullptr) != 0) continue;
+      if (c->is_coincident_with(x, 1, nullptr) != 0) {
+        // A line that is its own image (it crosses the axis at a stated right angle) carrying both
+        // halves of a point pair states the pair's direction part once more: the star gives it up
+        // to that right angle, as where the rule adds the right angle itself.
+        if (s.d->kind == COINCIDENT && is_line(c) && is_point(a) && is_point(b) && opposite_direction(c, x) &&
+            zrv2_hand_star_direction_to_stated_angle(spoke, c, x) != 0)
+          result += 1;
+        continue;
+      }
       result += zrv2_shared_neighbour_on_axis(c, d, a, b, x, list);
     }
   }

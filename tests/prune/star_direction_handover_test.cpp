@@ -15,6 +15,7 @@
 #include "nodes/typed_node_lists.h"
 #include "prune/constraint_mirrors.h"
 #include "prune/equal_distance_fixture.h"
+#include "prune/star_direction_handover.h"
 #include "prune/symmetry_pair_rules.h"
 
 namespace {
@@ -70,6 +71,78 @@ INSTANTIATE_TEST_SUITE_P(Pairs, RightAngleHandoverTest,
                          ::testing::Values(HandoverCase{"points", false, false}, HandoverCase{"circles", true, false},
                                            HandoverCase{"reduced", false, true}),
                          [](const ::testing::TestParamInfo<HandoverCase>& info) { return info.param.name; });
+
+// P and Q on L, mirror images about the fixed X, where L's right angle to X is stated already. The
+// rule adds nothing, but the star gives up its direction part to the one constraint of L that states
+// the angle, which then goes with the star when the star is found implied whole. A parallel to a
+// free line M whose own angle to X comes only through L or a longer chain is not that constraint:
+// taking it away would free M, so beside a right angle to X the right angle is handed, and with
+// only the chain the star stays whole.
+struct StatedAngleCase {
+  const char* name;
+  int model;  // 0: L perpendicular to X; 1: L parallel to the fixed Y; 2: L parallel to M and
+              // perpendicular to X; 3: L parallel to M, M to N, N perpendicular to X
+  bool handed;
+};
+
+class StatedAngleHandoverTest : public StarDirectionHandoverTest,
+                                public ::testing::WithParamInterface<StatedAngleCase> {};
+
+TEST_P(StatedAngleHandoverTest, StarGivesItsDirectionToTheStatedAngle) {
+  const StatedAngleCase c = GetParam();
+  const Node x = line(0, 0, 1, 0, true);
+  const Node y = line(0, 0, 0, 1, true);
+  const Node m = line(5, 0, 0.02, 1);
+  const Node n = line(8, 0, -0.01, 1);
+  const Node l = line(-2, 0, 0.03, 1);
+  const Node p = point(-2, 3);
+  const Node q = point(-2.1, -3);
+  join(ZRV_COINCIDENT, p, l);
+  join(ZRV_COINCIDENT, q, l);
+  ZRV2_d_node* stated = nullptr;
+  switch (c.model) {
+    case 0:
+      stated = join(ZRV_PERPENDICULAR, l, x);
+      break;
+    case 1:
+      stated = join(ZRV_PARALLEL, l, y);
+      break;
+    case 2:
+      join(ZRV_PARALLEL, l, m);
+      stated = join(ZRV_PERPENDICULAR, l, x);
+      break;
+    default:
+      join(ZRV_PARALLEL, l, m);
+      join(ZRV_PARALLEL, m, n);
+      join(ZRV_PERPENDICULAR, n, x);
+      break;
+  }
+  symmetric(p, q, x);
+  set_up_stars_and_probe([&] {
+    ZRV2_star_node* const star = star_of(p, q, x);
+    ASSERT_NE(star, nullptr);
+    ASSERT_EQ(star->get_state(), 3);
+    ASSERT_NE(l.node->opposite_direction_class(x.node), 0);
+    ZRV2_d_node* const spoke = p.node->find_symmetry_constraint(q.node, x.node, nullptr);
+    ZRV2_d_node_list* const list = &root()->internal_d_list;
+    EXPECT_EQ(zrv2_prune_symmetry_shared_neighbour(spoke, list), c.handed ? 1 : 0);
+    EXPECT_EQ(added_between(PERPENDICULAR, l, x), 0);
+    EXPECT_EQ(star->get_state(), c.handed ? 1 : 3);
+    EXPECT_EQ(star->handed_direction, stated);
+    // Asked again, the star has no direction part left to give.
+    EXPECT_EQ(zrv2_prune_symmetry_shared_neighbour(spoke, list), 0);
+    if (!c.handed) return;
+    EXPECT_EQ(zrv2_prune_implied_star(star), 1);
+    EXPECT_EQ(stated->status, PRUNED) << "the stated angle outlived the star it stood for";
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, StatedAngleHandoverTest,
+                         ::testing::Values(StatedAngleCase{"right_angle_to_the_axis", 0, true},
+                                           StatedAngleCase{"parallel_to_the_fixed_cross_line", 1, true},
+                                           StatedAngleCase{"right_angle_beside_a_free_parallel", 2, true},
+                                           StatedAngleCase{"chain_of_free_lines", 3, false}),
+                         [](const ::testing::TestParamInfo<StatedAngleCase>& info) { return info.param.name; });
 
 // P and Q on L across X. With the star whole, Q on L is the image of P on L and goes; once the star
 // has given up its direction part, Q on L is what keeps Q off the axis' other lines, and it stays.
@@ -138,6 +211,56 @@ TEST_F(ImpliedStarHandoverTest, TheCornersSolveAsMirrorImages) {
   const FakeGeometry* const pd = d.owner;
   EXPECT_NEAR(side(pb, l.owner), 0.0, 1e-6);
   EXPECT_NEAR(side(pc, l.owner), 0.0, 1e-6);
+  EXPECT_NEAR(pb->x, -pa->x, 1e-6);
+  EXPECT_NEAR(pb->y, pa->y, 1e-6);
+  EXPECT_NEAR(pd->x, pa->x, 1e-6);
+  EXPECT_NEAR(pd->y, -pa->y, 1e-6);
+  EXPECT_NEAR(pc->x, -pd->x, 1e-6);
+  EXPECT_NEAR(pc->y, pd->y, 1e-6);
+}
+
+// The same four corners with all four sides and BC also held parallel to Y, which the mirrors imply.
+// The deduced mirror of B and C finds BC's right angle to X stated by that parallel and gives its
+// direction to it: no coincidence of C is read as an image through the deduced star, the star goes as
+// implied by the three, and the parallel with it. Before, C's two coincidences were pruned through
+// the star, the star was released after them, and the model reported not consistent.
+class StatedParallelSquareTest : public ImpliedStarHandoverTest {
+ protected:
+  StatedParallelSquareTest() {
+    join(ZRV_COINCIDENT, a, ab);
+    join(ZRV_COINCIDENT, b, ab);
+    join(ZRV_COINCIDENT, c, cd);
+    join(ZRV_COINCIDENT, d, cd);
+    join(ZRV_COINCIDENT, d, da);
+    join(ZRV_COINCIDENT, a, da);
+    parallel = join(ZRV_PARALLEL, l, y);
+    equal(a, b, b, c);
+    join(ZRV_DISTANCE, a, b, 20.0);
+  }
+  const Node ab = line(10, 10, -1, 0.03);
+  const Node cd = line(-10, -10, 1, 0.01);
+  const Node da = line(10, -10, -0.02, 1);
+  ZRV2_d_node* parallel = nullptr;
+};
+
+TEST_F(StatedParallelSquareTest, TheParallelGoesWithTheDeducedStar) {
+  prepare_stars();
+  set_up_and_prune();
+  EXPECT_EQ(parallel->status, PRUNED);
+  EXPECT_EQ(added_between(PERPENDICULAR, l, x), 0);
+}
+
+TEST_F(StatedParallelSquareTest, TheCornersSolveAsMirrorImages) {
+  EXPECT_EQ(evaluate(), 0);
+  ASSERT_FALSE(app.d_statuses.empty());
+  for (const StatusReport& s : app.d_statuses) EXPECT_EQ(s.new_status, D_SOLVED);
+  const FakeGeometry* const pa = a.owner;
+  const FakeGeometry* const pb = b.owner;
+  const FakeGeometry* const pc = c.owner;
+  const FakeGeometry* const pd = d.owner;
+  for (const FakeGeometry* corner : {pb, pc}) EXPECT_NEAR(side(corner, l.owner), 0.0, 1e-6);
+  for (const FakeGeometry* corner : {pc, pd}) EXPECT_NEAR(side(corner, cd.owner), 0.0, 1e-6);
+  EXPECT_NEAR(std::hypot(pa->x - pb->x, pa->y - pb->y), 20.0, 1e-6);
   EXPECT_NEAR(pb->x, -pa->x, 1e-6);
   EXPECT_NEAR(pb->y, pa->y, 1e-6);
   EXPECT_NEAR(pd->x, pa->x, 1e-6);
