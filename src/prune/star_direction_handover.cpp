@@ -4,6 +4,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
 
@@ -38,6 +39,7 @@ ZRV2_d_node* stated_right_angle(ZRV2_g_node* line, ZRV2_g_node* axis) {
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
     ZRV2_g_node* const w = zrv2_walk::far_node(link);
     if (found != nullptr || d == nullptr || w == nullptr || w->kind() != kGKindLine) return;
+    if (zrv2_not_in_main_d_node_list(d) != 0) return;
     if (d->kind == PERPENDICULAR && zrv2_walk::same_identity_class(w, axis)) {
       found = d;
       return;

@@ -21,11 +21,13 @@ int zrv2_hand_star_direction_to_right_angle(ZRV2_d_node* spoke, ZRV2_g_node* lin
                                             ZRV2_d_node_list* list);
 
 // The same fact where the line's right angle to the axis is stated already, by one constraint of the
-// line: a PERPENDICULAR to the axis's class, or a PARALLEL or PERPENDICULAR to a line whose direction
-// is held against the axis without the line (both fixed, or tied directly to the axis). The star
-// gives up its direction part and records that constraint as the one it was handed to, so that a
-// star found implied whole later takes the stated right angle with it. Answers 1 when the star was
-// reduced; 0 (nothing changed) when no such constraint is found or the star has no direction part.
+// application on the line: a PERPENDICULAR to the axis's class, or a PARALLEL or PERPENDICULAR to a
+// line whose direction is held against the axis without the line (both fixed, or tied directly to
+// the axis). The star gives up its direction part and records that constraint as the one it was
+// handed to, so that a star found implied whole later takes the stated right angle with it. Internal
+// constraints are not taken: rules that added them may release them again as implied by the star.
+// Answers 1 when the star was reduced; 0 (nothing changed) when no such constraint is found or the
+// star has no direction part.
 int zrv2_hand_star_direction_to_stated_angle(ZRV2_d_node* spoke, ZRV2_g_node* line, ZRV2_g_node* axis);
 
 // Releases with PRUNED the star, found implied whole by other relations, together

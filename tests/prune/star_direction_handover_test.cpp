@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <tuple>
 
@@ -173,6 +174,46 @@ TEST_P(ReducedStarImageTest, ImageOfACoincidenceNeedsTheWholeStar) {
 
 INSTANTIATE_TEST_SUITE_P(Star, ReducedStarImageTest, ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)));
 
+// P and Q mirrored about the fixed X on L, and P2 on L2, the mirror images of P and L about the fixed
+// Y. P on L is the image of P2 on L2 and goes, unless P's star about X has handed its direction part
+// to L's right angle to X: that right angle stands for the star's part only through P and Q on L, so
+// the coincidence stays (the model would keep its count, but the right angle would no longer reach
+// the pair and the pair could not be placed).
+class HandedPremiseTest : public StarDirectionHandoverTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HandedPremiseTest, CoincidenceUnderAHandedRightAngleIsNoImageToPrune) {
+  const bool handed = GetParam();
+  const Node x = line(0, 0, 1, 0, true);
+  const Node y = line(0, 0, 0, 1, true);
+  const Node l = line(3, 0, 0.02, 1);
+  const Node l2 = line(-3, 0, -0.01, 1);
+  const Node p = point(3.1, 2);
+  const Node q = point(2.9, -2.1);
+  const Node p2 = point(-3, 2.1);
+  ZRV2_d_node* const p_on_l = join(ZRV_COINCIDENT, p, l);
+  join(ZRV_COINCIDENT, q, l);
+  ZRV2_d_node* const p2_on_l2 = join(ZRV_COINCIDENT, p2, l2);
+  symmetric(p, q, x);
+  symmetric(p2, p, y);
+  symmetric(l2, l, y);
+  set_up_stars_and_probe([&] {
+    ZRV2_star_node* const star = star_of(p, q, x);
+    ASSERT_NE(star, nullptr);
+    ASSERT_EQ(star->get_state(), 3);
+    if (handed) {
+      ZRV2_d_node* const spoke = p.node->find_symmetry_constraint(q.node, x.node, nullptr);
+      ASSERT_EQ(zrv2_hand_star_direction_to_right_angle(spoke, l.node, x.node, &root()->internal_d_list), 1);
+      ASSERT_NE(star->handed_direction, nullptr);
+    }
+    zrv2_prune_constraint_mirrors(p2_on_l2, nullptr);
+    EXPECT_EQ(released(p_on_l), !handed);
+    EXPECT_FALSE(released(p2_on_l2));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Star, HandedPremiseTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "handed" : "whole"; });
+
 // Three mirrors about two fixed axes tie four corners (B and C are images about X by the other three
 // symmetries) and a line runs through B and C. The symmetry rules deduce B and C mirrored about X and
 // hand that star's direction to a right angle of the line to X; the star is then found implied by
@@ -211,6 +252,67 @@ TEST_F(ImpliedStarHandoverTest, TheCornersSolveAsMirrorImages) {
   const FakeGeometry* const pd = d.owner;
   EXPECT_NEAR(side(pb, l.owner), 0.0, 1e-6);
   EXPECT_NEAR(side(pc, l.owner), 0.0, 1e-6);
+  EXPECT_NEAR(pb->x, -pa->x, 1e-6);
+  EXPECT_NEAR(pb->y, pa->y, 1e-6);
+  EXPECT_NEAR(pd->x, pa->x, 1e-6);
+  EXPECT_NEAR(pd->y, -pa->y, 1e-6);
+  EXPECT_NEAR(pc->x, -pd->x, 1e-6);
+  EXPECT_NEAR(pc->y, pd->y, 1e-6);
+}
+
+// The same four corners with only the sides through B and C and through A and D. The mirror of the
+// two sides about Y is deduced from the corners; A's star about X hands its direction to DA's right
+// angle to X. The coincidences on BC go as images of those on DA, not the other way round: before,
+// A and D on DA were pruned as images of B and C on BC, the right angle no longer reached A and D,
+// and the corners were placed without their mirrors (not consistent on every start).
+class TwoSidesSquareTest : public StarDirectionHandoverTest {
+ protected:
+  TwoSidesSquareTest() {
+    b_on_bc = join(ZRV_COINCIDENT, b, bc);
+    c_on_bc = join(ZRV_COINCIDENT, c, bc);
+    d_on_da = join(ZRV_COINCIDENT, d, da);
+    a_on_da = join(ZRV_COINCIDENT, a, da);
+    symmetric(a, b, y);
+    symmetric(d, c, y);
+    symmetric(a, d, x);
+    equal(a, b, b, c);
+    join(ZRV_DISTANCE, a, b, 20.0);
+  }
+  const Node x = line(0, 0, 1, 0, true);
+  const Node y = line(0, 0, 0, 1, true);
+  const Node a = point(10.6, 10.6);
+  const Node b = point(-10.5, 9.6);
+  const Node c = point(-10.8, -9.9);
+  const Node d = point(9.4, -9.4);
+  const Node bc = line(-9.9, 10.3, 0.01, -1);
+  const Node da = line(9.8, -10.8, -0.02, 1);
+  ZRV2_d_node* b_on_bc = nullptr;
+  ZRV2_d_node* c_on_bc = nullptr;
+  ZRV2_d_node* d_on_da = nullptr;
+  ZRV2_d_node* a_on_da = nullptr;
+};
+
+TEST_F(TwoSidesSquareTest, TheCoincidencesUnderTheStatedRightAngleStay) {
+  prepare_stars();
+  set_up_and_prune();
+  EXPECT_FALSE(released(a_on_da));
+  EXPECT_FALSE(released(d_on_da));
+  EXPECT_TRUE(released(b_on_bc));
+  EXPECT_TRUE(released(c_on_bc));
+}
+
+TEST_F(TwoSidesSquareTest, TheCornersSolveAsMirrorImages) {
+  EXPECT_EQ(evaluate(), 0);
+  ASSERT_FALSE(app.d_statuses.empty());
+  for (const StatusReport& s : app.d_statuses) EXPECT_EQ(s.new_status, D_SOLVED);
+  const FakeGeometry* const pa = a.owner;
+  const FakeGeometry* const pb = b.owner;
+  const FakeGeometry* const pc = c.owner;
+  const FakeGeometry* const pd = d.owner;
+  for (const FakeGeometry* corner : {pb, pc}) EXPECT_NEAR(side(corner, bc.owner), 0.0, 1e-6);
+  for (const FakeGeometry* corner : {pd, pa}) EXPECT_NEAR(side(corner, da.owner), 0.0, 1e-6);
+  EXPECT_NEAR(std::hypot(pa->x - pb->x, pa->y - pb->y), 20.0, 1e-6);
+  EXPECT_NEAR(std::hypot(pc->x - pb->x, pc->y - pb->y), 20.0, 1e-6);
   EXPECT_NEAR(pb->x, -pa->x, 1e-6);
   EXPECT_NEAR(pb->y, pa->y, 1e-6);
   EXPECT_NEAR(pd->x, pa->x, 1e-6);
