@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <tuple>
 
 #include "evaluate/dimension_system.h"
@@ -22,7 +24,6 @@
 namespace {
 
 using zrv_test::EqualDistanceSketch;
-using zrv_test::FakeGeometry;
 using zrv_test::StatusReport;
 
 class StarDirectionHandoverTest : public EqualDistanceSketch {
@@ -31,6 +32,22 @@ class StarDirectionHandoverTest : public EqualDistanceSketch {
     ZRV2_d_node* const spoke = a.node->find_symmetry_constraint(b.node, axis.node, nullptr);
     return spoke != nullptr ? zrv2_as_star(spoke->get_star_node()) : nullptr;
   }
+  // Evaluates a square of corners A, B, C, D held by mirrors about the axes through the origin (B of
+  // A and C of D about the y axis, D of A about the x axis): every constraint solves, the corners
+  // are those images, and each (corner, line) pair given is an incidence that holds.
+  void expect_square_solved(Node a, Node b, Node c, Node d, std::initializer_list<std::pair<Node, Node>> on) {
+    EXPECT_EQ(evaluate(), 0);
+    ASSERT_FALSE(app.d_statuses.empty());
+    for (const StatusReport& s : app.d_statuses) EXPECT_EQ(s.new_status, D_SOLVED);
+    for (const auto& [corner, line] : on) EXPECT_NEAR(side(corner.owner, line.owner), 0.0, 1e-6);
+    EXPECT_NEAR(b.owner->x, -a.owner->x, 1e-6);
+    EXPECT_NEAR(b.owner->y, a.owner->y, 1e-6);
+    EXPECT_NEAR(d.owner->x, a.owner->x, 1e-6);
+    EXPECT_NEAR(d.owner->y, -a.owner->y, 1e-6);
+    EXPECT_NEAR(c.owner->x, -d.owner->x, 1e-6);
+    EXPECT_NEAR(c.owner->y, d.owner->y, 1e-6);
+  }
+  static double apart(Node p, Node q) { return std::hypot(p.owner->x - q.owner->x, p.owner->y - q.owner->y); }
 };
 
 // P and Q on L, mirror images about X. The rule adds L perpendicular to X once and the star keeps its
@@ -242,23 +259,7 @@ TEST_F(ImpliedStarHandoverTest, TheRightAngleGoesWithTheStar) {
   EXPECT_EQ(added_between(PERPENDICULAR, l, x), 0) << "the right angle outlived the star it stood for";
 }
 
-TEST_F(ImpliedStarHandoverTest, TheCornersSolveAsMirrorImages) {
-  EXPECT_EQ(evaluate(), 0);
-  ASSERT_FALSE(app.d_statuses.empty());
-  for (const StatusReport& s : app.d_statuses) EXPECT_EQ(s.new_status, D_SOLVED);
-  const FakeGeometry* const pa = a.owner;
-  const FakeGeometry* const pb = b.owner;
-  const FakeGeometry* const pc = c.owner;
-  const FakeGeometry* const pd = d.owner;
-  EXPECT_NEAR(side(pb, l.owner), 0.0, 1e-6);
-  EXPECT_NEAR(side(pc, l.owner), 0.0, 1e-6);
-  EXPECT_NEAR(pb->x, -pa->x, 1e-6);
-  EXPECT_NEAR(pb->y, pa->y, 1e-6);
-  EXPECT_NEAR(pd->x, pa->x, 1e-6);
-  EXPECT_NEAR(pd->y, -pa->y, 1e-6);
-  EXPECT_NEAR(pc->x, -pd->x, 1e-6);
-  EXPECT_NEAR(pc->y, pd->y, 1e-6);
-}
+TEST_F(ImpliedStarHandoverTest, TheCornersSolveAsMirrorImages) { expect_square_solved(a, b, c, d, {{b, l}, {c, l}}); }
 
 // The same four corners with only the sides through B and C and through A and D. The mirror of the
 // two sides about Y is deduced from the corners; A's star about X hands its direction to DA's right
@@ -302,23 +303,9 @@ TEST_F(TwoSidesSquareTest, TheCoincidencesUnderTheStatedRightAngleStay) {
 }
 
 TEST_F(TwoSidesSquareTest, TheCornersSolveAsMirrorImages) {
-  EXPECT_EQ(evaluate(), 0);
-  ASSERT_FALSE(app.d_statuses.empty());
-  for (const StatusReport& s : app.d_statuses) EXPECT_EQ(s.new_status, D_SOLVED);
-  const FakeGeometry* const pa = a.owner;
-  const FakeGeometry* const pb = b.owner;
-  const FakeGeometry* const pc = c.owner;
-  const FakeGeometry* const pd = d.owner;
-  for (const FakeGeometry* corner : {pb, pc}) EXPECT_NEAR(side(corner, bc.owner), 0.0, 1e-6);
-  for (const FakeGeometry* corner : {pd, pa}) EXPECT_NEAR(side(corner, da.owner), 0.0, 1e-6);
-  EXPECT_NEAR(std::hypot(pa->x - pb->x, pa->y - pb->y), 20.0, 1e-6);
-  EXPECT_NEAR(std::hypot(pc->x - pb->x, pc->y - pb->y), 20.0, 1e-6);
-  EXPECT_NEAR(pb->x, -pa->x, 1e-6);
-  EXPECT_NEAR(pb->y, pa->y, 1e-6);
-  EXPECT_NEAR(pd->x, pa->x, 1e-6);
-  EXPECT_NEAR(pd->y, -pa->y, 1e-6);
-  EXPECT_NEAR(pc->x, -pd->x, 1e-6);
-  EXPECT_NEAR(pc->y, pd->y, 1e-6);
+  expect_square_solved(a, b, c, d, {{b, bc}, {c, bc}, {d, da}, {a, da}});
+  EXPECT_NEAR(apart(a, b), 20.0, 1e-6);
+  EXPECT_NEAR(apart(b, c), 20.0, 1e-6);
 }
 
 // The same four corners with all four sides and BC also held parallel to Y, which the mirrors imply.
@@ -353,22 +340,9 @@ TEST_F(StatedParallelSquareTest, TheParallelGoesWithTheDeducedStar) {
 }
 
 TEST_F(StatedParallelSquareTest, TheCornersSolveAsMirrorImages) {
-  EXPECT_EQ(evaluate(), 0);
-  ASSERT_FALSE(app.d_statuses.empty());
-  for (const StatusReport& s : app.d_statuses) EXPECT_EQ(s.new_status, D_SOLVED);
-  const FakeGeometry* const pa = a.owner;
-  const FakeGeometry* const pb = b.owner;
-  const FakeGeometry* const pc = c.owner;
-  const FakeGeometry* const pd = d.owner;
-  for (const FakeGeometry* corner : {pb, pc}) EXPECT_NEAR(side(corner, l.owner), 0.0, 1e-6);
-  for (const FakeGeometry* corner : {pc, pd}) EXPECT_NEAR(side(corner, cd.owner), 0.0, 1e-6);
-  EXPECT_NEAR(std::hypot(pa->x - pb->x, pa->y - pb->y), 20.0, 1e-6);
-  EXPECT_NEAR(pb->x, -pa->x, 1e-6);
-  EXPECT_NEAR(pb->y, pa->y, 1e-6);
-  EXPECT_NEAR(pd->x, pa->x, 1e-6);
-  EXPECT_NEAR(pd->y, -pa->y, 1e-6);
-  EXPECT_NEAR(pc->x, -pd->x, 1e-6);
-  EXPECT_NEAR(pc->y, pd->y, 1e-6);
+  expect_square_solved(a, b, c, d, {{a, ab}, {b, ab}, {b, l}, {c, l}, {c, cd}, {d, cd}, {d, da}, {a, da}});
+  EXPECT_NEAR(apart(a, b), 20.0, 1e-6);
+  EXPECT_NEAR(apart(b, c), 20.0, 1e-6);
 }
 
 }  // namespace
