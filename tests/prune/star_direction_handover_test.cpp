@@ -239,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(Star, HandedPremiseTest, ::testing::Bool(),
 class ImpliedStarHandoverTest : public StarDirectionHandoverTest {
  protected:
   ImpliedStarHandoverTest() {
-    join(ZRV_COINCIDENT, b, l);
-    join(ZRV_COINCIDENT, c, l);
+    b_on_l = join(ZRV_COINCIDENT, b, l);
+    c_on_l = join(ZRV_COINCIDENT, c, l);
     symmetric(a, b, y);
     symmetric(d, c, y);
     symmetric(a, d, x);
@@ -252,6 +252,8 @@ class ImpliedStarHandoverTest : public StarDirectionHandoverTest {
   const Node c = point(-9.8, -10.1);
   const Node d = point(10.2, -9.9);
   const Node l = line(-10, 10, 0.02, -1);
+  ZRV2_d_node* b_on_l = nullptr;
+  ZRV2_d_node* c_on_l = nullptr;
 };
 
 TEST_F(ImpliedStarHandoverTest, TheRightAngleGoesWithTheStar) {
@@ -266,29 +268,15 @@ TEST_F(ImpliedStarHandoverTest, TheCornersSolveAsMirrorImages) { expect_square_s
 // angle to X. The coincidences on BC go as images of those on DA, not the other way round: before,
 // A and D on DA were pruned as images of B and C on BC, the right angle no longer reached A and D,
 // and the corners were placed without their mirrors (not consistent on every start).
-class TwoSidesSquareTest : public StarDirectionHandoverTest {
+class TwoSidesSquareTest : public ImpliedStarHandoverTest {
  protected:
   TwoSidesSquareTest() {
-    b_on_bc = join(ZRV_COINCIDENT, b, bc);
-    c_on_bc = join(ZRV_COINCIDENT, c, bc);
     d_on_da = join(ZRV_COINCIDENT, d, da);
     a_on_da = join(ZRV_COINCIDENT, a, da);
-    symmetric(a, b, y);
-    symmetric(d, c, y);
-    symmetric(a, d, x);
     equal(a, b, b, c);
     join(ZRV_DISTANCE, a, b, 20.0);
   }
-  const Node x = line(0, 0, 1, 0, true);
-  const Node y = line(0, 0, 0, 1, true);
-  const Node a = point(10.6, 10.6);
-  const Node b = point(-10.5, 9.6);
-  const Node c = point(-10.8, -9.9);
-  const Node d = point(9.4, -9.4);
-  const Node bc = line(-9.9, 10.3, 0.01, -1);
   const Node da = line(9.8, -10.8, -0.02, 1);
-  ZRV2_d_node* b_on_bc = nullptr;
-  ZRV2_d_node* c_on_bc = nullptr;
   ZRV2_d_node* d_on_da = nullptr;
   ZRV2_d_node* a_on_da = nullptr;
 };
@@ -298,12 +286,12 @@ TEST_F(TwoSidesSquareTest, TheCoincidencesUnderTheStatedRightAngleStay) {
   set_up_and_prune();
   EXPECT_FALSE(released(a_on_da));
   EXPECT_FALSE(released(d_on_da));
-  EXPECT_TRUE(released(b_on_bc));
-  EXPECT_TRUE(released(c_on_bc));
+  EXPECT_TRUE(released(b_on_l));
+  EXPECT_TRUE(released(c_on_l));
 }
 
 TEST_F(TwoSidesSquareTest, TheCornersSolveAsMirrorImages) {
-  expect_square_solved(a, b, c, d, {{b, bc}, {c, bc}, {d, da}, {a, da}});
+  expect_square_solved(a, b, c, d, {{b, l}, {c, l}, {d, da}, {a, da}});
   EXPECT_NEAR(apart(a, b), 20.0, 1e-6);
   EXPECT_NEAR(apart(b, c), 20.0, 1e-6);
 }
@@ -313,22 +301,17 @@ TEST_F(TwoSidesSquareTest, TheCornersSolveAsMirrorImages) {
 // direction to it: no coincidence of C is read as an image through the deduced star, the star goes as
 // implied by the three, and the parallel with it. Before, C's two coincidences were pruned through
 // the star, the star was released after them, and the model reported not consistent.
-class StatedParallelSquareTest : public ImpliedStarHandoverTest {
+class StatedParallelSquareTest : public TwoSidesSquareTest {
  protected:
   StatedParallelSquareTest() {
     join(ZRV_COINCIDENT, a, ab);
     join(ZRV_COINCIDENT, b, ab);
     join(ZRV_COINCIDENT, c, cd);
     join(ZRV_COINCIDENT, d, cd);
-    join(ZRV_COINCIDENT, d, da);
-    join(ZRV_COINCIDENT, a, da);
     parallel = join(ZRV_PARALLEL, l, y);
-    equal(a, b, b, c);
-    join(ZRV_DISTANCE, a, b, 20.0);
   }
   const Node ab = line(10, 10, -1, 0.03);
   const Node cd = line(-10, -10, 1, 0.01);
-  const Node da = line(10, -10, -0.02, 1);
   ZRV2_d_node* parallel = nullptr;
 };
 
