@@ -23,6 +23,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/constraints/mirror_pruning.h"
 #include "nodes/constraints/symmetry_queries.h"
+#include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
@@ -131,6 +132,31 @@ ZRV2_p_node* single_free_curve_point(ZRV2_d_node* d) {
   ZRV2_g_node* const owner = zrv2_owner_g_node(p);
   const int k = owner != nullptr ? owner->kind() : -1;
   return k == kGKindEllipse || k == kGKindSpline || k == kGKindConic ? p : nullptr;
+}
+
+// A coincidence of a point with a line to which a stated star of the point handed its direction part
+// (the right angle of the line to the axis): the right angle stands for that part only through the
+// incidences of the star's two points with the line. Pruned as an image, the right angle would no
+// longer reach the point: the model keeps its count but no longer places the pair step by step. A
+// deduced star is left out: it is itself implied, and its right angle goes with it.
+bool premise_of_stated_handover(ZRV2_d_node* f) {
+  if (f == nullptr || f->kind != COINCIDENT) return false;
+  ZRV2_g_node* point = f->first_end;
+  ZRV2_g_node* line = f->second_end;
+  if (point != nullptr && point->kind() == kGKindLine) std::swap(point, line);
+  if (point == nullptr || line == nullptr || point->kind() != kGKindPoint || line->kind() != kGKindLine) return false;
+  ZRV2_stack<ZRV2_h_node> links;
+  point->collect_constraints_of_kind(SYMMETRY, links);
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    ZRV2_d_node* const spoke = constraint_of(links.at(i));
+    ZRV2_star_node* const star = spoke != nullptr ? zrv2_as_star(spoke->get_star_node()) : nullptr;
+    ZRV2_d_node* const handed = star != nullptr ? star->handed_direction : nullptr;
+    if (handed == nullptr || handed->status == PRUNED || handed->status == REDUNDANT) continue;
+    if (!in_class(handed->first_end, line) && !in_class(handed->second_end, line)) continue;
+    ZRV2_d_node* const source = star->source_constraint();
+    if (source != nullptr && zrv2_not_in_main_d_node_list(source) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -262,7 +288,8 @@ int zrv2_propagate_constraint_mirrors(ZRV2_d_node* d, int kind, int group, ZRV2_
     if (prune_mode && kind == COINCIDENT && !carries_images(c)) continue;
     ZRV2_d_node* f = zrv2_find_constraint_of_kind_to(c.m1, c.m2, kind, group);
     if (prune_mode) {
-      bool prune = f != nullptr && !mark.is_marked(f) && zrv2_mirror_configuration_matches(d, f, c.axis) != 0;
+      bool prune = f != nullptr && !mark.is_marked(f) && !premise_of_stated_handover(f) &&
+                   zrv2_mirror_configuration_matches(d, f, c.axis) != 0;
       if (prune && f->has_help_points())
         prune = zrv2_mirrored_help_parameters_match(d, f, is_symmetry_spoke(c.c1) ? c.c1 : nullptr,
                                                     is_symmetry_spoke(c.c2) ? c.c2 : nullptr) != 0;

@@ -20,6 +20,16 @@ class ZRV2_star_node;
 int zrv2_hand_star_direction_to_right_angle(ZRV2_d_node* spoke, ZRV2_g_node* line, ZRV2_g_node* axis,
                                             ZRV2_d_node_list* list);
 
+// The same fact where the line's right angle to the axis is stated already, by one constraint of the
+// application on the line: a PERPENDICULAR to the axis's class, or a PARALLEL or PERPENDICULAR to a
+// line whose direction is held against the axis without the line (both fixed, or tied directly to
+// the axis). The star gives up its direction part and records that constraint as the one it was
+// handed to, so that a star found implied whole later takes the stated right angle with it. Internal
+// constraints are not taken: rules that added them may release them again as implied by the star.
+// Answers 1 when the star was reduced; 0 (nothing changed) when no such constraint is found or the
+// star has no direction part.
+int zrv2_hand_star_direction_to_stated_angle(ZRV2_d_node* spoke, ZRV2_g_node* line, ZRV2_g_node* axis);
+
 // Releases with PRUNED the star, found implied whole by other relations, together
 // with the right angle its directional part was handed to, if any: that right angle restated part
 // of the star, so it is implied as well and left alone would state that part a second time.

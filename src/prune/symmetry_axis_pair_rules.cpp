@@ -25,6 +25,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry/star_services.h"
+#include "nodes/p_node.h"
 #include "nodes/v_node.h"
 #include "prune/direction_class_relation.h"
 #include "prune/mirror_tie_tests.h"
@@ -444,7 +445,17 @@ int zrv2_prune_symmetry_shared_neighbour(ZRV2_d_node* spoke, ZRV2_d_node_list* l
       if (d->kind() != c->kind() || one_class(c, x)) continue;
       if (d->identity_class <= 0 || d->identity_class == x->identity_class || d->identity_class != c->identity_class)
         continue;
-      if (c->is_coincident_with(x, 1, nullptr) != 0) continue;
+      if (c->is_coincident_with(x, 1, nullptr) != 0) {
+        // A line that is its own image (it crosses the axis at a stated right angle) carrying both
+        // halves of a point pair states the pair's direction part once more: the star gives it up
+        // to that right angle, as where the rule adds the right angle itself. Only the application's
+        // own incidences count: a carried copy may later be released as implied by the star.
+        if (s.d->kind == COINCIDENT && is_line(c) && is_point(a) && is_point(b) && opposite_direction(c, x) &&
+            zrv2_not_in_main_d_node_list(s.d) == 0 && zrv2_not_in_main_d_node_list(t.d) == 0 &&
+            zrv2_hand_star_direction_to_stated_angle(spoke, c, x) != 0)
+          result += 1;
+        continue;
+      }
       result += zrv2_shared_neighbour_on_axis(c, d, a, b, x, list);
     }
   }
