@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/help_state_exchange.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "manager/manager.h"
@@ -35,22 +36,19 @@ void exchange_bits(ZRV2_geometry* geometry, int a, int b) {
   geometry->set_flag(b, bit_a ? 1 : 0);
 }
 
-// Every application d_node's dimension data exchanges its help-point state with saved copy A (or B),
-// each data once even when several nodes share it.
-void exchange_help_states(ZRV2_d_node_list& list, bool copy_a) {
+}  // namespace
+
+void zrv2_exchange_help_states(ZRV2_d_node_list& list, bool copy_a) {
   // Looked up by address: a list scan per node would make the undo of a large model quadratic.
   std::unordered_set<const ZRV2_dimension_data*> done;
   list.for_each_flat([&](ZRV2_v_node* v) {
-    ZRV2_d_node* d = v->to_d_node();
+    ZRV2_d_node* const d = v->to_d_node();
     if (d == nullptr) return;
-    ZRV2_dimension_data* data = d->dimension_data();
-    if (data != nullptr && !done.insert(data).second) return;
+    if (ZRV2_dimension_data* const data = d->dimension_data(); data != nullptr && !done.insert(data).second) return;
     if (copy_a) d->exchange_help_state_a();
     else d->exchange_help_state_b();
   });
 }
-
-}  // namespace
 
 void ZRV2_idimension_system::swap_initial_position_bits() {
   for_each_public_geometry(this, [](ZRV2_geometry* g) { exchange_bits(g, kUndoBit1, kUndoBit4); });
@@ -93,7 +91,7 @@ void ZRV2_idimension_system::undo_to_initial() {
   if (state != 1 && state != 2 && state != 3) {
     forget_evaluation();
     unknown_list.get_geometry_value_1_all();
-    exchange_help_states(d_list, true);
+    zrv2_exchange_help_states(d_list, true);
     unknown_list.swap_saved_state_2_all();
     d_list.swap_saved_2_all();
     r_list.swap_saved_2_all();
@@ -103,7 +101,7 @@ void ZRV2_idimension_system::undo_to_initial() {
   unknown_list.get_geometry_value_1_all();
   resolved_list.get_geometry_value_1_all();
   unresolved_list.get_geometry_value_1_all();
-  exchange_help_states(d_list, true);
+  zrv2_exchange_help_states(d_list, true);
   unresolved_list.swap_saved_state_2_all();
   resolved_list.swap_saved_state_2_all();
   unknown_list.swap_saved_state_2_all();
@@ -128,7 +126,7 @@ void ZRV2_idimension_system::undo_to_previous() {
   unknown_list.get_geometry_value_2_all();
   resolved_list.get_geometry_value_2_all();
   unresolved_list.get_geometry_value_2_all();
-  exchange_help_states(d_list, false);
+  zrv2_exchange_help_states(d_list, false);
   unknown_list.swap_saved_state_1_all();
   resolved_list.swap_saved_state_1_all();
   unresolved_list.swap_saved_state_1_all();

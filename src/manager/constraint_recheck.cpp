@@ -2,10 +2,10 @@
 // that the profile component asks for between its evaluations.
 
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/help_state_exchange.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -151,26 +151,6 @@ bool zrv2_manager_recheck_constraints(ZRV2_manager* manager) {
   return true;
 }
 
-namespace {
-
-// Every application constraint's dimension data exchanges its help-point state with saved copy A
-// (or B); data shared by several constraints exchanges once, so the exchange stays its own inverse.
-void exchange_help_states(ZRV2_d_node_list& list, bool copy_a) {
-  // A set, not a scan of the data seen so far: the list may hold many thousand constraints.
-  std::unordered_set<ZRV2_dimension_data*> done;
-  list.for_each_flat([&](ZRV2_v_node* v) {
-    ZRV2_d_node* const d = v->to_d_node();
-    if (d == nullptr) return;
-    if (ZRV2_dimension_data* const data = d->dimension_data()) {
-      if (!done.insert(data).second) return;
-    }
-    if (copy_a) d->exchange_help_state_a();
-    else d->exchange_help_state_b();
-  });
-}
-
-}  // namespace
-
 void zrv2_swap_reference_state(ZRV2_manager* manager, int mode) {
   ZRV2_node_list* const systems = manager != nullptr ? manager->systems : nullptr;
   if ((mode != 0 && mode != 1) || systems == nullptr || systems->head == nullptr) return;
@@ -183,7 +163,7 @@ void zrv2_swap_reference_state(ZRV2_manager* manager, int mode) {
       if (mode == 0) list->get_geometry_value_1_all();
       else list->get_geometry_value_2_all();
     }
-    exchange_help_states(s->d_list, mode == 0);
+    zrv2_exchange_help_states(s->d_list, mode == 0);
     n = n->next;
   } while (n != nullptr && n != systems->head);
 }
