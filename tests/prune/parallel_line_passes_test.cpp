@@ -96,8 +96,7 @@ TEST_F(ParallelLinePassesTest, MembersToOneLineAreCompatibleOnlyWithTheSameSide)
   set_up_and_probe([&] {
     ZRV2_d_node* const m1 = member(l, a);
     ZRV2_d_node* const m2 = member(l, b);
-    ASSERT_NE(m1, nullptr);
-    ASSERT_NE(m2, nullptr);
+    ASSERT_TRUE(m1 != nullptr && m2 != nullptr);
     const auto side_of_l = [&](ZRV2_d_node* m, int side) {
       (same(m->first_end_node(), l.node) ? m->half_space_1 : m->half_space_2) = side;
     };
