@@ -83,11 +83,10 @@ ZRV2_d_node* add_identical(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node_list* lis
 
 }  // namespace
 
-int zrv2_d_node_has_help_parameter_data(ZRV2_d_node* d) {
-  ZRV2_dimension_data* const data = d != nullptr ? d->dimension_data() : nullptr;
-  if (data == nullptr) return 0;
-  return data->help_parameter_flag_by_end(0) != 0 || data->help_parameter_flag_by_end(1) != 0 ? 1 : 0;
-}
+// The two per-end words are the side codes the owner gives the constraint's ends (a member takes them
+// from its EQUAL_DISTANCE). The help points' no-wrap flags are not these words: for the point, line and
+// circle ends of distances they are never set, so a rule reading them would never see a side.
+int zrv2_d_node_has_help_parameter_data(ZRV2_d_node* d) { return zrv2_d_node_has_half_spaces(d); }
 
 int zrv2_prune_equal_distances_from_fixed_line(ZRV2_h_node* link, ZRV2_d_node_list* internal) {
   ZRV2_d_node* const d = constraint_of(link);

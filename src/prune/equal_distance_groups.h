@@ -18,5 +18,5 @@ int zrv2_prune_equal_distances_midpoints(ZRV2_g_node_list* unknown, ZRV2_d_node_
 // From the first end link of a member joining a point P and a line L: a second point at the same
 // distances from L and another line, on the same sides of both, is P.
 int zrv2_prune_equal_distances_point_pairs(ZRV2_h_node* link, ZRV2_d_node_list* internal);
-// Either help-parameter count of the constraint's data is set.
+// Either per-end side code of the constraint is set.
 int zrv2_d_node_has_help_parameter_data(ZRV2_d_node* d);

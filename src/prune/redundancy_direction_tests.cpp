@@ -185,17 +185,13 @@ bool zrv2_on_mirrored_lines(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis, i
 bool zrv2_equal_members_compatible(ZRV2_d_node* first, ZRV2_d_node* second) {
   if (first == nullptr || second == nullptr) return false;
   if (zrv2_d_node_has_help_parameter_data(first) == 0 && zrv2_d_node_has_help_parameter_data(second) == 0) return true;
-  ZRV2_dimension_data* const data1 = first->dimension_data();
-  ZRV2_dimension_data* const data2 = second->dimension_data();
-  const auto word = [](ZRV2_dimension_data* data, int end) {
-    return data != nullptr ? data->help_parameter_flag_by_end(end) : 0;
-  };
+  // The words are the side codes of the two ends.
   ZRV2_g_node* const a1 = first->first_end_node();
   ZRV2_g_node* const b1 = first->second_end_node();
   ZRV2_g_node* a2 = second->first_end_node();
   ZRV2_g_node* b2 = second->second_end_node();
-  int w1[2] = {word(data1, 0), word(data1, 1)};
-  int w2[2] = {word(data2, 0), word(data2, 1)};
+  int w1[2] = {first->half_space_1, first->half_space_2};
+  int w2[2] = {second->half_space_1, second->half_space_2};
   if (!same_identity_class(a1, a2)) {
     ZRV2_g_node* const t = a2;
     a2 = b2;
@@ -216,7 +212,7 @@ bool zrv2_equal_members_compatible(ZRV2_d_node* first, ZRV2_d_node* second) {
       if (w1[e] != w2[e]) return false;
       continue;
     }
-    // Two different lines: the help parameters agree when the senses along the chain of direction
+    // Two different lines: the sides agree when the senses along the chain of direction
     // relations between them agree; without such a chain nothing is required.
     ZRV2_auto_reset_flag mark(x1[e]);
     if (mark.bit() == 0) continue;

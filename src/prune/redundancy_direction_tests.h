@@ -36,9 +36,9 @@ bool zrv2_is_collinear_triple(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_g_node* z);
 // parallel exactly when `parallel` is nonzero and a symmetry about the axis joins them.
 bool zrv2_on_mirrored_lines(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis, int parallel);
 
-// Whether two equality members may stand for one value: their help-parameter words, matched end by
+// Whether two equality members may stand for one value: their per-end side codes, matched end by
 // end, agree (a sense flip along a PARALLEL chain between two different lines inverts the
-// requirement). True when neither carries help-parameter data.
+// requirement). True when neither carries a side code.
 bool zrv2_equal_members_compatible(ZRV2_d_node* first, ZRV2_d_node* second);
 
 // With h the hypotenuse and e, m the legs (members) of a right triangle: releases PRUNED, with its

@@ -135,7 +135,9 @@ int zrv2_line_angle_through_symmetry(ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_stac
     } else if (d->kind == AXIS_SYMMETRY) {
       ZRV2_g_node* const e1 = d->get_star_first_end();
       ZRV2_g_node* const e2 = d->get_star_second_end();
-      // Only the branch of the first matching relation of E2 (then of E1) to O is tried.
+      // Only the branch of the first matching relation of E2 (then of E1) to O is tried. Each verdict 2
+      // here is also reached through the mirror spoke of the end square with O, which stands in the same
+      // direction group; what this branch alone adds is the path step over the pair (E1, E2).
       if (parallel(e2, o)) {
         if ((parallel(l2, e1) && parallel(l1, o)) || (perpendicular(l2, e1) && perpendicular(l1, o))) return 2;
       } else if (perpendicular(e2, o)) {

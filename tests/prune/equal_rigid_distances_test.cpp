@@ -19,6 +19,7 @@
 
 namespace {
 
+using zrv_test::FakeDimension;
 using zrv_test::FakeGeometry;
 
 double distance(const FakeGeometry* a, const FakeGeometry* b) { return std::hypot(a->x - b->x, a->y - b->y); }
@@ -329,3 +330,42 @@ TEST_P(SameClassesTest, RepeatedDistanceIsNotLinkedButPruned) {
   EXPECT_EQ((p1.d->status == PRUNED ? 1 : 0) + (p2.d->status == PRUNED ? 1 : 0), 1);
 }
 INSTANTIATE_TEST_SUITE_P(Order, SameClassesTest, ::testing::Bool());
+
+// Rigid distances from points to lines, all 10: A with no side given, B1 and B2 with a side of the
+// line. Among equal values the ones with sides come first, so one of B1 and B2 is the reference; the
+// other stands behind it with a side of its own and is neither joined nor released; A is joined in
+// the loop and released in the tail.
+TEST_F(EqualRigidDistancesTest, DistanceWithASideIsNeitherJoinedNorReleased) {
+  app.enable_dimension_details();
+  app.register_with(h);
+  const auto to_line = [&](double x, int side) {
+    Pair p;
+    p.a = app.add_point(x, 0);
+    p.b = app.add_line(x, 10.5, 1, 0);
+    p.na = add(p.a, true);
+    p.nb = add(p.b);
+    FakeDimension* const dimension = app.add_dimension(ZRV_DISTANCE, 10.0, p.a, p.b);
+    dimension->half_space2 = side;
+    p.d = ZRV_add_d(h, dimension, p.na, p.nb);
+    EXPECT_NE(p.d, nullptr);
+    // The refresh that asks the owner for the sides (the loop runs it after withdrawing moves).
+    if (p.d != nullptr) p.d->refresh_dimension_data(1);
+    return p;
+  };
+  const Pair a = to_line(0, ZRV_HALF_SPACE_NOT_SPECIFIED);
+  const Pair b1 = to_line(20, ZRV_HALF_SPACE_LEFT);
+  const Pair b2 = to_line(40, ZRV_HALF_SPACE_LEFT);
+  set_up();
+  ASSERT_EQ(root()->counts.rigid_dimensions, 3);
+  ASSERT_EQ(zrv2_d_node_has_half_spaces(a.d), 0);
+  ASSERT_NE(zrv2_d_node_has_half_spaces(b1.d), 0);
+  EXPECT_EQ(link(), 1);
+  ASSERT_EQ(first.count(), 2u);
+  EXPECT_TRUE(first.at(1) == b1.d || first.at(1) == b2.d);  // the reference
+  EXPECT_EQ(first.at(0), a.d);
+  EXPECT_EQ(link_records(), 1);
+  EXPECT_EQ(prune(), 0);
+  EXPECT_EQ(a.d->status, PRUNED);
+  EXPECT_NE(b1.d->status, PRUNED);
+  EXPECT_NE(b2.d->status, PRUNED);
+}

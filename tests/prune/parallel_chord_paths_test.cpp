@@ -1,7 +1,9 @@
 // Parallel chords of two concentric circles joined end to end by equal-distance paths: with the
 // chords on one line through both circles, |P1 G| = |P2 T| follows from the circles and the chords,
 // so the second member goes; members of different groups, or a second circle not concentric with the
-// first, release nothing.
+// first, release nothing. A circle's points are met in position order (by x, then by y): in the
+// "drawn_against" case X's chord stands upright and is met upwards, while Y's, drawn slightly
+// slanted, is met left to right and so downwards; P1 must still be paired with G and P2 with T.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@ struct ChordCase {
   const char* name;
   bool concentric;
   bool one_group;
+  bool drawn_against;
   int released;
 };
 
@@ -27,11 +30,13 @@ TEST_P(ParallelChordPathsTest, SecondPathMemberFollowsFromTheFirst) {
   const Node x = circle(0, 0, 5);
   const Node y = circle(0, 0, std::sqrt(116.0));
   const Node ox = point(0, 0);
-  const Node d = line(0, 4, 1, 0);
-  const Node p1 = point(-3, 4);
-  const Node p2 = point(3, 4);
-  const Node g = point(-10, 4);
-  const Node t = point(10, 4);
+  // Along y = 4, or upright along x = 4 with Y's chord leaning against X's.
+  const bool up = c.drawn_against;
+  const Node d = up ? line(4, 0, 0, 1) : line(0, 4, 1, 0);
+  const Node p1 = up ? point(4, -3) : point(-3, 4);
+  const Node p2 = up ? point(4, 3) : point(3, 4);
+  const Node g = up ? point(4.05, -10) : point(-10, 4);
+  const Node t = up ? point(3.95, 10) : point(10, 4);
   for (const Node& p : {p1, p2}) join(ZRV_COINCIDENT, p, x);
   for (const Node& p : {g, t}) join(ZRV_COINCIDENT, p, y);
   for (const Node& p : {p1, p2, g, t}) join(ZRV_COINCIDENT, p, d);
@@ -64,8 +69,10 @@ TEST_P(ParallelChordPathsTest, SecondPathMemberFollowsFromTheFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Figures, ParallelChordPathsTest,
-                         ::testing::Values(ChordCase{"implied", true, true, 1}, ChordCase{"two_groups", true, false, 0},
-                                           ChordCase{"not_concentric", false, true, 0}),
+                         ::testing::Values(ChordCase{"implied", true, true, false, 1},
+                                           ChordCase{"two_groups", true, false, false, 0},
+                                           ChordCase{"not_concentric", false, true, false, 0},
+                                           ChordCase{"drawn_against", true, true, true, 1}),
                          [](const ::testing::TestParamInfo<ChordCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(ParallelLinePassesTest, MeasuringDirectionFollowsTheCommonLineOrTheLineAc
     EXPECT_TRUE(zrv2_is_collinear_triple(l.node, k.node, p.node));
     EXPECT_FALSE(zrv2_is_collinear_triple(p.node, q.node, r.node));
     EXPECT_FALSE(zrv2_is_collinear_triple(nullptr, q.node, r.node));
-    // Members without help parameters are always compatible.
+    // Members without sides are always compatible.
     EXPECT_TRUE(zrv2_equal_members_compatible(member(p, q), member(r, s)));
     EXPECT_FALSE(zrv2_equal_members_compatible(nullptr, member(r, s)));
     // From P along L's class: Q, in the group of P-Q and in any group.
@@ -83,6 +83,36 @@ TEST_F(ParallelLinePassesTest, MeasuringDirectionFollowsTheCommonLineOrTheLineAc
     EXPECT_TRUE(zrv2_find_collinear_member_in_group(p.node, r.node, l.node->direction_class, group, &far));
     // Q itself is the excluded end: nothing else along L.
     EXPECT_FALSE(zrv2_find_collinear_member(p.node, q.node, l.node->direction_class, &group, &far));
+  });
+}
+
+// Two members from one line L to points may stand for one value only when they give L the same side,
+// or neither gives one. (The ends are paired from the first ends, so L comes first in both.)
+TEST_F(ParallelLinePassesTest, MembersToOneLineAreCompatibleOnlyWithTheSameSide) {
+  const Node l = line(0, 0, 1, 0);
+  const Node a = point(0, 2);
+  const Node b = point(5, -2);
+  equal(l, a, l, b);
+  set_up_and_probe([&] {
+    ZRV2_d_node* const m1 = member(l, a);
+    ZRV2_d_node* const m2 = member(l, b);
+    ASSERT_TRUE(m1 != nullptr && m2 != nullptr);
+    const auto side_of_l = [&](ZRV2_d_node* m, int side) {
+      (same(m->first_end_node(), l.node) ? m->half_space_1 : m->half_space_2) = side;
+    };
+    struct Case {
+      int first, second;
+      bool compatible;
+    };
+    for (const Case& c : {Case{0, 0, true}, Case{ZRV_HALF_SPACE_LEFT, 0, false},
+                          Case{ZRV_HALF_SPACE_LEFT, ZRV_HALF_SPACE_LEFT, true},
+                          Case{ZRV_HALF_SPACE_LEFT, ZRV_HALF_SPACE_RIGHT, false}}) {
+      side_of_l(m1, c.first);
+      side_of_l(m2, c.second);
+      EXPECT_EQ(zrv2_equal_members_compatible(m1, m2), c.compatible) << c.first << " " << c.second;
+    }
+    side_of_l(m1, 0);
+    side_of_l(m2, 0);
   });
 }
 

@@ -12,6 +12,7 @@
 #include "prune/equal_distance_fixture.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
+#include "nodes/end_link_walk.h"
 #include "prune/circles_through_common_geometry.h"
 #include "prune/zero_diamond_finder.h"
 
@@ -437,6 +438,36 @@ TEST_F(ZeroDiamondLineTest, AngleToTheAxisJoinsALineToItsMirrorImage) {
         true);
     EXPECT_EQ(got, angle ? 1 : 0);
     EXPECT_EQ(chained > 0, angle);
+    restart();
+  }
+}
+
+// L1 is the axis of the mirror that takes E1 to E2, L2 runs along E1, and an angle joins E1 and E2:
+// the axis halves that angle, so an implied angle joins L1 to L2 (1) through the axis spoke at L1 and
+// the angle, and the way starts at that spoke. Neither mirrored line is square with L1, so no mirror
+// spoke is in L1's direction group to give the answer instead. Without the angle nothing is implied.
+TEST_F(ZeroDiamondLineTest, AngleBetweenMirroredLinesJoinsTheirAxisToALineAlongOne) {
+  for (const bool angle : {true, false}) {
+    SCOPED_TRACE(angle ? "angle between the mirrored lines" : "no angle");
+    const Node l1 = line_at(0, 0, 0), e1 = line_at(0, 1, 20), e2 = line_at(0, -1, -20), l2 = line_at(0, 3, 21);
+    symmetric(e1, e2, l1);
+    join(ZRV_PARALLEL, l2, e1);
+    if (angle) join(ZRV_ANGLE, e1, e2, 40.0 * kPi / 180.0);
+    int valued = 0;
+    int first_kind = -1;
+    ZRV2_stack<ZRV2_h_node> chain;
+    const int got = answer(
+        [&] {
+          const int t = zrv2_line_angle_through_symmetry(l1.node, l2.node, chain, &valued);
+          if (chain.count() > 0) {
+            ZRV2_d_node* const first = zrv2_walk::constraint_of(chain.at(chain.count() - 1));
+            first_kind = first != nullptr ? first->kind : -1;
+          }
+          return t;
+        },
+        true);
+    EXPECT_EQ(got, angle ? 1 : 0);
+    EXPECT_EQ(first_kind, angle ? AXIS_SYMMETRY : -1);
     restart();
   }
 }
