@@ -10,6 +10,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
 #include "nodes/geometry/star_node.h"
+#include "prune/over_definition_rules.h"
 #include "prune/pattern_class_map.h"
 #include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_image_rules.h"
@@ -667,3 +668,29 @@ TEST_F(PatternImageRuleTest, ThreefoldTangentChainReleasesTheClosingTangency) {
 }
 
 }  // namespace
+
+// The pattern tail runs the early image stage first (before it sets the internal constraints aside),
+// even when no patterned relation is counted: the tangent contact's image goes through the tail. With
+// no pattern counted the tail does nothing.
+TEST_F(PatternImageRuleTest, PatternTailRunsTheEarlyImageStage) {
+  for (const int pattern_count : {1, 0}) {
+    SCOPED_TRACE(pattern_count);
+    ZRV2_g_node* const pat = pattern();
+    const Node l = line(0, 0, 1, 0), m = line(0, 2, 1, 0), c = circle(0, 1, 1);
+    const Node p = point(0, 0), q = point(0, 2);
+    instance(l, m, pat, 1);
+    instance(p, q, pat, 1);
+    relate(ZRV_TANGENT, l, c);
+    relate(ZRV_TANGENT, m, c);
+    const std::vector<ZRV2_d_node*> kept = {coincident(p, l), coincident(p, c)};
+    ZRV2_d_node* const implied = coincident(q, c);
+    prepare();
+    number_classes();
+    ZRV2_temp_d_node_list temporary;
+    zrv2_prune_pattern_tail(&root()->unknown_list, &temporary, &root()->d_list, &root()->internal_d_list,
+                            pattern_count, 0, h->manager->context);
+    EXPECT_EQ(implied->status == PRUNED, pattern_count != 0);
+    EXPECT_EQ(pruned(kept), 0);
+    erase_all();
+  }
+}
