@@ -45,4 +45,18 @@ inline ZRV2_g_node* add_rigid_cubic(FakeApplication& app, ZRV_dimension_system* 
   return n;
 }
 
+// A rigid clamped cubic over four control-point nodes: the fake geometry and the node.
+inline std::pair<FakeGeometry*, ZRV2_g_node*> add_rigid_cubic_over_nodes(FakeApplication& app, ZRV_dimension_system* h,
+                                                                         std::vector<ZRV2_g_node*> poles) {
+  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  ZRV_spline_data r =
+      spline_record_over_nodes(ZRV_BS_RIGIDITY_RIGID, 3, static_cast<int>(poles.size()), poles.data(), knots);
+  FakeGeometry* const owner = app.add_point(0, 0, "spline");
+  owner->type = ZRV_SPLINE;
+  int status = -1;
+  ZRV2_g_node* const node = ZRV_add_spline_g(h, owner, &r, &status);
+  EXPECT_NE(node, nullptr) << status;
+  return {owner, node};
+}
+
 }  // namespace zrv_test

@@ -20,7 +20,7 @@
 #include "evaluate/over_definition_pass.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
-#include "support/spline_records.h"
+#include "prune/plain_spline_node.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -135,19 +135,11 @@ TEST_F(TransformLoopRulesTest, FourMirrorsAboutTwoPerpendicularAxes) {
 
 class RedundantPointSymmetriesTest : public zrv_test::PatternModelTest {
  protected:
-  // A rigid clamped cubic over four control-point nodes.
   Node spline(const std::vector<Node>& poles) {
     std::vector<ZRV2_g_node*> nodes;
     for (const Node& n : poles) nodes.push_back(n.node);
-    double knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
-    ZRV_spline_data r =
-        zrv_test::spline_record_over_nodes(ZRV_BS_RIGIDITY_RIGID, 3, static_cast<int>(nodes.size()), nodes.data(), knots);
-    zrv_test::FakeGeometry* const g = app.add_point(0, 0, "spline");
-    g->type = ZRV_SPLINE;
-    int status = -1;
-    ZRV2_g_node* const n = ZRV_add_spline_g(h, g, &r, &status);
-    EXPECT_NE(n, nullptr);
-    return {g, n};
+    const auto [owner, node] = zrv_test::add_rigid_cubic_over_nodes(app, h, nodes);
+    return {owner, node};
   }
   ZRV2_g_node* scalable_set() {
     zrv_test::FakeGeometry* const g = app.add_point(0, 0);
