@@ -15,6 +15,7 @@
 #include "nodes/constraints/pattern_star.h"
 #include "nodes/ap_node.h"
 #include "nodes/r_node.h"
+#include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_relation_rules.h"
 #include "prune/pattern_rules.h"
@@ -532,6 +533,33 @@ TEST_F(PatternRelationRulesTest, ContactNearestTheDimensionedGeometryIsKept) {
     ZRV2_d_node* const image = dimension_on_image ? on_first : on_image;
     EXPECT_FALSE(released(kept));
     EXPECT_TRUE(released(image));
+    expect_at_rest();
+    erase_all();
+  }
+}
+
+// The pattern tail hands the contacts to the mirror pruning in its heap pass, with a pattern counted
+// and no patterned relation: the image contact goes and the dimensioned one stays. With no pattern
+// counted the tail does nothing.
+TEST_F(PatternRelationRulesTest, PatternTailRunsTheContactHeapPass) {
+  for (const int pattern_count : {1, 0}) {
+    SCOPED_TRACE(pattern_count);
+    const Node axis = line(0, 0, 1, 0);
+    const Node p = point(-1, 1), q = point(-1, -1), f = point(5, 5);
+    const Node l = line(0, 1, 1, 0.2), m = line(0, -1, 1, -0.2);
+    ZRV_fix(h, f.node);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, q.owner), p.node, q.node, axis.node);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, l.owner, m.owner), l.node, m.node, axis.node);
+    ZRV2_d_node* const on_first = constrain(ZRV_COINCIDENT, p, l);
+    ZRV2_d_node* const on_image = constrain(ZRV_COINCIDENT, q, m);
+    ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 6.0, f.owner, p.owner), f.node, p.node);
+    ready();
+    ZRV2_temp_d_node_list temporary;
+    zrv2_prune_pattern_tail(&root()->unknown_list, &temporary, &root()->d_list, &root()->internal_d_list,
+                            pattern_count, 0, h->manager->context);
+    const auto released = [](ZRV2_d_node* d) { return !d->first_link()->is_active(); };
+    EXPECT_FALSE(released(on_first));
+    EXPECT_EQ(released(on_image), pattern_count != 0);
     expect_at_rest();
     erase_all();
   }
