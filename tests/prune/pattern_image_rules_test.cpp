@@ -23,6 +23,23 @@ namespace {
 
 class PatternImageRuleTest : public zrv_test::PatternModelTest {
  protected:
+  // A circle tangent to a line l and to its image m one step along a new pattern, touching l at p,
+  // with p's image q (`q_steps` on) on the circle too: {p on l, p on the circle}, q on the circle;
+  // prepared and numbered.
+  std::pair<std::vector<ZRV2_d_node*>, ZRV2_d_node*> tangent_contact_images(int q_steps) {
+    ZRV2_g_node* const pat = pattern();
+    const Node l = line(0, 0, 1, 0), m = line(0, 2, 1, 0), c = circle(0, 1, 1);
+    const Node p = point(0, 0), q = point(0, 2);
+    instance(l, m, pat, 1);
+    instance(p, q, pat, q_steps);
+    relate(ZRV_TANGENT, l, c);
+    relate(ZRV_TANGENT, m, c);
+    std::vector<ZRV2_d_node*> kept = {coincident(p, l), coincident(p, c)};
+    ZRV2_d_node* const implied = coincident(q, c);
+    prepare();
+    number_classes();
+    return {kept, implied};
+  }
   ZRV2_circular_pattern_node* circular(ZRV2_g_node* p) {
     return static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node());
   }
@@ -207,17 +224,7 @@ TEST_F(PatternImageRuleTest, TwoPatternRatios) {
 TEST_F(PatternImageRuleTest, TangentContactImages) {
   for (const int q_steps : {1, 2}) {
     SCOPED_TRACE(q_steps);
-    ZRV2_g_node* const pat = pattern();
-    const Node l = line(0, 0, 1, 0), m = line(0, 2, 1, 0), c = circle(0, 1, 1);
-    const Node p = point(0, 0), q = point(0, 2);
-    instance(l, m, pat, 1);
-    instance(p, q, pat, q_steps);
-    relate(ZRV_TANGENT, l, c);
-    relate(ZRV_TANGENT, m, c);
-    const std::vector<ZRV2_d_node*> kept = {coincident(p, l), coincident(p, c)};
-    ZRV2_d_node* const implied = coincident(q, c);
-    prepare();
-    number_classes();
+    const auto [kept, implied] = tangent_contact_images(q_steps);
     zrv2_prune_pattern_images(&root()->unknown_list, 0);
     EXPECT_NE(implied->status, PRUNED) << "tangent contacts run in the early stage only";
     zrv2_prune_pattern_images(&root()->unknown_list, 1);
@@ -675,17 +682,7 @@ TEST_F(PatternImageRuleTest, ThreefoldTangentChainReleasesTheClosingTangency) {
 TEST_F(PatternImageRuleTest, PatternTailRunsTheEarlyImageStage) {
   for (const int pattern_count : {1, 0}) {
     SCOPED_TRACE(pattern_count);
-    ZRV2_g_node* const pat = pattern();
-    const Node l = line(0, 0, 1, 0), m = line(0, 2, 1, 0), c = circle(0, 1, 1);
-    const Node p = point(0, 0), q = point(0, 2);
-    instance(l, m, pat, 1);
-    instance(p, q, pat, 1);
-    relate(ZRV_TANGENT, l, c);
-    relate(ZRV_TANGENT, m, c);
-    const std::vector<ZRV2_d_node*> kept = {coincident(p, l), coincident(p, c)};
-    ZRV2_d_node* const implied = coincident(q, c);
-    prepare();
-    number_classes();
+    const auto [kept, implied] = tangent_contact_images(1);
     ZRV2_temp_d_node_list temporary;
     zrv2_prune_pattern_tail(&root()->unknown_list, &temporary, &root()->d_list, &root()->internal_d_list,
                             pattern_count, 0, h->manager->context);

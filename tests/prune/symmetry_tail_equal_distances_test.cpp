@@ -6,10 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "nodes/constraints/equal_d_node.h"
-#include "geometry/dimensions/help_point.h"
 #include "nodes/geometry_node.h"
-#include "nodes/p_node.h"
 #include "prune/equal_distance_fixture.h"
+#include "prune/held_help_parameter.h"
 #include "prune/symmetry_link_stack.h"
 #include "prune/symmetric_pair_tail_rules.h"
 #include "prune/symmetry_tail_stars.h"
@@ -106,19 +105,7 @@ namespace {
 // only through K's second tangency, with a curve M through P: when M's help parameters of that
 // tangency and of P on M are one, K touches M at P and the tangency with L follows; at another
 // parameter it does not.
-class AxisTangencySecondPathTest : public EqualDistanceSketch, public ::testing::WithParamInterface<double> {
- protected:
-  // The help parameter of c on g held at t.
-  void held_at(ZRV2_d_node* c, ZRV2_g_node* g, double t) {
-    c->d_flags |= ZRV2_d_node::kHelpParameterLinks;
-    ZRV2_p_node* const p = ZRV_parameter_node(h, nullptr, g, c);
-    ASSERT_NE(p, nullptr);
-    ASSERT_NE(p->help_point(), nullptr);
-    p->help_point()->set_parameter(t);
-    if (!p->is_fixed()) p->toggle_help_parameter();
-    ASSERT_TRUE(p->is_fixed());
-  }
-};
+class AxisTangencySecondPathTest : public EqualDistanceSketch, public ::testing::WithParamInterface<double> {};
 
 TEST_P(AxisTangencySecondPathTest, ReleasedWhenTheOtherTangencyMeetsACurveThroughPAtOneParameter) {
   const double p_on_m = GetParam();
@@ -145,8 +132,8 @@ TEST_P(AxisTangencySecondPathTest, ReleasedWhenTheOtherTangencyMeetsACurveThroug
   set_up_stars_and_probe([&] {
     ASSERT_FALSE(released(touch));
     // Held here: the set-up's reset clears the help-parameter marks.
-    held_at(k_touches_m, m.node, 0.0);
-    held_at(p_on_curve, m.node, p_on_m);
+    zrv_test::hold_help_parameter(h, k_touches_m, m.node, 0.0);
+    zrv_test::hold_help_parameter(h, p_on_curve, m.node, p_on_m);
     k_on_p->first_link()->deactivate();
     k_on_p->second_link()->deactivate();
     const zrv2_symmetry_links::Links at_p(p.node, SYMMETRY);

@@ -16,12 +16,7 @@ namespace {
 
 class TailSplineSetsTest : public zrv_test::PatternModelTest {
  protected:
-  Node spline(const std::vector<Node>& poles) {
-    std::vector<ZRV2_g_node*> nodes;
-    for (const Node& n : poles) nodes.push_back(n.node);
-    const auto [owner, node] = zrv_test::add_rigid_cubic_over_nodes(app, h, nodes);
-    return {owner, node};
-  }
+  Node spline(const std::vector<Node>& poles) { return zrv_test::add_rigid_cubic_over_nodes(app, h, poles); }
   void mirror(Node a, Node b, Node axis) {
     EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
               nullptr);

@@ -135,12 +135,7 @@ TEST_F(TransformLoopRulesTest, FourMirrorsAboutTwoPerpendicularAxes) {
 
 class RedundantPointSymmetriesTest : public zrv_test::PatternModelTest {
  protected:
-  Node spline(const std::vector<Node>& poles) {
-    std::vector<ZRV2_g_node*> nodes;
-    for (const Node& n : poles) nodes.push_back(n.node);
-    const auto [owner, node] = zrv_test::add_rigid_cubic_over_nodes(app, h, nodes);
-    return {owner, node};
-  }
+  Node spline(const std::vector<Node>& poles) { return zrv_test::add_rigid_cubic_over_nodes(app, h, poles); }
   ZRV2_g_node* scalable_set() {
     zrv_test::FakeGeometry* const g = app.add_point(0, 0);
     g->type = ZRV_SCALABLE_SET;
