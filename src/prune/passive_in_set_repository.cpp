@@ -14,6 +14,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "sets/non_rigid_set.h"
 #include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
 #include "nodes/link_generation.h"
@@ -216,9 +217,12 @@ int ZRV2_passive_in_set_repository::analyse() {
       }
     }
   }
-  // M3 (c): the identity group of a non-rigid set's own reference node.
+  // M3 (c): the identity group of a non-rigid set's reference node, the scaling centre the
+  // application named: the set scales about it. (The set node itself is no member and shares no
+  // member's identity class, so marking its group would keep nothing.)
   if (set_->is_non_rigid_set() != 0) {
-    if (ZRV2_g_node* const reference = set_->as_non_rigid_set()) {
+    ZRV2_non_rigid_set* const non_rigid = zrv2_as_non_rigid_set(set_);
+    if (ZRV2_g_node* const reference = non_rigid != nullptr ? non_rigid->scaling_centre_node : nullptr) {
       m3.mark(reference);
       for (std::size_t j = 0; j < all.count(); ++j)
         if (zrv2_walk::same_identity_class(all.at(j), reference)) m3.mark(all.at(j));

@@ -16,6 +16,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
+#include "prune/held_help_parameter.h"
 #include "prune/over_definition_rules.h"
 #include "prune/prune_fixture.h"
 #include "resolve/support_record.h"
@@ -64,16 +65,7 @@ class EqualDirectionTangencyTest : public zrv_test::PruneSketch {
     EXPECT_NE(d, nullptr);
     return d;
   }
-  // The help parameter of c on g held at t.
-  void held_at(ZRV2_d_node* c, ZRV2_g_node* g, double t) {
-    c->d_flags |= ZRV2_d_node::kHelpParameterLinks;
-    ZRV2_p_node* const p = ZRV_parameter_node(h, nullptr, g, c);
-    ASSERT_NE(p, nullptr);
-    ASSERT_NE(p->help_point(), nullptr);
-    p->help_point()->set_parameter(t);
-    if (!p->is_fixed()) p->toggle_help_parameter();
-    ASSERT_TRUE(p->is_fixed());
-  }
+  void held_at(ZRV2_d_node* c, ZRV2_g_node* g, double t) { zrv_test::hold_help_parameter(h, c, g, t); }
   // Every geometry its own identity class.
   void number() {
     int k = 0;

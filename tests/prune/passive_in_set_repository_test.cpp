@@ -13,6 +13,7 @@
 #include "prune/passive_in_set_repository.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/prune_fixture.h"
+#include "sets/non_rigid_set.h"
 #include "sets/set_g_node.h"
 #include "support/fake_curves.h"
 
@@ -50,11 +51,13 @@ class PassiveMembersTest : public PatternModelTest {
     kFixedCornerOfAFixedSet,
     kCornerMovedByTheCurrentMove,
     kCurveDependingOnACorner,
+    kScalableSetAboutACorner,
+    kCornerToKeepItsPlace,
   };
 
   void build(variation v) {
     zrv_test::FakeGeometry* const s = app.add_point(0, 0);
-    s->type = ZRV_SET;
+    s->type = v == kScalableSetAboutACorner ? ZRV_SCALABLE_SET : ZRV_SET;
     set_node = ZRV_add_g(h, s);
     ASSERT_NE(set_node, nullptr);
     set = dynamic_cast<ZRV2_set_g_node*>(set_node);
@@ -131,6 +134,18 @@ class PassiveMembersTest : public PatternModelTest {
       protected_constraints.push_back(d);
     }
     prepare();
+    if (v == kScalableSetAboutACorner) {
+      // The application names corner 1 as the centre the set scales about.
+      ZRV2_non_rigid_set* const scalable = zrv2_as_non_rigid_set(set_node);
+      ASSERT_NE(scalable, nullptr);
+      scalable->scaling_centre_node = corners[1].node;
+      scalable->scaling_centre_mode = ZRV_SCALING_CENTRE_SPECIFIED;
+    }
+    if (v == kCornerToKeepItsPlace) {
+      // Corner 0 asks to stay where it is (a value state other than free to change as it must).
+      corners[0].node->set_value_state(2, 0.0);
+      ASSERT_EQ(corners[0].node->get_value_state(nullptr), 2);
+    }
     if (v == kCornerMovedByTheCurrentMove) corners[3].node->flags |= ZRV2_g_node::kPendingMoveFlag;
     // With a free corner coincidence, corner 0 sits on line 0 by the application's constraint only.
     for (std::size_t i = 0; i < protected_constraints.size(); ++i)
@@ -176,7 +191,8 @@ TEST_F(PassiveMembersTest, ARectangleTiedOnlyByTheSetLeavesWholeAndComesBackInOr
 // inside the set uses stays too: the lines square to a free symmetry's segment through its corners,
 // the corner where two freely placed member lines cross, the corner at the centre of a freely
 // concentric member circle, a corner a member curve takes its shape from (though only the set ties
-// it); so does a corner the current move drags. A fixed corner of a fixed set is placed by the set
+// it), the corner a scalable set scales about; so does a corner the current move drags and one whose
+// value state asks it to keep its place. A fixed corner of a fixed set is placed by the set
 // alone and goes.
 TEST_F(PassiveMembersTest, MembersTiedOutsideOrUsedByAConstructionStay) {
   const struct {
@@ -193,6 +209,8 @@ TEST_F(PassiveMembersTest, MembersTiedOutsideOrUsedByAConstructionStay) {
       {kFixedCornerOfAFixedSet, 8u, {}, {}},
       {kCornerMovedByTheCurrentMove, 7u, {}, {3}},
       {kCurveDependingOnACorner, 7u, {}, {2}},
+      {kScalableSetAboutACorner, 7u, {}, {1}},
+      {kCornerToKeepItsPlace, 7u, {}, {0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.v));

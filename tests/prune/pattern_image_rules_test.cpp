@@ -10,6 +10,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
 #include "nodes/geometry/star_node.h"
+#include "prune/over_definition_rules.h"
 #include "prune/pattern_class_map.h"
 #include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_image_rules.h"
@@ -22,6 +23,23 @@ namespace {
 
 class PatternImageRuleTest : public zrv_test::PatternModelTest {
  protected:
+  // A circle tangent to a line l and to its image m one step along a new pattern, touching l at p,
+  // with p's image q (`q_steps` on) on the circle too: {p on l, p on the circle}, q on the circle;
+  // prepared and numbered.
+  std::pair<std::vector<ZRV2_d_node*>, ZRV2_d_node*> tangent_contact_images(int q_steps) {
+    ZRV2_g_node* const pat = pattern();
+    const Node l = line(0, 0, 1, 0), m = line(0, 2, 1, 0), c = circle(0, 1, 1);
+    const Node p = point(0, 0), q = point(0, 2);
+    instance(l, m, pat, 1);
+    instance(p, q, pat, q_steps);
+    relate(ZRV_TANGENT, l, c);
+    relate(ZRV_TANGENT, m, c);
+    std::vector<ZRV2_d_node*> kept = {coincident(p, l), coincident(p, c)};
+    ZRV2_d_node* const implied = coincident(q, c);
+    prepare();
+    number_classes();
+    return {kept, implied};
+  }
   ZRV2_circular_pattern_node* circular(ZRV2_g_node* p) {
     return static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node());
   }
@@ -206,17 +224,7 @@ TEST_F(PatternImageRuleTest, TwoPatternRatios) {
 TEST_F(PatternImageRuleTest, TangentContactImages) {
   for (const int q_steps : {1, 2}) {
     SCOPED_TRACE(q_steps);
-    ZRV2_g_node* const pat = pattern();
-    const Node l = line(0, 0, 1, 0), m = line(0, 2, 1, 0), c = circle(0, 1, 1);
-    const Node p = point(0, 0), q = point(0, 2);
-    instance(l, m, pat, 1);
-    instance(p, q, pat, q_steps);
-    relate(ZRV_TANGENT, l, c);
-    relate(ZRV_TANGENT, m, c);
-    const std::vector<ZRV2_d_node*> kept = {coincident(p, l), coincident(p, c)};
-    ZRV2_d_node* const implied = coincident(q, c);
-    prepare();
-    number_classes();
+    const auto [kept, implied] = tangent_contact_images(q_steps);
     zrv2_prune_pattern_images(&root()->unknown_list, 0);
     EXPECT_NE(implied->status, PRUNED) << "tangent contacts run in the early stage only";
     zrv2_prune_pattern_images(&root()->unknown_list, 1);
@@ -667,3 +675,19 @@ TEST_F(PatternImageRuleTest, ThreefoldTangentChainReleasesTheClosingTangency) {
 }
 
 }  // namespace
+
+// The pattern tail runs the early image stage first (before it sets the internal constraints aside),
+// even when no patterned relation is counted: the tangent contact's image goes through the tail. With
+// no pattern counted the tail does nothing.
+TEST_F(PatternImageRuleTest, PatternTailRunsTheEarlyImageStage) {
+  for (const int pattern_count : {1, 0}) {
+    SCOPED_TRACE(pattern_count);
+    const auto [kept, implied] = tangent_contact_images(1);
+    ZRV2_temp_d_node_list temporary;
+    zrv2_prune_pattern_tail(&root()->unknown_list, &temporary, &root()->d_list, &root()->internal_d_list,
+                            pattern_count, 0, h->manager->context);
+    EXPECT_EQ(implied->status == PRUNED, pattern_count != 0);
+    EXPECT_EQ(pruned(kept), 0);
+    erase_all();
+  }
+}

@@ -130,6 +130,28 @@ TEST_F(PatternLoopTest, TriangleOfRelationsReleasesOnlyTheClosingOneWhenStepsAgr
   }
 }
 
+// The pattern tail runs the loops only when the model has patterned relations: the triangle whose
+// third relation repeats the other two loses that relation through the tail with a patterned count,
+// and keeps it with none (the tail then runs only its steps before the loops).
+TEST_F(PatternLoopTest, PatternTailRunsTheLoopsOnlyWithPatternedRelations) {
+  for (const int patterned : {1, 0}) {
+    SCOPED_TRACE(patterned);
+    ZRV2_g_node* const p = pattern();
+    const Node a = point(1, 1), b = point(4, 1), c = point(7, 1);
+    relate(a, b, p, 1);
+    relate(b, c, p, 1);
+    relate(a, c, p, 2);
+    prepare();
+    ZRV2_temp_d_node_list temporary;
+    zrv2_prune_pattern_tail(&root()->unknown_list, &temporary, &root()->d_list, &root()->internal_d_list, 1,
+                            patterned, h->manager->context);
+    EXPECT_EQ(released_count(), patterned);
+    EXPECT_EQ(reported_count(), 0);
+    expect_at_rest();
+    next_case();
+  }
+}
+
 TEST_F(PatternLoopTest, HalfATurnCarriesALineOntoItself) {
   for (const bool lines : {true, false}) {
     SCOPED_TRACE(lines ? "lines" : "points");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -15,6 +16,7 @@
 #include "nodes/constraints/pattern_star.h"
 #include "nodes/ap_node.h"
 #include "nodes/r_node.h"
+#include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_relation_rules.h"
 #include "prune/pattern_rules.h"
@@ -27,6 +29,22 @@ constexpr double kPi = 3.141592653589793;
 
 class PatternRelationRulesTest : public zrv_test::PatternModelTest {
  protected:
+  // P on L and its mirror image Q on L's image M about the x axis, with a distance from a fixed point
+  // to P or to Q: {P on L, Q on M}, prepared.
+  std::pair<ZRV2_d_node*, ZRV2_d_node*> mirrored_contacts(bool dimension_on_image) {
+    const Node axis = line(0, 0, 1, 0);
+    const Node p = point(-1, 1), q = point(-1, -1), f = point(5, 5);
+    const Node l = line(0, 1, 1, 0.2), m = line(0, -1, 1, -0.2);
+    ZRV_fix(h, f.node);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, q.owner), p.node, q.node, axis.node);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, l.owner, m.owner), l.node, m.node, axis.node);
+    ZRV2_d_node* const on_first = constrain(ZRV_COINCIDENT, p, l);
+    ZRV2_d_node* const on_image = constrain(ZRV_COINCIDENT, q, m);
+    const Node dimensioned = dimension_on_image ? q : p;
+    ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 6.0, f.owner, dimensioned.owner), f.node, dimensioned.node);
+    ready();
+    return {on_first, on_image};
+  }
   Node circle(double x, double y, double r) {
     zrv_test::FakeGeometry* const g = app.add_circle(x, y, r);
     ZRV2_g_node* const n = ZRV_add_g(h, g);
@@ -514,17 +532,7 @@ namespace {
 TEST_F(PatternRelationRulesTest, ContactNearestTheDimensionedGeometryIsKept) {
   for (const bool dimension_on_image : {false, true}) {
     SCOPED_TRACE(dimension_on_image ? "distance on the image point" : "distance on the first point");
-    const Node axis = line(0, 0, 1, 0);
-    const Node p = point(-1, 1), q = point(-1, -1), f = point(5, 5);
-    const Node l = line(0, 1, 1, 0.2), m = line(0, -1, 1, -0.2);
-    ZRV_fix(h, f.node);
-    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, q.owner), p.node, q.node, axis.node);
-    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, l.owner, m.owner), l.node, m.node, axis.node);
-    ZRV2_d_node* const on_first = constrain(ZRV_COINCIDENT, p, l);
-    ZRV2_d_node* const on_image = constrain(ZRV_COINCIDENT, q, m);
-    ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 6.0, f.owner, dimension_on_image ? q.owner : p.owner), f.node,
-              dimension_on_image ? q.node : p.node);
-    ready();
+    const auto [on_first, on_image] = mirrored_contacts(dimension_on_image);
     ZRV2_d_node_list moved(root());
     zrv2_prune_mirrored_contacts(&root()->unknown_list, &root()->d_list, &moved, h->manager->context);
     const auto released = [](ZRV2_d_node* d) { return !d->first_link()->is_active(); };
@@ -532,6 +540,24 @@ TEST_F(PatternRelationRulesTest, ContactNearestTheDimensionedGeometryIsKept) {
     ZRV2_d_node* const image = dimension_on_image ? on_first : on_image;
     EXPECT_FALSE(released(kept));
     EXPECT_TRUE(released(image));
+    expect_at_rest();
+    erase_all();
+  }
+}
+
+// The pattern tail hands the contacts to the mirror pruning in its heap pass, with a pattern counted
+// and no patterned relation: the image contact goes and the dimensioned one stays. With no pattern
+// counted the tail does nothing.
+TEST_F(PatternRelationRulesTest, PatternTailRunsTheContactHeapPass) {
+  for (const int pattern_count : {1, 0}) {
+    SCOPED_TRACE(pattern_count);
+    const auto [on_first, on_image] = mirrored_contacts(false);
+    ZRV2_temp_d_node_list temporary;
+    zrv2_prune_pattern_tail(&root()->unknown_list, &temporary, &root()->d_list, &root()->internal_d_list,
+                            pattern_count, 0, h->manager->context);
+    const auto released = [](ZRV2_d_node* d) { return !d->first_link()->is_active(); };
+    EXPECT_FALSE(released(on_first));
+    EXPECT_EQ(released(on_image), pattern_count != 0);
     expect_at_rest();
     erase_all();
   }

@@ -45,4 +45,21 @@ inline ZRV2_g_node* add_rigid_cubic(FakeApplication& app, ZRV_dimension_system* 
   return n;
 }
 
+// A rigid clamped cubic over four control-point nodes, returned as the test's own record of an
+// application geometry and its node (any record with `owner` and `node` in that order).
+template <class Record>
+Record add_rigid_cubic_over_nodes(FakeApplication& app, ZRV_dimension_system* h, const std::vector<Record>& poles) {
+  std::vector<ZRV2_g_node*> nodes;
+  for (const Record& r : poles) nodes.push_back(r.node);
+  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  ZRV_spline_data r =
+      spline_record_over_nodes(ZRV_BS_RIGIDITY_RIGID, 3, static_cast<int>(nodes.size()), nodes.data(), knots);
+  FakeGeometry* const owner = app.add_point(0, 0, "spline");
+  owner->type = ZRV_SPLINE;
+  int status = -1;
+  ZRV2_g_node* const node = ZRV_add_spline_g(h, owner, &r, &status);
+  EXPECT_NE(node, nullptr) << status;
+  return {owner, node};
+}
+
 }  // namespace zrv_test

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/partition_fixture.h"
 #include "manager/manager.h"
 #include "manager/stack.h"
 #include "nodekinds/equality_fixture.h"
@@ -20,6 +21,7 @@
 #include "nodes/typed_node_lists.h"
 #include "prune/resolution_tally.h"
 #include "support/fake_application.h"
+#include "support/fake_curves.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -246,5 +248,83 @@ TEST_F(CoupledConstraintsTest, EveryMemberOfOneGroupAndNoOther) {
     ZRV2_stack<ZRV2_h_node> links;
     for (ZRV2_d_node* d : c.on_stack) links.push(d->first_link());
     EXPECT_EQ(zrv2_constraints_coupled(&links), c.coupled) << c.on_stack.size();
+  }
+}
+
+namespace {
+
+// The curve branch of the tally, on a parabola made in place with its constraints joined by hand
+// (a PARAMETER_VALUE and the dependences have no application constraint of their own).
+class CurveTallyTest : public partition_test::PartitionTest {
+ protected:
+  CurveTallyTest() {
+    zrv_test::install_parabola_callbacks(app, -2.0, 2.0);
+    app.register_with(handle);
+  }
+  ZRV2_g_node* parabola() {
+    zrv_test::FakeGeometry* const g = app.add_point(0, 0);
+    g->type = ZRV_PARAMETRIC;
+    return add(root(), g, kGKindParametric, false);
+  }
+  // The constraints made ready for an evaluation, then g tallied.
+  zrv2_resolution_tally tally_of(ZRV2_g_node* g) {
+    root()->d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
+    zrv2_resolution_tally t;
+    zrv2_resolution_tally_init(&t, g);
+    zrv2_resolution_tally_count(&t);
+    return t;
+  }
+};
+
+}  // namespace
+
+// On a curve an angle is directional; its own PARAMETER_VALUE counts apart and names the kind at its
+// far end, a foreign one counts apart with no equation; a dependence on it from elsewhere counts as
+// foreign and counting goes on, its own resolving dependence stops the count (links are met newest
+// first). Equations stop once they place the curve: past its freedoms, or at them beside a direction.
+TEST_F(CurveTallyTest, CurveTallyKeepsParametersAndDependencesApart) {
+  ZRV2_g_node* const curve = parabola();
+  const int freedoms = curve->freedom_count;
+  ASSERT_GT(freedoms, 1);
+  ZRV2_g_node* const other = parabola();
+  join(curve, line(root(), 0, 0, 1, 0), ANGLE);
+  join(curve, point(root(), 1, 1), PARAMETER_VALUE);
+  join(other, curve, PARAMETER_VALUE);
+  join(curve, other, RESOLVING_DEPENDENCE);  // the other curve depends on this one
+  join(curve, point(root(), 3, 3), DEPENDENCE);  // this curve depends on the point: foreign
+  join(curve, point(root(), 2, 2), DISTANCE);
+  zrv2_resolution_tally t = tally_of(curve);
+  EXPECT_EQ(t.directional, 1);
+  EXPECT_EQ(t.own_parameters, 1);
+  EXPECT_EQ(t.parameter_partner_kind, kGKindPoint);
+  EXPECT_EQ(t.foreign_parameters, 1);
+  EXPECT_EQ(t.foreign_resolving_dependences, 1);
+  EXPECT_EQ(t.own_resolving_dependences, 0);
+  EXPECT_EQ(t.foreign_dependences, 1);
+  EXPECT_EQ(t.own_dependences, 0);
+  EXPECT_EQ(t.equations, 1);  // the distance only: neither parameter value is an equation here
+  // The other curve's links, newest first: the distance, then its own resolving dependence, which
+  // ends the count before its own PARAMETER_VALUE (the oldest) is met.
+  join(other, point(root(), 4, 4), DISTANCE);
+  t = tally_of(other);
+  EXPECT_EQ(t.equations, 1);
+  EXPECT_EQ(t.own_resolving_dependences, 1);
+  EXPECT_EQ(t.own_parameters, 0);
+  EXPECT_EQ(t.parameter_partner_kind, 19);
+
+  // Where the count stops.
+  struct Case {
+    bool angle;
+    int distances;
+    int equations;
+  };
+  for (const Case c : {Case{false, freedoms + 2, freedoms + 1}, Case{true, freedoms + 1, freedoms}}) {
+    SCOPED_TRACE(c.angle);
+    ZRV2_g_node* const placed = parabola();
+    for (int i = 0; i < c.distances; ++i) join(placed, point(root(), i, 6), DISTANCE);
+    if (c.angle) join(placed, line(root(), 0, 5, 1, 0), ANGLE);  // newest: met first
+    t = tally_of(placed);
+    EXPECT_EQ(t.equations, c.equations);
+    EXPECT_EQ(t.directional, c.angle ? 1 : 0);
   }
 }

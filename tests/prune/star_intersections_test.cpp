@@ -81,21 +81,24 @@ void scaled_parabola(double* p, double* d1, double* d2, void* g, double u) {
 
 using StarBetweenCurvesTest = StarIntersectionsTest;
 
-// Between two fixed curves the star is marked when the rigid motion that carries the first curve's
-// reference onto the second's leaves the copy off the second curve: a curve of another shape is
-// marked, one of the same shape elsewhere is not, and two curves that are neither fixed nor in one
-// set are not looked at.
+// Between two fixed curves, or two curves of one set, the star is marked when the rigid motion that
+// carries the first curve's reference onto the second's leaves the copy off the second curve: a
+// curve of another shape is marked, one of the same shape elsewhere is not, and two curves that are
+// neither fixed nor in one set (free, or members of two sets) are not looked at.
 TEST_P(StarBetweenCurvesTest, StarBetweenFixedCurvesOfOtherShapesIsNotResolvable) {
   struct Case {
     const char* name;
     double second_r;
     bool fixed;
+    int sets;  // 0: no set; 1: both curves in one set; 2: each in a set of its own
     bool marked;
   };
   const Case cases[] = {
-      {"same shape elsewhere", 1.0, true, false},
-      {"another shape", 2.0, true, true},
-      {"another shape, not fixed", 2.0, false, false},
+      {"same shape elsewhere", 1.0, true, 0, false},
+      {"another shape", 2.0, true, 0, true},
+      {"another shape, not fixed", 2.0, false, 0, false},
+      {"another shape, free in one set", 2.0, false, 1, true},
+      {"another shape, free in two sets", 2.0, false, 2, false},
   };
   const Case& c = cases[GetParam()];
   SCOPED_TRACE(c.name);
@@ -117,6 +120,11 @@ TEST_P(StarBetweenCurvesTest, StarBetweenFixedCurvesOfOtherShapesIsNotResolvable
     ZRV_fix(h, a);
     ZRV_fix(h, b);
   }
+  if (c.sets > 0) {
+    ZRV2_g_node* const first_set = rigid_set();
+    ASSERT_EQ(ZRV_move_to_set(h, a, first_set), 1);
+    ASSERT_EQ(ZRV_move_to_set(h, b, c.sets == 1 ? first_set : rigid_set()), 1);
+  }
   ZRV2_d_node* const ert = ZRV_add_d3(h, app.add_dimension(ZRV_EQUAL_RELATIVE_TRANSFORM, 0.0, ga, gb), a, b, rt);
   ASSERT_NE(ert, nullptr);
   ready();
@@ -129,6 +137,6 @@ TEST_P(StarBetweenCurvesTest, StarBetweenFixedCurvesOfOtherShapesIsNotResolvable
     EXPECT_EQ(spoke->status == NOT_RESOLVABLE, c.marked);
   zrv_test::fake_curve_callbacks::range() = {};
 }
-INSTANTIATE_TEST_SUITE_P(Cases, StarBetweenCurvesTest, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Cases, StarBetweenCurvesTest, ::testing::Values(0, 1, 2, 3, 4));
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/geometry_node.h"
 #include "prune/equal_distance_fixture.h"
+#include "prune/held_help_parameter.h"
 #include "prune/symmetry_link_stack.h"
 #include "prune/symmetric_pair_tail_rules.h"
 #include "prune/symmetry_tail_stars.h"
+#include "support/fake_curves.h"
 
 namespace {
 
@@ -94,3 +96,54 @@ TEST_P(MirroredConcentricGapsTest, GapOfTheMirroredPairIsPrunedOnlyInOneGroup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, MirroredConcentricGapsTest, ::testing::Bool());
+
+namespace {
+
+// P (2, 1) fixed and P' mirrored about the fixed axis x = 0; the circle K about Z (0, 1) on the axis
+// and on the line f through P square to the axis; L through P' parallel to the axis and tangent to
+// K. K's coincidence with P has gone (released before the rule looks), so L's tangency is implied
+// only through K's second tangency, with a curve M through P: when M's help parameters of that
+// tangency and of P on M are one, K touches M at P and the tangency with L follows; at another
+// parameter it does not.
+class AxisTangencySecondPathTest : public EqualDistanceSketch, public ::testing::WithParamInterface<double> {};
+
+TEST_P(AxisTangencySecondPathTest, ReleasedWhenTheOtherTangencyMeetsACurveThroughPAtOneParameter) {
+  const double p_on_m = GetParam();
+  zrv_test::install_parabola_callbacks(app, -2.0, 2.0);
+  app.register_with(h);
+  const Node x = line(0, 0, 0, 1, true);
+  const Node p = point(2, 1, true), p2 = point(-1.7, 1.3), z = point(0.1, 0.9);
+  const Node f = line(0.2, 0.9, 1.0, 0.1), l = line(-2.2, 0.3, 0.1, 1.0), k = circle(0.2, 1.2, 1.6);
+  zrv_test::FakeGeometry* const curve = app.add_point(2, 1);
+  curve->type = ZRV_PARAMETRIC;
+  const Node m = add(curve, false);
+  symmetric(p, p2, x);
+  join(ZRV_CONCENTRIC, z, k);
+  join(ZRV_COINCIDENT, z, x);
+  join(ZRV_COINCIDENT, p, f);
+  join(ZRV_COINCIDENT, z, f);
+  join(ZRV_PERPENDICULAR, f, x);
+  ZRV2_d_node* const k_on_p = join(ZRV_COINCIDENT, p, k);
+  join(ZRV_COINCIDENT, p2, l);
+  join(ZRV_PARALLEL, l, x);
+  ZRV2_d_node* const touch = join(ZRV_TANGENT, l, k);
+  ZRV2_d_node* const k_touches_m = join(ZRV_TANGENT, k, m);
+  ZRV2_d_node* const p_on_curve = join(ZRV_COINCIDENT, p, m);
+  set_up_stars_and_probe([&] {
+    ASSERT_FALSE(released(touch));
+    // Held here: the set-up's reset clears the help-parameter marks.
+    zrv_test::hold_help_parameter(h, k_touches_m, m.node, 0.0);
+    zrv_test::hold_help_parameter(h, p_on_curve, m.node, p_on_m);
+    k_on_p->first_link()->deactivate();
+    k_on_p->second_link()->deactivate();
+    const zrv2_symmetry_links::Links at_p(p.node, SYMMETRY);
+    ASSERT_GT(at_p.size(), 0u);
+    const bool implied = p_on_m == 0.0;
+    EXPECT_EQ(zrv2_prune_tail_axis_circle_tangent(at_p.link(0)), implied ? 1 : 0);
+    EXPECT_EQ(released(touch), implied);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(HelpParameter, AxisTangencySecondPathTest, ::testing::Values(0.0, 0.5));
+
+}  // namespace
