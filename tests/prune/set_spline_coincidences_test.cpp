@@ -2,7 +2,7 @@
 // spline is a point of the body, so the incidence becomes a set point at the spline's point of the
 // parameter, tied to the outside point by a plain COINCIDENT (T46). A sliding help parameter, and a
 // point that also joins a touching spline at a held parameter (the join another rule reads), keep
-// their incidences.
+// their incidences. Splines of two rigid sets that share a chord are held parallel instead (T50).
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,9 @@
 // point, every other control point is held on the curve at its knot, and running the rule again
 // adds nothing (a control point already held at its knot is not held anew). A point at a parameter
 // between knots, or another control point at a knot, is left alone. Control-point indexes outside the spline give no control point.
+// Further: cubics at knot runs and clamped ends, splines defined by interpolation conditions (given
+// control-point nodes by a partner spline), the contact point of two touching splines, and the
+// point-on-line test through mirrors and linear patterns.
 
 #include <gtest/gtest.h>
 
