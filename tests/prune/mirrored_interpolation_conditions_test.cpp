@@ -38,6 +38,10 @@ class MirroredInterpolationConditions : public zrv_test::SymmetrySketch {
     g_nodes[3] = last;
     vectors[2] = dx;
     vectors[3] = dy;
+    return add_from_arrays();
+  }
+  // The interpolated cubic of the conditions now in the arrays below.
+  ZRV2_g_node* add_from_arrays() {
     ZRV_spline_data r{};
     r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_INTERP_N | ZRV_BS_INTERP_VECTORS |
              ZRV_BS_INTERP_G_NODES | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_DEPENDENCE;
@@ -156,23 +160,7 @@ TEST_F(MirroredInterpolationConditions, ConditionsOfOtherTypesAtOneIndexAreNotRe
   std::copy(moved_parameters, moved_parameters + 4, parameters);
   vectors[6] = -1;
   vectors[7] = 1;
-  ZRV_spline_data r{};
-  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_INTERP_N | ZRV_BS_INTERP_VECTORS |
-           ZRV_BS_INTERP_G_NODES | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_DEPENDENCE;
-  r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
-  r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-  r.dependence = ZRV_BS_DEPENDENCE_INTERP;
-  r.degree = 3;
-  r.interp_n = 4;
-  r.interp_vectors = vectors;
-  r.interp_g_nodes = g_nodes;
-  r.interp_parameters = parameters;
-  r.interp_types = types;
-  int status = -1;
-  spline_geometry.push_back(app.add_point(0, 0, "spline"));
-  watch.s2 = ZRV_add_spline_g(h, spline_geometry.back(), &r, &status);
-  ASSERT_NE(watch.s2, nullptr) << status;
-  nodes.push_back(watch.s2);
+  watch.s2 = add_from_arrays();
   ASSERT_NE(watch.s1, nullptr);
   ASSERT_NE(watch.s2, nullptr);
   mirror(spline_geometry[0], watch.s1, spline_geometry[1], watch.s2, y);
