@@ -62,6 +62,16 @@ class MirroredInterpolationConditions : public zrv_test::SymmetrySketch {
     spline_geometry.push_back(g);
     return node;
   }
+  // P1, Pm, P2 on the left of the axis, Q1, Qm, Q2 near their mirror images.
+  void add_points() {
+    p1 = add(app.add_point(-4, 0));
+    pm = add(app.add_point(-2, 2));
+    p2 = add(app.add_point(-1, 3));
+    q1 = add(app.add_point(4.3, 0.2));
+    qm = add(app.add_point(2.2, 1.8));
+    q2 = add(app.add_point(0.8, 3.3));
+  }
+  ZRV2_g_node *p1 = nullptr, *pm = nullptr, *p2 = nullptr, *q1 = nullptr, *qm = nullptr, *q2 = nullptr;
   double vectors[8] = {};
   double parameters[4] = {0, 0, 0.5, 1};
   int types[4] = {};
@@ -101,12 +111,7 @@ TEST_F(MirroredInterpolationConditions, ConditionPointsBecomeMirrorImagesDerivat
   h->manager->root_system->prune_observer = &watch;
   FakeGeometry* const y = app.add_line(0, 0, 0, 1);
   watch.y = add(y, true);
-  ZRV2_g_node* const p1 = add(app.add_point(-4, 0));
-  ZRV2_g_node* const pm = add(app.add_point(-2, 2));
-  ZRV2_g_node* const p2 = add(app.add_point(-1, 3));
-  ZRV2_g_node* const q1 = add(app.add_point(4.3, 0.2));
-  ZRV2_g_node* const qm = add(app.add_point(2.2, 1.8));
-  ZRV2_g_node* const q2 = add(app.add_point(0.8, 3.3));
+  add_points();
   watch.s1 = spline(p1, pm, p2, ZRV_BS_ITYPE_DERIV1, 1, 1);
   watch.s2 = spline(q1, qm, q2, ZRV_BS_ITYPE_DERIV1, -1, 1);
   ASSERT_NE(watch.s1, nullptr);
@@ -144,12 +149,7 @@ TEST_F(MirroredInterpolationConditions, ConditionsOfOtherTypesAtOneIndexAreNotRe
   StatusAfterSymmetryRule watch;
   h->manager->root_system->prune_observer = &watch;
   ZRV2_g_node* const y = add(app.add_line(0, 0, 0, 1), true);
-  ZRV2_g_node* const p1 = add(app.add_point(-4, 0));
-  ZRV2_g_node* const pm = add(app.add_point(-2, 2));
-  ZRV2_g_node* const p2 = add(app.add_point(-1, 3));
-  ZRV2_g_node* const q1 = add(app.add_point(4.3, 0.2));
-  ZRV2_g_node* const qm = add(app.add_point(2.2, 1.8));
-  ZRV2_g_node* const q2 = add(app.add_point(0.8, 3.3));
+  add_points();
   watch.s1 = spline(p1, pm, p2, ZRV_BS_ITYPE_DERIV1, 1, 1);
   // S2: the same record with the derivative moved behind the last point, at parameter 1.
   const int moved_types[4] = {ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_DERIV1};
