@@ -457,8 +457,9 @@ BuiltEnd zrv2_normal_build_end(ZRV2_normal_d_node* normal, ZRV2_g_node* e, ZRV2_
       if (p_t != nullptr) p_t->prepare_help_parameter(system, e->context);
     }
     if (p_f != nullptr && p_t != nullptr) {
-      // A help parameter the solve moves is tied to the other through an equal-parameter group; two
-      // held at their values must already give one point.
+      // Tied whenever either slides, two held ones must already give one point. This turns round the
+      // stated test (tie when either is driven, that is held): left untied, two sliding help
+      // parameters let the foot and the tangency drift apart, and the NORMAL no longer holds.
       if (!p_f->is_fixed() || !p_t->is_fixed()) {
         auto* const equal = new ZRV2_equal_parameter_d_node(p_t, p_f, d_list, nullptr);
         equal->reset_for_evaluation(0);

@@ -204,6 +204,9 @@ int zrv2_transfer_parameter_tangency(ZRV2_g_node* x, ZRV2_g_node* p, ZRV2_g_node
   holder->set_help_point_b(on_m.release(), gm);
   auto* const support = new ZRV2_tangent_support_d_node(holder.release(), x, m, internal);
   support->reset_for_evaluation(0);
+  // E stands for the carried tangency from now on: its error, help points and final status are the
+  // support's.
+  e->proxy = support;
   if (ZRV2_dimension_data* const from = e->dimension_data())
     if (ZRV2_dimension_data* const to = support->dimension_data()) to->set_flag(from->flags());
   ZRV2_p_node* const e_at_m = zrv2_find_p_node(m, e);

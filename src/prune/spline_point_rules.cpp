@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -25,7 +26,6 @@
 #include "nodes/constraints/symmetry_queries.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
-#include "nodes/geometry/split_copy_g_node.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_reads.h"
@@ -34,6 +34,7 @@
 #include "prune/constraint_link_record.h"
 #include "prune/over_definition_rules.h"
 #include "resolve/resolve_record.h"
+#include "sets/split_copies.h"
 #include "splines/ic_node.h"
 #include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
@@ -43,9 +44,10 @@ using namespace zrv2_walk;
 
 namespace {
 
-// Flag bits of a constraint read here: its help parameter is free, it takes part in an
-// equal-parameter relation; bit 6 of the dimension data's flags marks a tangency these rules leave.
-constexpr std::uint32_t kHelpParameterFree = ZRV2_d_node::kHelpParameterLinks;
+// Flag bits of a constraint read here: bit 5, its help parameters carry ties that go with it (a
+// held help parameter's value tie); bit 6, it takes part in an equal-parameter relation. Bit 6 of
+// the dimension data's flags marks a tangency these rules leave.
+constexpr std::uint32_t kHelpParameterTied = ZRV2_d_node::kHelpParameterLinks;
 constexpr std::uint32_t kParameterRelation = ZRV2_d_node::kParameterValueMember;
 constexpr std::uint32_t kDataBit6 = 0x40u;
 constexpr int kInterpolationDefined = ZRV_BS_DEPENDENCE_INTERP;
@@ -234,7 +236,7 @@ int zrv2_spline_control_point_on_curve(ZRV2_g_node* s, int knot, int control, ZR
     for (ZRV2_h_node* link : links_of_kind(s, COINCIDENT)) {
       ZRV2_d_node* const d = constraint_of(link);
       ZRV2_g_node* const p = far_node(link);
-      if (!has_flag(d, kHelpParameterFree) || has_flag(d, ZRV2_d_node::kHeld) || !is_point(p) ||
+      if (!has_flag(d, kHelpParameterTied) || has_flag(d, ZRV2_d_node::kHeld) || !is_point(p) ||
           !help_parameter_at(s, d, t, tol, false))
         continue;
       if (mode == 1) {
@@ -266,7 +268,7 @@ int zrv2_spline_control_point_on_curve(ZRV2_g_node* s, int knot, int control, ZR
   if (mode == 1) {
     for (ZRV2_h_node* link : links_of_kind(c, COINCIDENT)) {
       ZRV2_d_node* const d = constraint_of(link);
-      if (!one_class(far_node(link), s) || !has_flag(d, kHelpParameterFree) || !help_parameter_at(s, d, t, tol, true))
+      if (!one_class(far_node(link), s) || !has_flag(d, kHelpParameterTied) || !help_parameter_at(s, d, t, tol, true))
         continue;
       if (release_plain(d) != 0) result = 1;
     }
@@ -279,7 +281,7 @@ int zrv2_spline_control_point_on_curve(ZRV2_g_node* s, int knot, int control, ZR
   for (ZRV2_h_node* link : kept != nullptr ? *kept : gathered) {
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const p = far_node(link);
-    if (!has_flag(d, kHelpParameterFree) || !is_point(p) || one_class(p, c) || p == c) continue;
+    if (!has_flag(d, kHelpParameterTied) || !is_point(p) || one_class(p, c) || p == c) continue;
     ZRV2_p_node* const at_s = zrv2_find_p_node(s, d);
     if (at_s == nullptr || std::fabs(at_s->current_parameter() - t) > tol || !zrv2_points_may_join(c, p)) continue;
     if (ZRV2_d_node* const old = coincident_between(c, s)) old->release_with_status(PRUNED);
@@ -291,7 +293,7 @@ int zrv2_spline_control_point_on_curve(ZRV2_g_node* s, int knot, int control, ZR
     if (!one_class(far_node(link), s)) continue;
     ZRV2_d_node* const d = constraint_of(link);
     if (old == nullptr) old = d;
-    else if (!has_flag(old, kHelpParameterFree) && has_flag(d, kHelpParameterFree)) old = d;
+    else if (!has_flag(old, kHelpParameterTied) && has_flag(d, kHelpParameterTied)) old = d;
   }
   if (old == nullptr && !zrv2_points_may_join(c, s)) return 0;
   ZRV2_p_node* const old_parameter = old != nullptr ? zrv2_find_p_node(s, old) : nullptr;
@@ -399,7 +401,7 @@ int zrv2_spline_end_tangent_line(ZRV2_g_node* s, int end_index, int neighbour_in
       ZRV2_g_node* const p = far_node(at_s);
       if (!is_point(p) || one_class(p, e) || one_class(p, b)) continue;
       ZRV2_d_node* const c2 = coincident_between(p, l);
-      if (c2 == nullptr || !zrv2_same_contact_point(at_s, tangent) || has_flag(d, kHelpParameterFree) ||
+      if (c2 == nullptr || !zrv2_same_contact_point(at_s, tangent) || has_flag(d, kHelpParameterTied) ||
           has_flag(d, kParameterRelation) || d->get_var_para_node() != nullptr)
         continue;
       add(p, IDENTICAL, e, internal);
@@ -543,7 +545,7 @@ int zrv2_prune_spline_tangents_at(ZRV2_g_node* s, ZRV2_g_node_list* geometry, ZR
   for (ZRV2_h_node* tangent : links) {
     ZRV2_d_node* const td = constraint_of(tangent);
     ZRV2_g_node* const r = far_node(tangent);
-    if (td == nullptr || td->kind != TANGENT || !has_flag(td, kHelpParameterFree) || !is_kind(r, kGKindSpline) ||
+    if (td == nullptr || td->kind != TANGENT || !has_flag(td, kHelpParameterTied) || !is_kind(r, kGKindSpline) ||
         !tangent->is_active())
       continue;
     ZRV2_p_node* const r_at_s = zrv2_find_p_node(s, td);
@@ -556,7 +558,7 @@ int zrv2_prune_spline_tangents_at(ZRV2_g_node* s, ZRV2_g_node_list* geometry, ZR
     for (ZRV2_h_node* on_r : at_r) {
       ZRV2_d_node* const d = constraint_of(on_r);
       ZRV2_g_node* const p = far_node(on_r);
-      if (d == nullptr || d->kind != COINCIDENT || !has_flag(d, kHelpParameterFree) || !is_point(p) ||
+      if (d == nullptr || d->kind != COINCIDENT || !has_flag(d, kHelpParameterTied) || !is_point(p) ||
           !on_r->is_active())
         continue;
       ZRV2_d_node* const c = coincident_between(p, s);
@@ -580,7 +582,9 @@ int zrv2_prune_spline_tangents_at(ZRV2_g_node* s, ZRV2_g_node_list* geometry, ZR
                                 internal);
         result = 1;
       } else if (g != nullptr && g->same_equal_parameter_group(r_at_s, 0) != 0 && geometry != nullptr) {
-        auto* const copy = new ZRV2_split_copy_g_node(p, geometry);
+        // The split copy of a point is a point (a copy node's split copy would be a parametric one).
+        ZRV2_g_node* const copy = zrv2_make_split_copy(p, geometry);
+        if (copy == nullptr) continue;
         std::vector<ZRV2_h_node*> moving;
         for_all_links(p->end_links, [&](ZRV2_h_node* link) {
           if (one_class(far_node(link), s) || far_node(link) == s) moving.push_back(link);
@@ -597,19 +601,41 @@ int zrv2_prune_spline_tangents_at(ZRV2_g_node* s, ZRV2_g_node_list* geometry, ZR
 
 int zrv2_prune_spline_control_points(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, int tail) {
   if (unknown == nullptr || unknown->head == nullptr) return 0;
-  ZRV2_short_list<ZRV2_g_node*> nodes;
-  ZRV2_node* node = unknown->head;
-  do {
-    if (ZRV2_g_node* const g = node->as_g_node()) nodes.push_back(g);
-    node = node->next;
-  } while (node != nullptr && node != unknown->head);
+  // Depth first through the member lists of sets, in list order, on a work stack (sets can nest as
+  // deep as the host makes them); each list is read when it is reached and entered once.
+  struct Frame {
+    ZRV2_g_node_list* list;
+    std::vector<ZRV2_g_node*> nodes;
+    std::size_t next;
+  };
+  const auto frame_of = [](ZRV2_g_node_list* list) {
+    Frame f{list, {}, 0};
+    ZRV2_node* node = list->head;
+    while (node != nullptr) {
+      if (ZRV2_g_node* const g = node->as_g_node()) f.nodes.push_back(g);
+      node = node->next;
+      if (node == list->head) break;
+    }
+    return f;
+  };
+  std::vector<Frame> stack;
+  std::unordered_set<const ZRV2_node_list*> entered{unknown};
+  stack.push_back(frame_of(unknown));
   int result = 0;
-  for (ZRV2_g_node* g : nodes) {
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.nodes.size()) {
+      stack.pop_back();
+      continue;
+    }
+    ZRV2_g_node* const g = top.nodes[top.next++];
+    ZRV2_g_node_list* const list = top.list;
     if (ZRV2_node_list* const members = g->member_list()) {
-      result |= zrv2_prune_spline_control_points(static_cast<ZRV2_g_node_list*>(members), internal, tail);
+      if (members->head != nullptr && entered.insert(members).second)
+        stack.push_back(frame_of(static_cast<ZRV2_g_node_list*>(members)));
     } else if (is_kind(g, kGKindSpline)) {
-      result |= zrv2_prune_spline_control_points_at(g, unknown, internal, tail);
-      result |= zrv2_spline_end_tangent_circle(g, unknown, internal, tail);
+      result |= zrv2_prune_spline_control_points_at(g, list, internal, tail);
+      result |= zrv2_spline_end_tangent_circle(g, list, internal, tail);
     }
   }
   return result != 0 ? 1 : 0;

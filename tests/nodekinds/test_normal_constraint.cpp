@@ -695,6 +695,56 @@ TEST_F(NormalTest, L03HeldFootAndTangencyOfACurveEndAtTwoParametersAreNotResolva
 
 }  // namespace
 
+// The NORMAL's reset hands its help point on an end to the tangency support there only while both
+// help parameters slide: when the NORMAL's is driven (held at its value, and the support's tied to
+// it) the support keeps its own. The ellipse end against the fixed parabola, the NORMAL's help
+// parameter on the ellipse sliding at 0.5 or held at 0.
+TEST_F(NormalTest, ResetHandsTheHelpPointToTheTangencySupportOnlyWhileBothSlide) {
+  zrv_test::install_parabola_callbacks(app, -2.0, 2.0);
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "sliding");
+    zrv_test::FakeGeometry* const fake = app.add_line(0, 0, 1, 0);
+    fake->type = ZRV_PARAMETRIC;
+    ZRV2_g_node* o = classed(add(fake, kGKindParametric));
+    o->fixity = kFixityFixed;
+    ZRV2_g_node* e = classed(add(zrv_test::add_ellipse(app, -1, 1, 1, 0, 2, 1), kGKindEllipse));
+    ZRV2_geometry* const ge = e->geometry_object();
+    auto holder = std::make_unique<ZRV2_help_point_dimension>(NORMAL);
+    std::unique_ptr<ZRV2_help_point> ha = ZRV2_help_point::construct_on_geometry(ge, 1, ctx());
+    std::unique_ptr<ZRV2_help_point> hb = ZRV2_help_point::construct_on_geometry(o->geometry_object(), 1, ctx());
+    ha->set_parameter(held ? 0.0 : 0.5);
+    hb->set_parameter(1.0);
+    holder->set_help_point_a(ha.release(), ge);
+    holder->set_help_point_b(hb.release(), o->geometry_object());
+    auto* const n = new ZRV2_normal_d_node(holder.release(), e, o, &dims, nullptr, 0);
+    n->reset_for_evaluation(0);
+    n->d_flags |= ZRV2_d_node::kHasHelpParameters;
+    for (ZRV2_g_node* g : {e, o}) {
+      ZRV2_p_node* p = nullptr;
+      ASSERT_NE(zrv2_find_help_point(g, n, &p), 0);
+      if ((g == o || held) != p->is_fixed()) p->toggle_help_parameter();
+      p->prepare_help_parameter(&dimension_system, ctx());
+    }
+    EXPECT_EQ(zrv2_prune_normal_helpers(&dimension_system), 1);
+    ZRV2_d_node* const touch = n->slot(2);
+    ASSERT_NE(touch, nullptr);
+    ZRV2_help_point* const own = n->dimension_data()->help_point_on(ge);
+    ZRV2_help_point* const theirs = touch->dimension_data()->help_point_on(ge);
+    ASSERT_TRUE(own != nullptr && theirs != nullptr);
+    own->set_parameter(0.9);
+    theirs->set_parameter(0.3);
+    n->reset_dimension_data(0);
+    // Sliding, the support takes the NORMAL's help point and is reset with it (its help point leaves
+    // the value set here); held, the support is left as it stands.
+    const double after = touch->dimension_data()->help_point_on(ge)->parameter(e->solve_state(), 0);
+    EXPECT_EQ(std::fabs(after - 0.3) > 1e-9, !held) << after;
+    n->erase();
+  }
+  zrv_test::ellipse_minor_radii().clear();
+}
+
 namespace {
 
 // Under rotation an application NORMAL between a circle and a line whose value state is set gives the

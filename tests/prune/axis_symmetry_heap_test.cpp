@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/evaluation_setup.h"
 #include "evaluate/model_statistics.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "nodes/d_node.h"
@@ -21,6 +22,7 @@
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_rule_helpers.h"
+#include "prune/symmetry_pair_rules.h"
 #include "support/fake_curves.h"
 #include "support/spline_records.h"
 #include "zrv/zrv.h"
@@ -534,6 +536,50 @@ TEST_F(SplineMirrorContactTest, TangencyOfTheImageIsPrunedOnlyAtTheMirroredTange
     EXPECT_EQ(image->status == PRUNED, c.pruned);
     EXPECT_NE(source->status, PRUNED);
     EXPECT_EQ(root()->context()->flag_pool, 0u);
+    erase_all();
+  }
+}
+
+namespace {
+
+class MirroredDerivedCurvesTest : public SplineMirrorContactTest {};
+
+}  // namespace
+
+// Offsets U and V of two splines of one definition mirrored about the y axis, their offset distances
+// one equal distance: U and V are mirror images too when V lies on the side that mirrors U's, and the
+// star pass adds their SYMMETRIC. With the offsets on the same side of their bases, or distances that
+// are not one equality group, nothing is added.
+TEST_F(MirroredDerivedCurvesTest, OffsetsAtOneEqualDistanceOfMirroredSplinesAreMirrorImages) {
+  zrv_test::install_offset_callbacks(app, ZRV_OFFSET_LEFT);
+  app.register_with(h);
+  const struct {
+    const char* name;
+    bool mirrored_sides, equal, added;
+  } cases[] = {{"mirrored sides, one equal distance", true, true, true},
+               {"offsets on the same side", false, true, false},
+               {"no equal distance", true, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Node axis = line(0, 0, 0, 1);
+    ZRV_fix(h, axis.node);
+    const Node sx = spline({1, 0, 2, 1, 3, 1, 4, 0}), sy = spline({-1, 0, -2, 1, -3, 1, -4, 0});
+    zrv_test::FakeGeometry* const ou = zrv_test::add_offset_geometry(app, 0.5);
+    zrv_test::FakeGeometry* const ov = zrv_test::add_offset_geometry(app, c.mirrored_sides ? -0.5 : 0.5);
+    const Node u{ou, ZRV_add_offset_g(h, ou, sx.node)}, v{ov, ZRV_add_offset_g(h, ov, sy.node)};
+    ASSERT_NE(u.node, nullptr);
+    ASSERT_NE(v.node, nullptr);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, sx.owner, sy.owner), sx.node, sy.node, axis.node);
+    if (c.equal)
+      ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, sx.owner, u.owner), sx.node, u.node, sy.node,
+                           v.node),
+                nullptr);
+    ready();
+    zrv2_analysis_setup(root());
+    ASSERT_EQ(v.node->mirrors_through(u.node, axis.node), 0);
+    EXPECT_EQ(zrv2_prune_symmetry_derived_curves(sx.node, sy.node, axis.node, &root()->internal_d_list),
+              c.added ? 1 : 0);
+    EXPECT_EQ(v.node->mirrors_through(u.node, axis.node) != 0, c.added);
     erase_all();
   }
 }

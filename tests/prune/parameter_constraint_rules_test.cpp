@@ -346,6 +346,14 @@ TEST_F(EqualParameterPointsTest, PointOnACurveAtOneParameterMovesTheTangencyOnto
   EXPECT_EQ(touch->status, PRUNED);
   EXPECT_TRUE(on_x->first_link()->is_active());
   EXPECT_EQ(internal_tangents_between(ellipse, m), 1);  // the carried tangency, the old one released
+  // The old tangency stands for the carried one: it measures through it and ends with its status.
+  ZRV2_d_node* const carried = touch->representative();
+  ASSERT_NE(carried, touch);
+  EXPECT_EQ(carried->kind, TANGENT);
+  EXPECT_TRUE(carried->first_end_node() == ellipse && carried->second_end_node() == m);
+  carried->status = RESOLVED;
+  touch->derive_status_from_replaced();
+  EXPECT_EQ(touch->status, RESOLVED);
 }
 
 // The line N through P (on the ellipse at parameter 0) and Z is the ellipse's normal there; the

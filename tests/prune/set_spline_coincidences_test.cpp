@@ -2,7 +2,7 @@
 // spline is a point of the body, so the incidence becomes a set point at the spline's point of the
 // parameter, tied to the outside point by a plain COINCIDENT (T46). A sliding help parameter, and a
 // point that also joins a touching spline at a held parameter (the join another rule reads), keep
-// their incidences.
+// their incidences. Splines of two rigid sets that share a chord are held parallel instead (T50).
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "geometry/objects/geometry.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
+#include "nodes/typed_node_lists.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
@@ -21,6 +22,7 @@
 #include "prune/pattern_model_fixture.h"
 #include "prune/plain_spline_node.h"
 #include "prune/rigid_set_rules.h"
+#include "splines/spline_setup.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_curves.h"
 #include "support/spline_records.h"
@@ -117,6 +119,95 @@ TEST_F(SetSplineCoincidencesTest, HeldIncidenceOnARigidSplineBecomesASetPoint) {
         if (d != nullptr && d->kind == COINCIDENT && zrv2_walk::far_node(link) == o.node && link->is_active()) tie = d;
       });
       EXPECT_NE(tie, nullptr);
+    }
+    erase_all();
+  }
+}
+
+
+// S is a rigid cubic wrapped in an internal rigid set R by the spline set-up; S2 is the same curve in
+// the rigid set G. P lies on both at parameter 0.2 and T at 0.7 on S2 and at w on S; P and T are
+// members of G, and T is one with W of R. With w = 0.7 the two bodies share the chord from the
+// curve's point at 0.2 to its point at 0.7, which leaves them no turn: P's incidence with S goes, R
+// gets a point N at S(0.2), and the line through N and W is made parallel to the line through P and
+// T (the out flag asks for new classes). With T elsewhere on S, or with S in an application set,
+// nothing changes.
+TEST_F(SetSplineCoincidencesTest, SplinesOfTwoRigidSetsSharingAChordAreHeldParallel) {
+  struct Case {
+    const char* name;
+    bool own_set;  // S in an application set instead of its internal one
+    double w;
+    bool fires;
+  };
+  const Case cases[] = {
+      {"internal set, one chord", false, 0.7, true},
+      {"T elsewhere on S", false, 0.4, false},
+      {"application set", true, 0.7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zrv_test::FakeGeometry* const go = app.add_point(0, 0, "G");
+    go->type = ZRV_SET;
+    ZRV2_g_node* const g = ZRV_add_g(h, go);
+    ZRV2_g_node* const s = spline(0.0);
+    ZRV2_g_node* const s2 = spline(0.0);
+    ASSERT_TRUE(g != nullptr && s != nullptr && s2 != nullptr);
+    ASSERT_EQ(ZRV_move_to_set(h, s2, g), 1);
+    if (c.own_set) {
+      zrv_test::FakeGeometry* const ro = app.add_point(0, 0, "R");
+      ro->type = ZRV_SET;
+      ZRV2_g_node* const r = ZRV_add_g(h, ro);
+      ASSERT_EQ(ZRV_move_to_set(h, s, r), 1);
+    }
+    // The cubic over (0, 0), (1, 3), (3, 3), (4, 0) at 0.2 and 0.7.
+    const Node p = point(0.704, 1.44);
+    const Node t = point(2.884, 1.89);
+    const Node w = point(2.884, 1.89);
+    ASSERT_EQ(ZRV_move_to_set(h, p.node, g), 1);
+    ASSERT_EQ(ZRV_move_to_set(h, t.node, g), 1);
+    ZRV2_d_node* const p_on_s = relate(ZRV_COINCIDENT, p.node, s);
+    ZRV2_d_node* const p_on_s2 = relate(ZRV_COINCIDENT, p.node, s2);
+    ZRV2_d_node* const t_on_s2 = relate(ZRV_COINCIDENT, t.node, s2);
+    ZRV2_d_node* const t_on_s = relate(ZRV_COINCIDENT, t.node, s);
+    relate(ZRV_COINCIDENT, w.node, t.node);
+    ready();
+    zrv2_group_spline_sets(&root()->unknown_list, &root()->internal_d_list);
+    ZRV2_g_node* const r = s->containing_set(0);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->is_internal(), !c.own_set);
+    w.node->move_to_list(r->member_list(), nullptr);
+    parameter_at(p_on_s, s, 0.2, false);
+    parameter_at(p_on_s2, s2, 0.2, false);
+    parameter_at(t_on_s2, s2, 0.7, false);
+    parameter_at(t_on_s, s, c.w, false);
+    const std::size_t before = members(r).size();
+    const auto parallels = [&] {
+      int n = 0;
+      root()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+        ZRV2_d_node* const d = v->as_d_node();
+        if (d != nullptr && d->kind == PARALLEL && d->first_link()->is_active()) ++n;
+      });
+      return n;
+    };
+    const int parallels_before = parallels();
+
+    int out = 0;
+    EXPECT_EQ(zrv2_rigid_set_spline_pairs(r, &root()->internal_d_list, &out), c.fires ? 1 : 0);
+    EXPECT_EQ(out, c.fires ? 1 : 0);
+    EXPECT_EQ(p_on_s->status == PRUNED, c.fires);
+    EXPECT_TRUE(t_on_s->first_link()->is_active());
+    // N and, when new, the chord line through N and W join R.
+    EXPECT_EQ(members(r).size() > before, c.fires);
+    EXPECT_EQ(parallels() - parallels_before, c.fires ? 1 : 0);
+    if (c.fires) {
+      ZRV2_g_node* n = nullptr;
+      for (ZRV2_g_node* m : members(r))
+        if (m->kind() == kGKindPoint && m != w.node) n = m;
+      ASSERT_NE(n, nullptr);
+      ZRV2_vector_2d at;
+      n->geometry_object()->reference_point(at, 1);
+      EXPECT_NEAR(at.x, 0.704, 1e-9);
+      EXPECT_NEAR(at.y, 1.44, 1e-9);
     }
     erase_all();
   }

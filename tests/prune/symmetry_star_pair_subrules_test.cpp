@@ -7,7 +7,11 @@
 
 #include <cmath>
 
+#include "geometry/analysis/alignment_codes.h"
+#include "manager/stack.h"
 #include "nodes/constraints/symmetry_queries.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/equal_distance_fixture.h"
@@ -101,3 +105,49 @@ TEST_P(StarPairSubruleTest, ConcentricCirclesAtEqualDistancesFromMirroredCircles
 INSTANTIATE_TEST_SUITE_P(Told, StarPairSubruleTest, ::testing::Bool());
 
 }  // namespace
+
+namespace {
+
+class StarPairSenseTest : public EqualDistanceSketch {
+ protected:
+  // The link at `from` of its equal-distance member to `to`; null when none.
+  static ZRV2_h_node* member_link(ZRV2_g_node* from, ZRV2_g_node* to) {
+    ZRV2_stack<ZRV2_h_node> links;
+    from->collect_equality_constraints(links);
+    for (std::size_t i = 0; i < links.count(); ++i)
+      if (zrv2_walk::far_node(links.at(i)) == to) return links.at(i);
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+// The concentric circles of the figure above, G concentric with B: the two equal distances taken in
+// one sense make P and G mirror images; taken in opposite senses (the distance from A to P counted
+// the other way round than the one from B to G) they are no mirror pair, and nothing is added.
+TEST_F(StarPairSenseTest, EqualDistancesTakenInOppositeSensesAddNoMirrorPair) {
+  for (const bool opposite : {false, true}) {
+    SCOPED_TRACE(opposite ? "opposite senses" : "one sense");
+    restart();
+    const Node x = line(0, 0, 0, 1, true);
+    const Node a = circle(-5, 0, 2);
+    const Node b = circle(5, 0, 2);
+    const Node p = circle(-5, 0, 3);
+    const Node g = circle(5, 0, 3);
+    join(ZRV_CONCENTRIC, p, a);
+    join(ZRV_CONCENTRIC, g, b);
+    equal(a, p, b, g);
+    symmetric(a, b, x);
+    set_up_stars_and_probe([&] {
+      ZRV2_h_node* const s = member_link(a.node, p.node);
+      ZRV2_h_node* const t = member_link(b.node, g.node);
+      ASSERT_TRUE(s != nullptr && t != nullptr);
+      zrv2_walk::constraint_of(s)->alignment = zrv2_encode_alignment_signs(1, 1, 1, 1);
+      zrv2_walk::constraint_of(t)->alignment = zrv2_encode_alignment_signs(1, opposite ? -1 : 1, 1, 1);
+      EXPECT_EQ(zrv2_equal_distances_differ_in_sense(s, t, a.node, b.node, p.node, g.node), opposite);
+      EXPECT_EQ(zrv2_prune_symmetry_concentric_circles(nullptr, x.node, a.node, b.node, &root()->internal_d_list),
+                opposite ? 0 : 1);
+      EXPECT_EQ(p.node->mirrors_through(g.node, x.node) != 0, !opposite);
+    });
+  }
+}

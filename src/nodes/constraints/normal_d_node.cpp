@@ -384,6 +384,8 @@ void ZRV2_normal_d_node::reset_dimension_data(int argument) {
     if (s == nullptr || g == nullptr) continue;
     ZRV2_p_node* const own = zrv2_find_p_node(g, this);
     ZRV2_p_node* const theirs = zrv2_find_p_node(g, s);
+    // A driven help parameter is a held one (fixed at its value by its PARAMETER_VALUE tie), as
+    // everywhere in the help-parameter code: only two sliding ones share the NORMAL's help point.
     if (own == nullptr || own->is_fixed() || theirs == nullptr || theirs->is_fixed()) continue;
     ZRV2_dimension_data* const support_data = s->dimension_data();
     ZRV2_help_point* const h = data->help_point_on(g->geometry_object());
