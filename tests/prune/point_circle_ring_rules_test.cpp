@@ -189,9 +189,17 @@ INSTANTIATE_TEST_SUITE_P(Grouping, TangentCircleCentreTrackTest, ::testing::Bool
 // centre 3, Z 1, three lines 6) against ten equations once cY on Z goes (three tangencies, two
 // parallels and the level, c0 on l1, cY on w, two equalities of the group): Y's radius lands at 2.5,
 // its centre 7.5 from X's, on Z.
-// Disabled: the model is cut into many pieces whose markers do not land: two pieces put their copies
-// of X and Y 8.19 and 8.18 apart (7.5 is the answer), so the second pass gives the figure up as not
-// consistent. The line placement and split-flag mends of the middle-line sketch do not reach it.
+// Disabled: the model is cut into many pieces (copies of copies of X, Z, c0 and l1), and Y's size is
+// settled in a piece that cannot settle it. The piece {w, copy of l2, cY, the group's common value,
+// Y, copy of Y} is not defined on its own: w slides with the common value, which only the far side of
+// the cut fixes (Y touching X and l1). It is placed all the same, with the common value near the gap
+// between l2 and w as drawn (3.2; the marker reads Y's radius 3.193 on both sides), not 2.5. So the
+// two-point marker pairing copies of X and Y finds both pairs 5 + 3.193 = 8.193 apart, with X's copy
+// on opposite sides of Y in the two pieces; it may only translate, so its transform fails. A later
+// marker has Y's radius 2.652 (X and Y 7.652 apart), the markers pairing X's copies with copies of
+// the fixed line and of l1 report not landed although their pair distances agree (cause not found),
+// and the second pass gives the figure up as not consistent. The mend lies in the cut (or in how
+// such a piece takes its common value), not in placing the pieces.
 TEST_F(TangentCircleCentreTrackTest, DISABLED_FigureSolvesWithTheTrackReleased) {
   const auto [x, y, cy, z, l2, w, cy_on_z] = track(true);
   equal(cy, y, l2, w);
