@@ -7,6 +7,7 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/conic.h"
 #include "geometry/curves/end_extension.h"
+#include "geometry/objects/copy_geometry.h"
 #include "geometry_fixture.h"
 #include "numeric/derivative_context.h"
 #include "numeric/help_parameter_bounds.h"
@@ -215,6 +216,39 @@ TEST_F(ConicCurveTest, PhaseSnapshotCapturesAndRestoresTheData) {
   V p;
   expect_near(conic.conic_control_point(p, 1, 0), 2.0, 3.0);
   EXPECT_EQ(conic.conic_rho(), 0.3);
+  state.phase = 0;
+}
+
+// A working copy of a conic answers for the conic's shape: type, rho and the control points carried by
+// the copy's own transform. A piece held on a copy of a conic is landed when the copy is identical to
+// its conic again; a copy that knew no rho and no control points never matched its conic.
+TEST_F(ConicCurveTest, CopyAnswersForTheConicsShapeThroughItsOwnTransform) {
+  ZRV2_conic conic(nullptr, &state, ctx(), 1);
+  fill(conic, 0.4);
+  std::unique_ptr<ZRV2_copy_geometry> copy = ZRV2_copy_geometry::construct_copy_of(conic);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->conic_type(), conic.conic_type());
+  EXPECT_EQ(copy->conic_shape(), conic.conic_shape());
+  EXPECT_TRUE(copy->conic_has_rho());
+  EXPECT_DOUBLE_EQ(copy->conic_rho(), 0.4);
+  ASSERT_EQ(copy->conic_control_point_count(), 3);
+  const double l = ctx()->linear_resolution, w = ctx()->angular_resolution;
+  EXPECT_TRUE(copy->is_identical_to(&conic, l, w));
+  EXPECT_TRUE(conic.is_identical_to(copy.get(), l, w));
+
+  state.phase = 1;
+  copy->set_current_transform(geometry_test::translation(2.0, -1.0), 0);
+  V p;
+  expect_near(copy->conic_control_point(p, 1, 1), 3.0, 1.0);
+  expect_near(copy->conic_control_point(p, 1, 0), 1.0, 2.0);
+  EXPECT_FALSE(copy->is_identical_to(&conic, l, w));
+  copy->set_current_transform(geometry_test::translation(0.0, 0.0), 0);
+  EXPECT_TRUE(copy->is_identical_to(&conic, l, w));
+  // A copy of another rho is another conic.
+  conic.set_conic_rho(0.6);
+  ZRV2_conic other(nullptr, &state, ctx(), 1);
+  fill(other, 0.4);
+  EXPECT_FALSE(copy->is_identical_to(&other, l, w));
   state.phase = 0;
 }
 

@@ -323,8 +323,9 @@ TEST_F(TwoBodiesJoinedByAConic, ConicOnPointsOfOneBodyHoldingBSolvesThroughTheSp
 }
 
 // A conic as the cut vertex between two bodies: the split folds such a cut back, and the model solves
-// whole, every relation holding. Placed through a split copy of the conic, the piece of points on the
-// copy was left off the conic, or unplaced.
+// whole, every relation holding. Placed through a split copy of the conic (the fold lifted), the
+// rigid case failed from the start moved by 1.2 (the piece holding the conic did not converge and its
+// corners ended off it) and the flexible case was reported over-defined from every start.
 //
 // Two triangles, each with its three bars and its three corners on one rigid conic given by its
 // control vectors, and nothing else: every corner meets three constraints, so nothing can be placed

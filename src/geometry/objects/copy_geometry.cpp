@@ -316,6 +316,21 @@ int ZRV2_copy_geometry::spline_compatibility(ZRV2_geometry* other) {
   return has_target() ? target_->spline_compatibility(other) : 0;
 }
 
+int ZRV2_copy_geometry::conic_type() { return has_target() ? target_->conic_type() : ZRV2_geometry::conic_type(); }
+bool ZRV2_copy_geometry::conic_has_rho() { return has_target() && target_->conic_has_rho(); }
+int ZRV2_copy_geometry::conic_shape() { return has_target() ? target_->conic_shape() : ZRV2_geometry::conic_shape(); }
+double ZRV2_copy_geometry::conic_rho() { return has_target() ? target_->conic_rho() : ZRV2_geometry::conic_rho(); }
+void ZRV2_copy_geometry::conic_rho_range(double& lower, double& upper) {
+  if (has_target()) target_->conic_rho_range(lower, upper);
+  else ZRV2_geometry::conic_rho_range(lower, upper);
+}
+int ZRV2_copy_geometry::conic_control_point_count() { return has_target() ? target_->conic_control_point_count() : 0; }
+ZRV2_vector_2d& ZRV2_copy_geometry::conic_control_point(ZRV2_vector_2d& out, int index, int transformed) {
+  if (has_target()) target_->conic_control_point(out, index, 0);
+  else out.assign(0.0, 0.0);
+  return finish_point(out, transformed);
+}
+
 ZRV2_vector_2d& ZRV2_copy_geometry::reference_direction(ZRV2_vector_2d& out, int transformed) {
   if (has_target()) target_->reference_direction(out, 0);
   else out.assign(0.0, 0.0);

@@ -75,6 +75,15 @@ class ZRV2_copy_geometry : public ZRV2_geometry {
   double spline_weight(int index) override;
   double spline_knot(int index) override;
   int spline_compatibility(ZRV2_geometry* other) override;
+  // A copied conic answers for its shape as the conic it copies: the marker that lands a piece held on
+  // the copy compares the two conics by type, rho and control points.
+  int conic_type() override;
+  bool conic_has_rho() override;
+  int conic_shape() override;
+  double conic_rho() override;
+  void conic_rho_range(double& lower, double& upper) override;
+  int conic_control_point_count() override;
+  ZRV2_vector_2d& conic_control_point(ZRV2_vector_2d& out, int index, int transformed) override;
   ZRV2_vector_2d& reference_direction(ZRV2_vector_2d& out, int transformed) override;
   ZRV2_vector_2d& reference_point(ZRV2_vector_2d& out, int transformed) override;
 
