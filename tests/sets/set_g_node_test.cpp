@@ -317,6 +317,41 @@ TEST_F(SetNodeTest, OnePointCutTakesOffOnlyMembersFixedInTheirOwnRight) {
   s->move_to_list(&list, nullptr);
 }
 
+// The second search of a two-point cut under the angular rule looks for a member held only by
+// angles. Two fixed members at one place make the set answer fixed for every member, yet the body
+// still turns about that place: the member line turned from outside must become the second anchor
+// (skipped as fixed, the cut found none and the set was never resolved).
+TEST_F(SetNodeTest, TwoPointCutFindsSecondAnchorInASetHeldAtOnePlace) {
+  ZRV2_g_node* const f1 = point(0, 0);
+  ZRV2_g_node* const f2 = point(0, 0);
+  ZRV2_g_node* const edge = line(1, 0);
+  f1->fixity = kFixityFixed;
+  f2->fixity = kFixityFixed;
+  // One place, as a coincidence between the two would class them.
+  f1->location_class = 7;
+  f2->location_class = 7;
+  ZRV2_set_g_node* const s = set_of({f1, f2, edge});
+  ASSERT_EQ(edge->is_fixed_or_frozen(), 1);
+  join(edge, line(0, 1), ANGLE);
+  ZRV2_ds_g_node_list target{&dimension_system};
+  ZRV2_ds_g_node_list queue{&dimension_system};
+  ASSERT_EQ(s->split_at_two_points(1, &target, &queue, &dims), 1);
+  EXPECT_EQ(f1->owner_list, &queue);
+  EXPECT_EQ(f2->owner_list, &queue);
+  // A line under the angular rule is not copied: it stays in the set as the marker's second end.
+  EXPECT_EQ(edge->containing_set(0), s);
+  ZRV2_g_node* const marker =
+      target.head != nullptr ? static_cast<ZRV2_g_node*>(target.head)->as_split_marker() : nullptr;
+  ASSERT_NE(marker, nullptr);
+  auto* const split = static_cast<ZRV2_split_marker_g_node*>(marker);
+  EXPECT_EQ(split->end_node(1), edge);
+  EXPECT_EQ(split->end_is_split(1), 0);
+  split->discard();
+  f1->move_to_list(&list, nullptr);
+  f2->move_to_list(&list, nullptr);
+  s->move_to_list(&list, nullptr);
+}
+
 TEST_F(SetNodeTest, TransformToFollowsOrRefuses) {
   const auto shift = [](double dx, double dy) {
     ZRV2_transform_2d t;
