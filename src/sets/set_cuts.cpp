@@ -291,9 +291,9 @@ int ZRV2_set_g_node::split_at_two_points(int angular, ZRV2_node_list* target, ZR
     if (side.anchor == nullptr) {
       side.anchor = m;
       side.copied = !(angular != 0 && m->kind() == kGKindLine);
-    } else if (!side.copied) {
-      return;
     }
+    // A line turned only by angles stays in the set uncopied, and so do the members equivalent to it.
+    if (!side.copied) return;
     ZRV2_g_node* const copy = zrv2_make_split_copy(m, members);
     if (copy == nullptr) {
       if (side.group.empty()) side.copied = false;
@@ -334,7 +334,9 @@ int ZRV2_set_g_node::split_at_two_points(int angular, ZRV2_node_list* target, ZR
     for (std::size_t i = 0; i < walk.count(); ++i) {
       ZRV2_g_node* const m = walk.at(i);
       if (m == a.anchor || in_group(a.group, m)) continue;
-      if (!zrv2_is_internal_kind(m->kind()) && m->is_fixed_or_frozen() != 0) continue;
+      // Fixed in its own right only: a set that answers fixed (two fixed members at one place) still
+      // turns about that place, so its members held by angles remain candidates.
+      if (is_fixed_public(m)) continue;
       bool open = false;
       zrv2_walk::for_active_links(m->end_links, [&](ZRV2_h_node* link) {
         ZRV2_d_node* const d = constraint_of(link);

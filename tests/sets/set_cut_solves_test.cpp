@@ -234,4 +234,51 @@ TEST_F(SetCutTest, SetHeldAtAFixedPointAndAlongParallelEdges) {
   }
 }
 
+// A body pinned by two of its points, both fixed at one place, and turned by two edges: one at an
+// angle to a fixed ground line, the other parallel to a free line through a fixed point. The body
+// turns about the pin; the fixed points stay where they are.
+TEST_F(SetCutTest, SetPinnedByTwoFixedPointsTurnsAboutThem) {
+  for (const double turn : {0.0, 0.9, 2.7}) {
+    SCOPED_TRACE("turned " + std::to_string(turn));
+    const double ca = std::cos(turn), sa = std::sin(turn);
+    FakeGeometry* const p1 = app.add_point(9, 4);
+    FakeGeometry* const p2 = app.add_point(9, 4);
+    FakeGeometry* const tip = app.add_point(9 + 4 * ca, 4 + 4 * sa);
+    FakeGeometry* const e1 = app.add_line(9, 4, ca, sa);
+    FakeGeometry* const e2 = app.add_line(9, 4, -sa, ca);
+    ZRV2_g_node* const set = make_set();
+    ZRV2_g_node* const n1 = add(p1);
+    ZRV2_g_node* const n2 = add(p2);
+    ZRV2_g_node* const nt = add(tip);
+    ZRV2_g_node* const ne1 = add(e1);
+    ZRV2_g_node* const ne2 = add(e2);
+    for (ZRV2_g_node* m : {n1, n2, nt, ne1, ne2}) ASSERT_EQ(ZRV_move_to_set(h, m, set), 1);
+    ZRV_fix(h, n1);
+    ZRV_fix(h, n2);
+    ZRV2_g_node* const ground = add(app.add_line(0, 0, 1, 0));
+    ZRV_fix(h, ground);
+    FakeGeometry* const guide = app.add_line(-3, 2, 1, 1);
+    ZRV2_g_node* const ng = add(guide);
+    ZRV2_g_node* const q = fixed_point(-3, -5);
+    relate(ZRV_ANGLE, ne1, ground, 0.5);
+    relate(ZRV_PARALLEL, ne2, ng);
+    relate(ZRV_COINCIDENT, q, ng);
+    const int result = evaluate();
+    EXPECT_TRUE(result == ZRV_FULL_EVAL || result == ZRV_PARTIALLY_INCREMENTAL_EVAL) << result;
+    for (const FakeGeometry* p : {p1, p2}) {
+      EXPECT_NEAR(p->x, 9.0, 1e-7);
+      EXPECT_NEAR(p->y, 4.0, 1e-7);
+    }
+    EXPECT_NEAR(gap(p1, tip), 4.0, 1e-7);
+    const double n = std::hypot(e1->dx, e1->dy);
+    EXPECT_NEAR(std::fabs(e1->dy / n), std::sin(0.5), 1e-7);
+    // The tip still on the first edge, the second edge across it and parallel to the guide.
+    EXPECT_NEAR((e1->dx * (tip->y - e1->y) - e1->dy * (tip->x - e1->x)) / n, 0.0, 1e-7);
+    EXPECT_NEAR((e1->dx * e2->dx + e1->dy * e2->dy) / (n * std::hypot(e2->dx, e2->dy)), 0.0, 1e-7);
+    EXPECT_NEAR(e2->dx * guide->dy - e2->dy * guide->dx, 0.0, 1e-7);
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+    nodes.clear();
+  }
+}
+
 }  // namespace

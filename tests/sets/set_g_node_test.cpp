@@ -35,6 +35,19 @@ class SetNodeTest : public graph_test::GraphTest {
     s->count_fixed_members();
     return s;
   }
+  // The split marker a cut left at the head of its target list.
+  static ZRV2_split_marker_g_node* marker_in(const ZRV2_node_list& target) {
+    ZRV2_g_node* const head =
+        target.head != nullptr ? static_cast<ZRV2_g_node*>(target.head)->as_split_marker() : nullptr;
+    return static_cast<ZRV2_split_marker_g_node*>(head);
+  }
+  // Ends a cut made by a test: the marker restores the set; the set and the members it had cut off
+  // go back to the fixture's list.
+  void undo_cut(ZRV2_split_marker_g_node* marker, ZRV2_set_g_node* s, std::initializer_list<ZRV2_g_node*> cut_off) {
+    marker->discard();
+    for (ZRV2_g_node* m : cut_off) m->move_to_list(&list, nullptr);
+    s->move_to_list(&list, nullptr);
+  }
   static ZRV2_vector_2d position(ZRV2_g_node* g) {
     ZRV2_vector_2d p;
     g->geometry_object()->point_position(p, 1);
@@ -308,13 +321,39 @@ TEST_F(SetNodeTest, OnePointCutTakesOffOnlyMembersFixedInTheirOwnRight) {
   for (ZRV2_node* n = s->members->head; n != nullptr; n = n->next == s->members->head ? nullptr : n->next)
     if (ZRV2_g_node* const original = n->as_g_node()->get_split_original(); original == f1 || original == f2) ++copies;
   EXPECT_EQ(copies, 2);
-  ZRV2_g_node* const marker =
-      target.head != nullptr ? static_cast<ZRV2_g_node*>(target.head)->as_split_marker() : nullptr;
+  ZRV2_split_marker_g_node* const marker = marker_in(target);
   ASSERT_NE(marker, nullptr);
-  static_cast<ZRV2_split_marker_g_node*>(marker)->discard();
-  f1->move_to_list(&list, nullptr);
-  f2->move_to_list(&list, nullptr);
-  s->move_to_list(&list, nullptr);
+  undo_cut(marker, s, {f1, f2});
+}
+
+// The second search of a two-point cut under the angular rule looks for a member held only by
+// angles. Two fixed members at one place make the set answer fixed for every member, yet the body
+// still turns about that place: the member line turned from outside must become the second anchor
+// (skipped as fixed, the cut found none and the set was never resolved).
+TEST_F(SetNodeTest, TwoPointCutFindsSecondAnchorInASetHeldAtOnePlace) {
+  ZRV2_g_node* const f1 = point(0, 0);
+  ZRV2_g_node* const f2 = point(0, 0);
+  ZRV2_g_node* const edge = line(1, 0);
+  f1->fixity = kFixityFixed;
+  f2->fixity = kFixityFixed;
+  // One place, as a coincidence between the two would class them.
+  f1->location_class = 7;
+  f2->location_class = 7;
+  ZRV2_set_g_node* const s = set_of({f1, f2, edge});
+  ASSERT_EQ(edge->is_fixed_or_frozen(), 1);
+  join(edge, line(0, 1), ANGLE);
+  ZRV2_ds_g_node_list target{&dimension_system};
+  ZRV2_ds_g_node_list queue{&dimension_system};
+  ASSERT_EQ(s->split_at_two_points(1, &target, &queue, &dims), 1);
+  EXPECT_EQ(f1->owner_list, &queue);
+  EXPECT_EQ(f2->owner_list, &queue);
+  // A line under the angular rule is not copied: it stays in the set as the marker's second end.
+  EXPECT_EQ(edge->containing_set(0), s);
+  ZRV2_split_marker_g_node* const marker = marker_in(target);
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->end_node(1), edge);
+  EXPECT_EQ(marker->end_is_split(1), 0);
+  undo_cut(marker, s, {f1, f2});
 }
 
 TEST_F(SetNodeTest, TransformToFollowsOrRefuses) {
