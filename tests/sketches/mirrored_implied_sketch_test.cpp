@@ -7,8 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "prune/symmetry_tail_fixture.h"
-#include "support/fake_ellipses.h"
+#include "prune/ellipse_symmetry_fixture.h"
 
 namespace {
 
@@ -16,14 +15,7 @@ using zrv_test::FakeGeometry;
 
 constexpr double kTol = 1e-7;
 
-class MirroredImpliedSketch : public zrv_test::SymmetrySketch {
- protected:
-  void SetUp() override {
-    zrv_test::install_ellipse_callbacks(app);
-    SymmetrySketch::SetUp();
-  }
-  void TearDown() override { zrv_test::ellipse_minor_radii().clear(); }
-};
+using MirroredImpliedSketch = zrv_test::EllipseSymmetrySketch;
 
 // A fixed axis X (x = 0) and a fixed line A through (1, 0) along (0.6, 0.8); Q mirrors P, and P lies
 // on A at distance 2 from X, so P ends at (2, 4/3) and Q at (-2, 4/3). P lies on a free line that is
