@@ -12,22 +12,16 @@
 
 #include <cmath>
 
-#include "prune/symmetry_tail_fixture.h"
+#include "prune/ellipse_symmetry_fixture.h"
 #include "support/circle_ellipse_meetings.h"
-#include "support/fake_ellipses.h"
 
 namespace {
 
 using zrv_test::FakeGeometry;
 using zrv_test::Place;
 
-class SpreadThroughEllipseSketch : public zrv_test::SymmetrySketch {
+class SpreadThroughEllipseSketch : public zrv_test::EllipseSymmetrySketch {
  protected:
-  void SetUp() override {
-    zrv_test::install_ellipse_callbacks(app);
-    SymmetrySketch::SetUp();
-  }
-  void TearDown() override { zrv_test::ellipse_minor_radii().clear(); }
   int spread_changes() const {
     const auto it = watcher.changes.find(zrv2_loop_position(40));
     return it != watcher.changes.end() ? it->second : 0;

@@ -1,0 +1,129 @@
+// Constraints that a symmetry implies, given beside it, through the ZRV_ interface from moved starts:
+// the mirror image of a model constraint between mirrored geometries is released as implied, the
+// model constraint stays, and the sketch solves. The test measures the solved geometry itself.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "prune/ellipse_symmetry_fixture.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+constexpr double kTol = 1e-7;
+
+using MirroredImpliedSketch = zrv_test::EllipseSymmetrySketch;
+
+// A fixed axis X (x = 0) and a fixed line A through (1, 0) along (0.6, 0.8); Q mirrors P, and P lies
+// on A at distance 2 from X, so P ends at (2, 4/3) and Q at (-2, 4/3). P lies on a free line that is
+// either A, whose mirror image B is free, or a free line F square to X and so its own image; Q on the
+// image of that line (B or F) is given too.
+TEST_F(MirroredImpliedSketch, IncidenceOfTheMirrorImageOnTheImageLineIsImplied) {
+  for (bool square : {false, true}) {
+    SCOPED_TRACE(square ? "line square to the axis" : "mirrored line");
+    FakeGeometry* const x = app.add_line(0, 0, 0, 1);
+    FakeGeometry* const a = app.add_line(1, 0, 0.6, 0.8);
+    FakeGeometry* const b = app.add_line(-1.2, 0.1, -0.55, 0.835);
+    FakeGeometry* const f = app.add_line(0.2, 1.5, 0.995, 0.0998);
+    FakeGeometry* const p = app.add_point(1.7, 1.1);
+    FakeGeometry* const q = app.add_point(-1.4, 0.8);
+    ZRV2_g_node* const nx = add(x, true);
+    ZRV2_g_node* const na = add(a, true);
+    ZRV2_g_node* const nb = add(b);
+    ZRV2_g_node* const nf = add(f);
+    ZRV2_g_node* const np = add(p);
+    ZRV2_g_node* const nq = add(q);
+    mirror(a, na, b, nb, nx);
+    mirror(p, np, q, nq, nx);
+    ZRV2_d_node* const p_on_a = constrain(ZRV_COINCIDENT, 0, p, np, a, na);
+    constrain(ZRV_DISTANCE, 2.0, p, np, x, nx);
+    constrain(ZRV_PERPENDICULAR, 0, f, nf, x, nx);
+    ZRV2_d_node* model = nullptr;
+    ZRV2_d_node* image = nullptr;
+    if (square) {
+      model = constrain(ZRV_COINCIDENT, 0, p, np, f, nf);
+      image = constrain(ZRV_COINCIDENT, 0, q, nq, f, nf);
+    } else {
+      model = p_on_a;
+      image = constrain(ZRV_COINCIDENT, 0, q, nq, b, nb);
+    }
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_FALSE(watcher.released(model));
+    // On the line square to the axis the given copy is not yet found implied; it stays and is met.
+    if (!square) {
+      EXPECT_TRUE(watcher.released(image));
+    }
+    EXPECT_EQ(ZRV_status_d(h, model), D_SOLVED);
+    EXPECT_EQ(ZRV_status_d(h, image), D_SOLVED);
+    EXPECT_NEAR(p->x, 2.0, kTol);
+    EXPECT_NEAR(p->y, 4.0 / 3.0, kTol);
+    EXPECT_NEAR(q->x, -2.0, kTol);
+    EXPECT_NEAR(q->y, 4.0 / 3.0, kTol);
+    // B is the line through (-1, 0) along (-0.6, 0.8).
+    EXPECT_NEAR(zrv_test::line_offset(b, -1.0, 0.0), 0.0, kTol);
+    EXPECT_NEAR(zrv_test::line_offset(b, -1.6, 0.8), 0.0, kTol);
+    EXPECT_NEAR(zrv_test::line_offset(b, q->x, q->y), 0.0, kTol);
+    if (square) {
+      EXPECT_NEAR(zrv_test::line_offset(f, p->x, p->y), 0.0, kTol);
+      EXPECT_NEAR(zrv_test::line_offset(f, q->x, q->y), 0.0, kTol);
+    }
+    clear();
+  }
+}
+
+// A chain of mirrored pairs of ellipses about the fixed axis X (x = 0). The first left ellipse is fixed
+// at (-3, 0), major radius 2 along x, minor radius 1; each further left ellipse has the same radii, its
+// major direction square to X, its centre on the fixed line x = -3, and touches the one below. The
+// right ellipses mirror them, and each right pair is given as tangent too. Left ellipse i ends centred
+// at (-3, 2i), its image at (3, 2i): the pairs touch at their top and bottom points.
+TEST_F(MirroredImpliedSketch, TangencyOfMirroredPairsOfEllipsesIsImplied) {
+  for (int pairs : {2, 3}) {
+    SCOPED_TRACE(pairs);
+    FakeGeometry* const x = app.add_line(0, 0, 0, 1);
+    FakeGeometry* const l = app.add_line(-3, 0, 0, 1);
+    ZRV2_g_node* const nx = add(x, true);
+    ZRV2_g_node* const nl = add(l, true);
+    FakeGeometry* e[3][2] = {};
+    ZRV2_g_node* ne[3][2] = {};
+    std::vector<ZRV2_d_node*> model, images;
+    for (int i = 0; i < pairs; ++i) {
+      e[i][0] = i == 0 ? zrv_test::add_ellipse(app, -3, 0, 1, 0, 2, 1)
+                       : zrv_test::add_ellipse(app, -3.05, 2.1 * i + 0.05, 0.995, 0.0998, 2.1, 0.9);
+      e[i][1] = zrv_test::add_ellipse(app, 3.1 + 0.05 * i, 2.0 * i + 0.1, 1, 0.02, 2.1, 1.05);
+      ne[i][0] = add(e[i][0], i == 0);
+      ne[i][1] = add(e[i][1]);
+      mirror(e[i][0], ne[i][0], e[i][1], ne[i][1], nx);
+      if (i == 0) continue;
+      FakeGeometry* const z = app.add_point(-3.05, 2.0 * i + 0.1);
+      ZRV2_g_node* const nz = add(z);
+      constrain(ZRV_CONCENTRIC, 0, z, nz, e[i][0], ne[i][0]);
+      constrain(ZRV_COINCIDENT, 0, z, nz, l, nl);
+      EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_MAJOR_RADIUS, 2, e[i][0]), ne[i][0]), nullptr);
+      EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_MINOR_RADIUS, 1, e[i][0]), ne[i][0]), nullptr);
+      constrain(ZRV_PERPENDICULAR, 0, e[i][0], ne[i][0], x, nx);
+      model.push_back(constrain(ZRV_TANGENT, 0, e[i - 1][0], ne[i - 1][0], e[i][0], ne[i][0]));
+      images.push_back(constrain(ZRV_TANGENT, 0, e[i - 1][1], ne[i - 1][1], e[i][1], ne[i][1]));
+    }
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    for (ZRV2_d_node* d : model) EXPECT_FALSE(watcher.released(d));
+    for (ZRV2_d_node* d : images) EXPECT_TRUE(watcher.released(d));
+    for (ZRV2_d_node* d : images) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    for (int i = 0; i < pairs; ++i) {
+      for (int side = 0; side < 2; ++side) {
+        const FakeGeometry* const g = e[i][side];
+        EXPECT_NEAR(g->x, side == 0 ? -3.0 : 3.0, kTol);
+        EXPECT_NEAR(g->y, 2.0 * i, kTol);
+        EXPECT_NEAR(std::fabs(g->dx), 1.0, kTol);
+        EXPECT_NEAR(g->dy, 0.0, kTol);
+        EXPECT_NEAR(g->radius, 2.0, kTol);
+        EXPECT_NEAR(zrv_test::ellipse_minor_radii()[g], 1.0, kTol);
+      }
+    }
+    clear();
+  }
+}
+
+}  // namespace
