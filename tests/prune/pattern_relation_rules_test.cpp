@@ -563,6 +563,30 @@ TEST_F(PatternRelationRulesTest, PatternTailRunsTheContactHeapPass) {
   }
 }
 
+// The tail hands the loop's temporary contacts to the mirror pruning, in list order, before its heap
+// pass: with both contacts on the temporary list the one at its head is kept and its mirror released,
+// the image contact here although the heap alone keeps the dimensioned one (above). The heap pass
+// does not see them, so without the hand-over nothing goes; with no pattern counted nothing does.
+TEST_F(PatternRelationRulesTest, PatternTailHandsTheTemporaryContactsOverInListOrder) {
+  for (const int pattern_count : {1, 0}) {
+    SCOPED_TRACE(pattern_count);
+    const auto [on_first, on_image] = mirrored_contacts(false);
+    ZRV2_temp_d_node_list temporary;
+    temporary.owner = root();
+    on_first->move_to_list(&temporary, nullptr);
+    on_image->move_to_list(&temporary, nullptr);
+    ASSERT_EQ(temporary.head, on_image);
+    zrv2_prune_pattern_tail(&root()->unknown_list, &temporary, &root()->d_list, &root()->internal_d_list,
+                            pattern_count, 0, h->manager->context);
+    const auto released = [](ZRV2_d_node* d) { return !d->first_link()->is_active(); };
+    EXPECT_FALSE(released(on_image));
+    EXPECT_EQ(released(on_first), pattern_count != 0);
+    temporary.move_all_to(&root()->d_list);
+    expect_at_rest();
+    erase_all();
+  }
+}
+
 // ---- a pattern that leaves its instances where they are ----
 
 // A zero step makes every instance its own image: each relation's two instances become one geometry
