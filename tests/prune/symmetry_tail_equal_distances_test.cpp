@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "nodes/constraints/equal_d_node.h"
@@ -115,6 +116,7 @@ struct AxisTangencyCase {
   bool m_follows_p;      // a dependence of M on P
   bool implied;
 };
+void PrintTo(const AxisTangencyCase& c, std::ostream* os) { *os << c.name; }
 
 class AxisTangencySecondPathTest : public EqualDistanceSketch, public ::testing::WithParamInterface<AxisTangencyCase> {};
 
