@@ -545,21 +545,35 @@ TEST_F(PatternRelationRulesTest, ContactNearestTheDimensionedGeometryIsKept) {
   }
 }
 
-// The pattern tail hands the contacts to the mirror pruning in its heap pass, with a pattern counted
-// and no patterned relation: the image contact goes and the dimensioned one stays. With no pattern
-// counted the tail does nothing.
-TEST_F(PatternRelationRulesTest, PatternTailRunsTheContactHeapPass) {
-  for (const int pattern_count : {1, 0}) {
-    SCOPED_TRACE(pattern_count);
-    const auto [on_first, on_image] = mirrored_contacts(false);
-    ZRV2_temp_d_node_list temporary;
-    zrv2_prune_pattern_tail(&root()->unknown_list, &temporary, &root()->d_list, &root()->internal_d_list,
-                            pattern_count, 0, h->manager->context);
-    const auto released = [](ZRV2_d_node* d) { return !d->first_link()->is_active(); };
-    EXPECT_FALSE(released(on_first));
-    EXPECT_EQ(released(on_image), pattern_count != 0);
-    expect_at_rest();
-    erase_all();
+// The pattern tail hands the contacts to the mirror pruning, with a pattern counted and no patterned
+// relation. On the application's list they go through its heap pass: the image contact goes and the
+// dimensioned one stays. On the loop's temporary list they are handed over first, in list order, and
+// the heap pass does not see them: the one at the list's head (the image contact here) is kept and
+// its mirror released. With no pattern counted the tail does nothing.
+TEST_F(PatternRelationRulesTest, PatternTailHandsTheContactsToTheMirrorPruning) {
+  for (const bool on_temporary : {false, true}) {
+    for (const int pattern_count : {1, 0}) {
+      SCOPED_TRACE(::testing::Message() << (on_temporary ? "temporary list, " : "application list, ")
+                                        << pattern_count);
+      const auto [on_first, on_image] = mirrored_contacts(false);
+      ZRV2_temp_d_node_list temporary;
+      temporary.owner = root();
+      if (on_temporary) {
+        on_first->move_to_list(&temporary, nullptr);
+        on_image->move_to_list(&temporary, nullptr);
+        ASSERT_EQ(temporary.head, on_image);
+      }
+      zrv2_prune_pattern_tail(&root()->unknown_list, &temporary, &root()->d_list, &root()->internal_d_list,
+                              pattern_count, 0, h->manager->context);
+      const auto released = [](ZRV2_d_node* d) { return !d->first_link()->is_active(); };
+      ZRV2_d_node* const kept = on_temporary ? on_image : on_first;
+      ZRV2_d_node* const image = on_temporary ? on_first : on_image;
+      EXPECT_FALSE(released(kept));
+      EXPECT_EQ(released(image), pattern_count != 0);
+      temporary.move_all_to(&root()->d_list);
+      expect_at_rest();
+      erase_all();
+    }
   }
 }
 

@@ -13,6 +13,8 @@
 #include "manager/stack.h"
 #include "nodekinds/equality_fixture.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/end_link_walk.h"
@@ -311,6 +313,23 @@ TEST_F(CurveTallyTest, CurveTallyKeepsParametersAndDependencesApart) {
   EXPECT_EQ(t.own_resolving_dependences, 1);
   EXPECT_EQ(t.own_parameters, 0);
   EXPECT_EQ(t.parameter_partner_kind, 19);
+
+  // Parameter values in an equality group count once more apart, own and foreign alike; the last
+  // own one met names the partner kind.
+  auto* const values = new ZRV2_equal_dist(&root()->unknown_list, 1, &root()->counts, ctx());
+  ZRV2_g_node* const grouped = parabola();
+  join(grouped, point(root(), 5, 5), PARAMETER_VALUE);
+  join(parabola(), grouped, PARAMETER_VALUE);
+  new ZRV2_equal_d_node(grouped, line(root(), 0, 7, 1, 0), values, &root()->internal_d_list, PARAMETER_VALUE, nullptr);
+  new ZRV2_equal_d_node(parabola(), grouped, values, &root()->internal_d_list, PARAMETER_VALUE, nullptr);
+  new ZRV2_equal_d_node(parabola(), grouped, values, &root()->internal_d_list, PARAMETER_VALUE, nullptr);
+  t = tally_of(grouped);
+  EXPECT_EQ(t.own_parameters, 2);
+  EXPECT_EQ(t.own_grouped_parameters, 1);
+  EXPECT_EQ(t.foreign_parameters, 3);
+  EXPECT_EQ(t.foreign_grouped_parameters, 2);
+  EXPECT_EQ(t.parameter_partner_kind, kGKindPoint);  // the oldest own one, met last
+  EXPECT_EQ(t.equations, 0);
 
   // Where the count stops.
   struct Case {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/geometry_node.h"
 #include "prune/equal_distance_fixture.h"
@@ -104,11 +107,21 @@ namespace {
 // K. K's coincidence with P has gone (released before the rule looks), so L's tangency is implied
 // only through K's second tangency, with a curve M through P: when M's help parameters of that
 // tangency and of P on M are one, K touches M at P and the tangency with L follows; at another
-// parameter it does not.
-class AxisTangencySecondPathTest : public EqualDistanceSketch, public ::testing::WithParamInterface<double> {};
+// parameter it does not. P's coincidence with M may have gone too: it still counts when M's shape
+// follows P (a dependence of M on P), and not otherwise.
+struct AxisTangencyCase {
+  const char* name;
+  double p_on_m;         // help parameter of P on M (that of K's tangency with M is 0)
+  bool p_on_m_released;  // P's coincidence with M released as well
+  bool m_follows_p;      // a dependence of M on P
+  bool implied;
+};
+void PrintTo(const AxisTangencyCase& c, std::ostream* os) { *os << c.name; }
+
+class AxisTangencySecondPathTest : public EqualDistanceSketch, public ::testing::WithParamInterface<AxisTangencyCase> {};
 
 TEST_P(AxisTangencySecondPathTest, ReleasedWhenTheOtherTangencyMeetsACurveThroughPAtOneParameter) {
-  const double p_on_m = GetParam();
+  const AxisTangencyCase& c = GetParam();
   zrv_test::install_parabola_callbacks(app, -2.0, 2.0);
   app.register_with(h);
   const Node x = line(0, 0, 0, 1, true);
@@ -129,21 +142,31 @@ TEST_P(AxisTangencySecondPathTest, ReleasedWhenTheOtherTangencyMeetsACurveThroug
   ZRV2_d_node* const touch = join(ZRV_TANGENT, l, k);
   ZRV2_d_node* const k_touches_m = join(ZRV_TANGENT, k, m);
   ZRV2_d_node* const p_on_curve = join(ZRV_COINCIDENT, p, m);
+  if (c.m_follows_p) join(ZRV_DEPENDENCE, m, p);
   set_up_stars_and_probe([&] {
     ASSERT_FALSE(released(touch));
     // Held here: the set-up's reset clears the help-parameter marks.
     zrv_test::hold_help_parameter(h, k_touches_m, m.node, 0.0);
-    zrv_test::hold_help_parameter(h, p_on_curve, m.node, p_on_m);
-    k_on_p->first_link()->deactivate();
-    k_on_p->second_link()->deactivate();
+    zrv_test::hold_help_parameter(h, p_on_curve, m.node, c.p_on_m);
+    for (ZRV2_d_node* const gone : {k_on_p, c.p_on_m_released ? p_on_curve : nullptr}) {
+      if (gone == nullptr) continue;
+      gone->first_link()->deactivate();
+      gone->second_link()->deactivate();
+    }
     const zrv2_symmetry_links::Links at_p(p.node, SYMMETRY);
     ASSERT_GT(at_p.size(), 0u);
-    const bool implied = p_on_m == 0.0;
-    EXPECT_EQ(zrv2_prune_tail_axis_circle_tangent(at_p.link(0)), implied ? 1 : 0);
-    EXPECT_EQ(released(touch), implied);
+    EXPECT_EQ(zrv2_prune_tail_axis_circle_tangent(at_p.link(0)), c.implied ? 1 : 0);
+    EXPECT_EQ(released(touch), c.implied);
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(HelpParameter, AxisTangencySecondPathTest, ::testing::Values(0.0, 0.5));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AxisTangencySecondPathTest,
+    ::testing::Values(AxisTangencyCase{"OneParameter", 0.0, false, false, true},
+                      AxisTangencyCase{"OtherParameter", 0.5, false, false, false},
+                      AxisTangencyCase{"GoneOnACurveFollowingP", 0.0, true, true, true},
+                      AxisTangencyCase{"GoneOnAFreeCurve", 0.0, true, false, false},
+                      AxisTangencyCase{"GoneOnACurveFollowingPAtOtherParameter", 0.5, true, true, false}),
+    [](const ::testing::TestParamInfo<AxisTangencyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
