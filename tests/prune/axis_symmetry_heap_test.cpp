@@ -515,14 +515,6 @@ TEST_F(SplineMirrorContactTest, TangencyOfTheImageIsPrunedOnlyAtTheMirroredTange
     ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, x.owner, y.owner), x.node, y.node, axis.node);
     const Node n = line(0, valley_y, 1, 0), m = line(0, valley_y, -1, 0);
     ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, n.owner, m.owner), n.node, m.node, axis.node);
-    auto touching = [&](Node curve, Node l, double help) {
-      zrv_test::FakeDimension* const fd = app.add_dimension(ZRV_TANGENT, 0.0, curve.owner, l.owner);
-      fd->has_parameters = true;
-      fd->parameters[0] = help;
-      ZRV2_d_node* const d = ZRV_add_d(h, fd, curve.node, l.node);
-      EXPECT_NE(d, nullptr);
-      return d;
-    };
     ZRV2_d_node* const source = touching(x, n, 2.0 / 7.0);
     ZRV2_d_node* const image = touching(y, m, c.image_help);
     ready();
@@ -570,10 +562,11 @@ TEST_F(MirroredDerivedCurvesTest, OffsetsAtOneEqualDistanceOfMirroredSplinesAreM
     ASSERT_NE(u.node, nullptr);
     ASSERT_NE(v.node, nullptr);
     ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, sx.owner, sy.owner), sx.node, sy.node, axis.node);
-    if (c.equal)
+    if (c.equal) {
       ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, sx.owner, u.owner), sx.node, u.node, sy.node,
                            v.node),
                 nullptr);
+    }
     ready();
     zrv2_analysis_setup(root());
     ASSERT_EQ(v.node->mirrors_through(u.node, axis.node), 0);

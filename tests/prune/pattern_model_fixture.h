@@ -82,6 +82,15 @@ class PatternModelTest : public ::testing::Test {
       if (sp.node == b) return zrv2_pattern_rules::star_of(sp.constraint);
     return nullptr;
   }
+  // A tangency of `curve` and `other` with its help parameter on the curve at `help`.
+  ZRV2_d_node* touching(Node curve, Node other, double help) {
+    zrv_test::FakeDimension* const fd = app.add_dimension(ZRV_TANGENT, 0.0, curve.owner, other.owner);
+    fd->has_parameters = true;
+    fd->parameters[0] = help;
+    ZRV2_d_node* const d = ZRV_add_d(h, fd, curve.node, other.node);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
   ZRV2_d_node* distance(Node a, Node b, double value) {
     ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, value, a.owner, b.owner), a.node, b.node);
     EXPECT_NE(d, nullptr);

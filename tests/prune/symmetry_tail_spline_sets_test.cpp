@@ -21,15 +21,6 @@ class TailSplineSetsTest : public zrv_test::PatternModelTest {
     EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
               nullptr);
   }
-  // A tangency of the curve and the line with its help parameter on the curve at `help`.
-  ZRV2_d_node* touching(Node curve, Node l, double help) {
-    zrv_test::FakeDimension* const fd = app.add_dimension(ZRV_TANGENT, 0.0, curve.owner, l.owner);
-    fd->has_parameters = true;
-    fd->parameters[0] = help;
-    ZRV2_d_node* const d = ZRV_add_d(h, fd, curve.node, l.node);
-    EXPECT_NE(d, nullptr);
-    return d;
-  }
 };
 
 TEST_F(TailSplineSetsTest, TangencyOfTheMirroredSplineInAnotherSetIsReleased) {
