@@ -12,9 +12,19 @@ class ZRV2_g_node;
 //   test compares); from the start moved by 1.2 the piece holding the original conic does not
 //   converge, the rho that a rigid conic keeps ends at the low end of its range and that triangle's
 //   corners end off the conic (not consistent);
-// - flexible conic on the corners of the other triangle: the triangle on the copy is reported
-//   over-defined from every start, its bars and incidences not held. Not traced further; the copy
-//   shares the original's rho variable and equation and its control point nodes, which both pieces
-//   would then solve, and that is the first place to look.
+// - flexible conic on the corners of the other triangle (its rho free or held): the triangle on the
+//   conic and the conic are reported over-defined from every start ({11,11,11,3,3,3,3}), that
+//   triangle's bars and incidences off by up to 0.6. What the cut leaves: the split copy shares the
+//   original's rho variable and equation and names the same three control point nodes; it takes the
+//   three dependences on them, so the copy stands in the control points' piece, while the original
+//   keeps the dependence on its rho variable and the three incidences, and stands in the other
+//   piece. So the rho is solved in one piece only (the copy has no link to it), not in both. Two
+//   things the original keeps are wrong: the coincidences of its end control points with the
+//   PARAMETER_VALUE holding their help parameter are implied by the dependences, make no edge of the
+//   split graph and so stay on the original, tying its piece to points of the other piece; moved to
+//   the copy with the dependence (tried), the verdict and residuals stay the same. The original also
+//   keeps its control point array, naming points of the other piece, and its three freedoms with no
+//   dependence left: how that piece's numerical group counts and moves such a conic (its curve
+//   still computed from points it does not hold) is the next place to look.
 // Cuts at two points around a conic are not affected.
 bool zrv2_split_cut_at_a_conic(ZRV2_g_node* cut);
