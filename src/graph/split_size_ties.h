@@ -1,7 +1,9 @@
 #pragma once
 // Relations between the sizes of two circles make no edge of the split graph, so a cut may leave the
 // two circles in different pieces. A size that one piece cannot settle alone must not be split so:
-// see zrv2_piece_cuts_a_size_tie.
+// see zrv2_piece_cuts_a_size_tie. The graph is left without such an edge on purpose (a size relation
+// couples no positions; an edge would also hide sound cuts, where the other circle's size is given); nothing
+// else in the split keeps the two circles together, so this check is the one place that does.
 
 class ZRV2_split;
 class ZRV2_split_component;

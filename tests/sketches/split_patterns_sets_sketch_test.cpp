@@ -413,7 +413,10 @@ TEST_F(TwoBodies, EqualRadiiOfFreeCirclesInsideAPieceSolveThroughTheSplit) {
 
 // Circles of free size tied by equal radii across the cut at {a, b}. Each piece would settle its
 // circle's size without the other and the marker cannot change a size, so the cut is refused: the
-// bodies stay one part, solved numerically. Cut there, the first body ended off its bars.
+// bodies stay one part, solved numerically. Cut there, the first body once ended off its bars; with
+// the later mends every relation still holds when cut, but the pieces are placed (three markers) and
+// x is reported well defined where the numerical solver alone leaves it under defined, in both
+// layouts and from every start, so the status checks below fail when the cut is let through.
 //  - a circle about u through w takes its size from a circle about a through x;
 //  - both circles sit at the cut ends: about a through x, and about b through v in place of the bar
 //    b v (the copies at the cut would each take a size of their own).
