@@ -20,7 +20,10 @@ using MirroredImpliedSketch = zrv_test::EllipseSymmetrySketch;
 // A fixed axis X (x = 0) and a fixed line A through (1, 0) along (0.6, 0.8); Q mirrors P, and P lies
 // on A at distance 2 from X, so P ends at (2, 4/3) and Q at (-2, 4/3). P lies on a free line that is
 // either A, whose mirror image B is free, or a free line F square to X and so its own image; Q on the
-// image of that line (B or F) is given too.
+// image of that line (B or F) is given too. On F the over-definition is not the copy "Q on F": P and
+// Q on F with F square to X already say that the joining line of P and Q is square to X, which is the
+// direction part of the symmetry. The symmetry gives that part up to the stated right angle, and from
+// then on no longer maps P onto Q across F, so "Q on F" is no image of "P on F" and both stay.
 TEST_F(MirroredImpliedSketch, IncidenceOfTheMirrorImageOnTheImageLineIsImplied) {
   for (bool square : {false, true}) {
     SCOPED_TRACE(square ? "line square to the axis" : "mirrored line");
@@ -52,10 +55,7 @@ TEST_F(MirroredImpliedSketch, IncidenceOfTheMirrorImageOnTheImageLineIsImplied) 
     }
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
     EXPECT_FALSE(watcher.released(model));
-    // On the line square to the axis the given copy is not yet found implied; it stays and is met.
-    if (!square) {
-      EXPECT_TRUE(watcher.released(image));
-    }
+    EXPECT_NE(watcher.released(image), square);
     EXPECT_EQ(ZRV_status_d(h, model), D_SOLVED);
     EXPECT_EQ(ZRV_status_d(h, image), D_SOLVED);
     EXPECT_NEAR(p->x, 2.0, kTol);
