@@ -81,6 +81,7 @@ bool carries_value(ZRV2_g_node* g) {
 // (an identity link at a geometry on a pattern axis counts like any other kind), one more through
 // other kinds, and none through the relations above. A geometry with a value of its own is at level
 // 1; a lower level already held is kept. Levels only fall and stay positive, so the walk ends.
+// Only active links are walked: a released constraint no longer ties its geometries to anything.
 void spread_level(ZRV2_g_node* start, ZRV2_flag& axis, std::vector<ZRV2_g_node*>& touched) {
   struct step {
     ZRV2_g_node* g;
@@ -370,6 +371,7 @@ void zrv2_prune_mirrored_temporary_contacts(ZRV2_d_node_list* temporary, ZRV2_ma
   do {
     ZRV2_node* const next = n->next;
     ZRV2_d_node* const d = n->as_d_node();
+    // A class that is not handed over gets neither call; M only spares the same-kind search.
     if (is_contact(d) && handed_over(d)) {
       if (!mark.is_marked(d)) zrv2_mirror_prune_same_kind_at(d, context, d, &mark);
       zrv2_mirror_prune_equal_distances_at(d, context, d);

@@ -315,8 +315,9 @@ TEST_F(PositionMidlineTest, MirroredCentreOnTheCentreLineStandsInForAReleasedInc
 
 class PositionMirroredContactsTest : public CirclePositionRuleTest {
  protected:
-  // Axis X fixed (the y axis) through K's centre point; fixed points A and B on K.
-  void build(double bx, double by, bool axis_fixed, bool with_radius) {
+  // Axis X fixed (the y axis) through K's centre point (unless `axis_on_circle`: the test lays a link
+  // of K's own); fixed points A and B on K.
+  void build(double bx, double by, bool axis_fixed, bool with_radius, bool axis_on_circle = false) {
     x = app.add_line(0, 0, 0, 1);
     a = app.add_point(-3, 4);
     b = app.add_point(bx, by);
@@ -330,7 +331,15 @@ class PositionMirroredContactsTest : public CirclePositionRuleTest {
     on_a = c(ZRV_COINCIDENT, a, na, k, nk);
     on_b = c(ZRV_COINCIDENT, b, nb, k, nk);
     c(ZRV_CONCENTRIC, kc, nkc, k, nk);
-    c(ZRV_COINCIDENT, kc, nkc, x, nx);
+    if (!axis_on_circle) {
+      c(ZRV_COINCIDENT, kc, nkc, x, nx);
+    } else {
+      // The axis joins the circle's sketch through a fixed point on both, the circle's lowest.
+      FakeGeometry* const f = app.add_point(0, -5);
+      ZRV2_g_node* const nf = add(f, true);
+      c(ZRV_COINCIDENT, f, nf, x, nx);
+      c(ZRV_COINCIDENT, f, nf, k, nk);
+    }
     if (with_radius) radius(k, nk, 5.0);
   }
   FakeGeometry *x = nullptr, *a = nullptr, *b = nullptr, *k = nullptr, *kc = nullptr;
@@ -348,6 +357,29 @@ TEST_F(PositionMirroredContactsTest, OneOfTheMirroredPointsGoes) {
   EXPECT_NEAR(between(k, b), 5.0, kTol);
   EXPECT_NEAR(k->x, 0.0, kTol);
   EXPECT_NEAR(between(kc, k), 0.0, kTol);
+}
+
+// The axis is one of K's own COINCIDENT links, not its centre point's: it is read the same way. The
+// host cannot join a circle and a line so; the solver's own link is laid just before the rules run
+// and taken out after them (A, B and the radius already put the centre on the axis). The third fixed
+// point on K, on the axis, has no image and stays.
+TEST_F(PositionMirroredContactsTest, AxisAmongTheCirclesOwnLinksReleasesOneOfThePoints) {
+  build(3.0, 4.0, true, true, true);
+  ZRV2_d_node* axis_link = nullptr;
+  hook.run = [this, &axis_link] {
+    axis_link = nk->new_constraint(nx, COINCIDENT, &h->manager->root_system->internal_d_list, nullptr, 1, nullptr);
+    if (axis_link == nullptr) return;
+    axis_link->reset_for_evaluation(0);
+    run_circle_rules();
+    axis_link->release_with_status(PRUNED);
+  };
+  evaluate();
+  ASSERT_NE(axis_link, nullptr);
+  expect_one_of_released_by_rules(on_a, on_b);
+  expect_nothing_else_released();
+  EXPECT_NEAR(between(k, a), 5.0, kTol);
+  EXPECT_NEAR(between(k, b), 5.0, kTol);
+  EXPECT_NEAR(k->x, 0.0, kTol);
 }
 
 TEST_F(PositionMirroredContactsTest, PointsNotMirroredReleaseNothing) {

@@ -11,6 +11,7 @@
 #include "prune/contact_order.h"
 #include "prune/pattern_rules.h"
 #include "prune/pattern_model_fixture.h"
+#include "support/fake_ellipses.h"
 
 namespace {
 
@@ -161,6 +162,73 @@ TEST_F(ContactOrderTest, FewerCopyEndsGoFirstAndEqualCountsEndTheComparison) {
   // One copy end each: a stays first, whatever the levels say.
   EXPECT_EQ(zrv2_contact_rank_order({on_copy, 5.0, 0.0, 0}, {on_copy2, 1.0, 0.0, 0}), 0);
   EXPECT_EQ(zrv2_contact_rank_order({on_copy2, 5.0, 0.0, 0}, {on_copy, 1.0, 0.0, 0}), 0);
+}
+
+// The levels of the heap, spread from the dimensioned geometry, decide which of
+// two mirror-image contacts is kept: point p on line l, and q on m, the images of p and l about an
+// axis. Each side hangs from geometry of its own; the winner's contact is kept and the other
+// released, whichever side is made first (so list order cannot be what decides).
+TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(h);
+  enum class Hang {
+    kDistance,         // the point carries a distance: level 1
+    kOneLineAway,      // a distance at t, t and the point on a line k: level 3
+    kOnATangentCurve,  // one line away, and on an ellipse tangent to the line: 3 - 20
+  };
+  const auto hang = [&](Hang how, const Node& x, const Node& y) {
+    switch (how) {
+      case Hang::kDistance:
+        distance(point(-4, 4), x, 2.0);
+        break;
+      case Hang::kOneLineAway:
+      case Hang::kOnATangentCurve: {
+        const Node s = point(-6, 6), t = point(-5, 6), k = line(-5, 6, 0, 1);
+        distance(s, t, 1.0);
+        join(ZRV_COINCIDENT, t, k);
+        join(ZRV_COINCIDENT, x, k);
+        if (how == Hang::kOnATangentCurve) {
+          zrv_test::FakeGeometry* const ellipse = zrv_test::add_ellipse(app, 2, 3, 1, 0, 3, 1);
+          const Node curve{ellipse, ZRV_add_g(h, ellipse)};
+          ASSERT_NE(curve.node, nullptr);
+          join(ZRV_COINCIDENT, x, curve);
+          join(ZRV_TANGENT, curve, y);
+        }
+        break;
+      }
+    }
+  };
+  struct Case {
+    const char* name;
+    Hang winner, loser;
+  };
+  const Case cases[] = {
+      {"one level more for each ordinary constraint", Hang::kDistance, Hang::kOneLineAway},
+      {"minus 20 on a line tangent to the point's curve", Hang::kOnATangentCurve, Hang::kDistance},
+  };
+  for (const Case& c : cases) {
+    for (const bool winner_first : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (winner_first ? ", winner made first" : ", loser made first"));
+      const Node axis = line(0, 0, 1, 0);
+      const Node p = point(-1, 1), q = point(-1, -1);
+      const Node l = line(0, 1, 1, 0.2), m = line(0, -1, 1, -0.2);
+      ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, q.owner), p.node, q.node, axis.node);
+      ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, l.owner, m.owner), l.node, m.node, axis.node);
+      ZRV2_d_node* const on_l = join(ZRV_COINCIDENT, p, l);
+      ZRV2_d_node* const on_m = join(ZRV_COINCIDENT, q, m);
+      hang(winner_first ? c.winner : c.loser, p, l);
+      hang(winner_first ? c.loser : c.winner, q, m);
+      ready();
+      ZRV2_d_node_list moved(root());
+      zrv2_prune_mirrored_contacts(&root()->unknown_list, &root()->d_list, &moved, h->manager->context);
+      ZRV2_d_node* const kept = winner_first ? on_l : on_m;
+      ZRV2_d_node* const released = winner_first ? on_m : on_l;
+      EXPECT_TRUE(kept->first_link()->is_active());
+      EXPECT_FALSE(released->first_link()->is_active());
+      EXPECT_EQ(h->manager->context->pass_switch, 0);
+      erase_all();
+    }
+  }
 }
 
 }  // namespace
