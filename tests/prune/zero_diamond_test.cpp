@@ -312,6 +312,44 @@ TEST_F(RigidZeroDiamondTest, CornersApartByDistanceFromALineOrByACircleAroundThe
   EXPECT_EQ(chain.at(chain.count() - 1)->node(), on);
 }
 
+// One corner an end of a midpoint star, the other its centre: kept apart when the star's two ends
+// are joined by a distance, whichever corner is the end, and only with the distance. A corner that
+// is the centre of a star whose ends are both other points is not apart. The proof adds nothing to
+// the chain.
+TEST_F(RigidZeroDiamondTest, MidpointOfDistanceLinkedEndsKeepsTheCornersApart) {
+  struct Case {
+    const char* name;
+    bool b_is_centre;
+    bool a_is_end;
+    bool ends_joined;
+    int apart;
+  };
+  for (const Case c : {Case{"B centre of A", true, true, true, 1}, Case{"A centre of B", false, true, true, 1},
+                       Case{"ends not joined", true, true, false, 0},
+                       Case{"centre of two others", true, false, true, 0}}) {
+    const Node a = point(0.1, 0.2);
+    const Node b = point(3, 1);
+    const Node other = point(-2, 0.3);
+    const Node far = point(5, 0.5);
+    const Node centre = c.b_is_centre ? b : a;
+    const Node end = c.a_is_end ? (c.b_is_centre ? a : b) : far;
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_MIDPOINT, 0.0, end.owner, other.owner), end.node, other.node,
+                         centre.node),
+              nullptr);
+    if (c.ends_joined) join(ZRV_DISTANCE, end, other, 4.0);
+    root()->unknown_list.count_by_kind_all();
+    zrv2_analysis_setup(root());
+    int cls = 1;
+    for (ZRV2_g_node* n : all) n->identity_class = cls++;
+    ZRV2_stack<ZRV2_h_node> chain;
+    EXPECT_EQ(zrv2_corners_apart(a.node, b.node, nullptr, nullptr, &chain), c.apart) << c.name;
+    EXPECT_TRUE(chain.empty()) << c.name;
+    for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
+    all.clear();
+    observer.seen_status.clear();
+  }
+}
+
 TEST_F(RigidZeroDiamondTest, OnlyAKnownNonZeroDistanceKeepsTheCornersApart) {
   struct Case {
     double distance;
