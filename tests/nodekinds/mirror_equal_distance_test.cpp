@@ -73,6 +73,19 @@ TEST_F(MirrorEqualDistanceTest, ReleaseWithImagesWalksOnlyForConstraintsThatAreN
   for (std::size_t i = 1; i < members.size(); ++i) EXPECT_FALSE(pruned(members[i])) << "member " << i;
 }
 
+// An equality member whose mirror image down the rows is a plain DISTANCE of the same ends' images:
+// the member goes alone and the plain distance stays (walking the member's images would release it).
+TEST_F(MirrorEqualDistanceTest, ReleasedMemberLeavesAPlainDistanceAtItsImage) {
+  build(2);
+  ZRV2_equal_dist* const other = group<ZRV2_equal_dist>(2);
+  ZRV2_d_node* const source = member(other, rows[0][0], rows[1][0]);
+  ZRV2_d_node* const image = kit(rows[0][1], rows[1][1], DISTANCE);
+  zrv2_prune_with_mirror_images(source, nullptr);
+  EXPECT_TRUE(pruned(source));
+  EXPECT_FALSE(pruned(image));
+  for (ZRV2_d_node* d : members) EXPECT_FALSE(pruned(d));
+}
+
 struct LongRows {
   MirrorEqualDistanceTest* test;
   ZRV2_d_node* source;
