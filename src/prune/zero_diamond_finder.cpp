@@ -809,6 +809,8 @@ int ZRV2_zero_diamond_finder::analyse_zero_diamond(ZRV2_g_node* l1, ZRV2_g_node*
     if (d == nullptr || !one_class(far_node(link), l1)) continue;
     switch (d->kind) {
       case DISTANCE:
+        // Not met through the loop: the distance makes the lines parallel and the line identity rule
+        // joins parallel lines through a common point before the diamond rule runs.
         return 0;
       case ANGLE: {
         ZRV2_g_node* const variable = d->variable_g_node();

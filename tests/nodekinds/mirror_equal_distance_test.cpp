@@ -73,6 +73,20 @@ TEST_F(MirrorEqualDistanceTest, ReleaseWithImagesWalksOnlyForConstraintsThatAreN
   for (std::size_t i = 1; i < members.size(); ++i) EXPECT_FALSE(pruned(members[i])) << "member " << i;
 }
 
+// An equality member whose image down the rows is a member of another group of its size, between
+// the images of its ends: the member goes alone and its image stays (walking the member's images
+// would release it).
+TEST_F(MirrorEqualDistanceTest, ReleasedMemberLeavesTheMemberAtItsImage) {
+  build(2);
+  ZRV2_equal_dist* const other = group<ZRV2_equal_dist>(2);
+  ZRV2_d_node* const source = member(other, rows[0][0], rows[1][0]);
+  ZRV2_d_node* const image = member(group<ZRV2_equal_dist>(3), rows[0][1], rows[1][1]);
+  zrv2_prune_with_mirror_images(source, nullptr);
+  EXPECT_TRUE(pruned(source));
+  EXPECT_FALSE(pruned(image));
+  for (ZRV2_d_node* d : members) EXPECT_FALSE(pruned(d));
+}
+
 struct LongRows {
   MirrorEqualDistanceTest* test;
   ZRV2_d_node* source;

@@ -7,15 +7,18 @@
 #include <cmath>
 #include <functional>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/evaluation_setup.h"
 #include "evaluate/over_definition_pass.h"
 #include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "prune/circle_tangency_sums.h"
 #include "prune/over_definition_rules.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -154,6 +157,67 @@ TEST_F(TangentCircleConfigurationTest, RepeatedConcentricPairBetweenParallelLine
   EXPECT_EQ(released_at_tail[0] + released_at_tail[1] + released_at_tail[4] + released_at_tail[5], 1);
   EXPECT_EQ(released_at_tail[2] + released_at_tail[3], 0);
   (void)result;
+}
+
+// The same three pairs with G and K the mirror images of A and B across a vertical axis: the pair
+// G-K is A-B seen again through the mirror, not a second statement. The records are gathered and
+// compared just before the tail rule runs (its other sub-rules release a tangency of this figure
+// before the record comparison is reached, so the comparison is watched on its own here): without
+// the mirror one record repeats the other and one tangency of A-B or G-K goes; with it nothing goes.
+TEST_F(TangentCircleConfigurationTest, ConcentricPairSeenAgainThroughAMirrorKeepsItsTangencies) {
+  for (const bool mirrored : {false, true}) {
+    const Node lower = line(0, 0, 1, 0, true);
+    const Node upper = line(0.5, 10.4, 1, 0.02);
+    join(ZRV_PARALLEL, lower, upper);
+    join(ZRV_DISTANCE, lower, upper, 10.0);
+    const Node e = circle(60.1, 4.2, 4.4);
+    const Node hh = circle(60.3, 4.1, 5.7);
+    const Node a = circle(0.3, 3.2, 2.9);
+    const Node b = circle(0.2, 3.1, 7.3);
+    const Node g = circle(40.2, 2.7, 3.3);
+    const Node k = circle(40.1, 2.9, 6.8);
+    join(ZRV_CONCENTRIC, a, b);
+    join(ZRV_CONCENTRIC, e, hh);
+    join(ZRV_CONCENTRIC, g, k);
+    join(ZRV_EQUAL_RADIUS, a, g);
+    join(ZRV_EQUAL_RADIUS, b, k);
+    if (mirrored) {
+      const Node axis = line(20, 0, 0, 1, true);
+      for (const auto& [x, y] : {std::pair{a, g}, std::pair{b, k}})
+        ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, x.owner, y.owner), x.node, y.node, axis.node),
+                  nullptr);
+    }
+    radius(a, 3.0);
+    radius(e, 4.0);
+    const std::vector<ZRV2_d_node*> tangents = {join(ZRV_TANGENT, a, lower), join(ZRV_TANGENT, b, upper),
+                                                join(ZRV_TANGENT, e, lower), join(ZRV_TANGENT, hh, upper),
+                                                join(ZRV_TANGENT, g, lower), join(ZRV_TANGENT, k, upper)};
+    int pruned = -1;
+    std::vector<int> gone;
+    observer.hook = [&](int position) {
+      if (position != zrv2_tail_position(19) || pruned >= 0) return;
+      for (ZRV2_d_node* t : tangents) EXPECT_FALSE(released(t));
+      zrv2_tangent_record_stack records;
+      {
+        ZRV2_auto_flag seen(&lower.node->context->flag_pool);
+        for (const Node& c : {a, b, e, hh, g, k}) zrv2_collect_tangent_line_records(c.node, records, seen);
+        for (ZRV2_g_node* n : all) seen.clear_mark(n);
+      }
+      EXPECT_EQ(records.count(), 2u);
+      pruned = zrv2_prune_duplicate_tangent_records(records);
+      EXPECT_TRUE(records.empty());
+      for (ZRV2_d_node* t : tangents) gone.push_back(released(t) ? 1 : 0);
+    };
+    evaluate();
+    observer.hook = nullptr;
+    EXPECT_EQ(pruned, mirrored ? 0 : 1) << "mirrored " << mirrored;
+    ASSERT_EQ(gone.size(), 6u);
+    EXPECT_EQ(gone[2] + gone[3], 0) << "mirrored " << mirrored;
+    EXPECT_EQ(gone[0] + gone[1] + gone[4] + gone[5], mirrored ? 0 : 1) << "mirrored " << mirrored;
+    for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
+    all.clear();
+    every.clear();
+  }
 }
 
 // The same figure without the third pair: no record repeats another, nothing is released.

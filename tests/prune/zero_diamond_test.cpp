@@ -312,6 +312,44 @@ TEST_F(RigidZeroDiamondTest, CornersApartByDistanceFromALineOrByACircleAroundThe
   EXPECT_EQ(chain.at(chain.count() - 1)->node(), on);
 }
 
+// One corner an end of a midpoint star, the other its centre: kept apart when the star's two ends
+// are joined by a distance, whichever corner is the end, and only with the distance. A corner that
+// is the centre of a star whose ends are both other points is not apart. The proof adds nothing to
+// the chain.
+TEST_F(RigidZeroDiamondTest, MidpointOfDistanceLinkedEndsKeepsTheCornersApart) {
+  struct Case {
+    const char* name;
+    bool b_is_centre;
+    bool a_is_end;
+    bool ends_joined;
+    int apart;
+  };
+  for (const Case c : {Case{"B centre of A", true, true, true, 1}, Case{"A centre of B", false, true, true, 1},
+                       Case{"ends not joined", true, true, false, 0},
+                       Case{"centre of two others", true, false, true, 0}}) {
+    const Node a = point(0.1, 0.2);
+    const Node b = point(3, 1);
+    const Node other = point(-2, 0.3);
+    const Node far = point(5, 0.5);
+    const Node centre = c.b_is_centre ? b : a;
+    const Node end = c.a_is_end ? (c.b_is_centre ? a : b) : far;
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_MIDPOINT, 0.0, end.owner, other.owner), end.node, other.node,
+                         centre.node),
+              nullptr);
+    if (c.ends_joined) join(ZRV_DISTANCE, end, other, 4.0);
+    root()->unknown_list.count_by_kind_all();
+    zrv2_analysis_setup(root());
+    int cls = 1;
+    for (ZRV2_g_node* n : all) n->identity_class = cls++;
+    ZRV2_stack<ZRV2_h_node> chain;
+    EXPECT_EQ(zrv2_corners_apart(a.node, b.node, nullptr, nullptr, &chain), c.apart) << c.name;
+    EXPECT_TRUE(chain.empty()) << c.name;
+    for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
+    all.clear();
+    observer.seen_status.clear();
+  }
+}
+
 TEST_F(RigidZeroDiamondTest, OnlyAKnownNonZeroDistanceKeepsTheCornersApart) {
   struct Case {
     double distance;
@@ -341,6 +379,50 @@ TEST_F(RigidZeroDiamondTest, OnlyAKnownNonZeroDistanceKeepsTheCornersApart) {
 
 // Two fixed lines crossing at the origin; A stands where they cross, B off both. The IDENTICAL of
 // A and B implies two of the four incidences: the two at B go, and only those two.
+// A DISTANCE between the two lines of a diamond: the analysis takes no decision and collects no
+// chain, where a PERPENDICULAR between them decides for one point. Through the whole pass the
+// diamond is never met with such a distance: the distance makes the lines parallel and the line
+// identity rule joins two parallel lines through a common point first, so the lines are one class
+// before the diamond pass looks (the figure is then no diamond; nothing is NOT_RESOLVABLE).
+TEST_F(ZeroDiamondTest, DistanceBetweenTheLinesDecidesNothing) {
+  struct Case {
+    const char* name;
+    int kind;
+    int result;
+    int verdict;
+  };
+  for (const Case c : {Case{"distance", ZRV_DISTANCE, 0, 0}, Case{"perpendicular", ZRV_PERPENDICULAR, 1, ZRV_ZD_POINTS}}) {
+    Diamond d = diamond(10, 95);
+    join(c.kind, d.l1, d.l2);
+    root()->unknown_list.count_by_kind_all();
+    zrv2_analysis_setup(root());
+    int cls = 1;
+    for (ZRV2_g_node* n : all) n->identity_class = cls++;
+    ZRV2_zero_diamond_finder finder(d.a.node->context);
+    ZRV2_stack<ZRV2_h_node> chain;
+    int verdict = 0;
+    EXPECT_EQ(finder.analyse_zero_diamond(d.l1.node, d.a.node, d.l2.node, d.b.node, nullptr, &verdict, chain), c.result)
+        << c.name;
+    EXPECT_EQ(verdict, c.verdict) << c.name;
+    EXPECT_TRUE(chain.empty()) << c.name;
+    for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
+    all.clear();
+    observer.seen_status.clear();
+  }
+  Diamond d = diamond(10, 12);
+  join(ZRV_DISTANCE, d.l1, d.l2, 0.0);
+  // The first time the loop reaches the diamond rule (a rule that changes something starts it again).
+  int one_class_at_diamonds = -1;
+  observer.hook = [&](int position) {
+    if (position == zrv2_loop_position(38) && one_class_at_diamonds < 0)
+      one_class_at_diamonds = d.l1.node->identity_class > 0 && d.l1.node->identity_class == d.l2.node->identity_class;
+  };
+  set_up_and_prune();
+  observer.hook = nullptr;
+  EXPECT_EQ(one_class_at_diamonds, 1);
+  for (ZRV2_d_node* x : {d.c1, d.c2, d.c3, d.c4}) EXPECT_NE(seen(x), NOT_RESOLVABLE);
+}
+
 TEST_F(ZeroDiamondTest, CornerAtTheCrossingOfFixedLinesLosesOnlyTheOtherCornersTwo) {
   const Node l1 = line(0, 0, 0, true);
   const Node l2 = line(0, 0, 60, true);
