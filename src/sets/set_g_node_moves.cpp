@@ -216,7 +216,9 @@ void ZRV2_set_g_node::set_current_transform_about(const ZRV2_transform_2d& trans
 }
 
 int ZRV2_set_g_node::jiggle(ZRV2_cyclic_counter& counter, double factor) {
-  if (is_fixed_or_frozen() != 0) return 0;
+  ZRV2_g_node* const held_place =
+      is_fixed_or_frozen() != 0 ? sole_fixed_place(this, zrv2_linear_resolution(context)) : nullptr;
+  if (is_fixed_or_frozen() != 0 && held_place == nullptr) return 0;
   ZRV2_jiggle settings;
   settings.rotate = 1;
   settings.translate = 1;
@@ -227,9 +229,10 @@ int ZRV2_set_g_node::jiggle(ZRV2_cyclic_counter& counter, double factor) {
   ZRV2_transform_2d transform;
   zrv2_jiggle_transform(settings, transform, q);
   zrv2_cycle_counter_next(counter);
-  if (fixed_members == 1 && sole_fixed != nullptr) {
-    ZRV2_geometry* const g = sole_fixed->geometry_object();
-    const int k = sole_fixed->kind();
+  ZRV2_g_node* const pivot = held_place != nullptr ? held_place : fixed_members == 1 ? sole_fixed : nullptr;
+  if (pivot != nullptr) {
+    ZRV2_geometry* const g = pivot->geometry_object();
+    const int k = pivot->kind();
     transform.set_identity();
     if (g != nullptr && (k == kGKindPoint || k == kGKindCircle || k == kGKindFixedRadiusCircle)) {
       ZRV2_vector_2d centre;

@@ -496,7 +496,8 @@ TEST_F(SetNodeTest, SingleAnchorStateCaches) {
 }
 
 // The jiggle keeps a set's only fixed member where it is: a point stays put while the set turns
-// about it by the fixed small angle; a line slides along itself by the fixed step. A frozen set
+// about it by the fixed small angle (so do two fixed points at one place); a line slides along
+// itself by the fixed step. A frozen set
 // is not jiggled and the counter stays.
 TEST_F(SetNodeTest, JiggleKeepsTheSoleFixedMemberInPlace) {
   const double h = 2.0;
@@ -522,6 +523,22 @@ TEST_F(SetNodeTest, JiggleKeepsTheSoleFixedMemberInPlace) {
     EXPECT_NEAR(std::hypot(dx, dy), 2.0, 1e-12);
     EXPECT_NEAR(std::fabs(std::atan2(dy, dx)), angle, 1e-12);
     EXPECT_GT(angle, 1e-6);
+  }
+  {
+    // Two fixed points at one place hold the set like one: it still turns about them.
+    ZRV2_g_node* f1 = point(1, 1);
+    ZRV2_g_node* f2 = point(1, 1);
+    ZRV2_g_node* other = point(3, 1);
+    f1->fixity = f2->fixity = kFixityFixed;
+    ZRV2_set_g_node* s = set_of({f1, f2, other});
+    ZRV2_cyclic_counter counter = counter_at(3);
+    ASSERT_EQ(s->jiggle(counter, h), 1);
+    for (ZRV2_g_node* f : {f1, f2}) {
+      EXPECT_NEAR(position(f).x, 1.0, 1e-12);
+      EXPECT_NEAR(position(f).y, 1.0, 1e-12);
+    }
+    EXPECT_NEAR(std::hypot(position(other).x - 1.0, position(other).y - 1.0), 2.0, 1e-12);
+    EXPECT_GT(std::fabs(position(other).y - 1.0), 1e-9);
   }
   {
     ZRV2_g_node* axis = line(1.0, 0.0);
