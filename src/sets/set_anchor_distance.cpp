@@ -14,6 +14,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_node.h"
+#include "sets/non_rigid_walks.h"
 #include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -25,7 +26,38 @@ namespace {
 // Relation bit 1: the ends share a location (CONCENTRIC, identity of point-like geometry).
 constexpr std::uint32_t kLocationRelationBit = 1u << 1;
 
-bool is_fixed_public(ZRV2_g_node* g) { return g->is_fixed_or_frozen() != 0 && zrv2_is_public_kind(g->kind()); }
+double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
+
+// Whether the set holding the node cannot move: fixed itself, or holding a fixed curve, or fixed points
+// at two places. Two fixed members at one place do not hold it (the set answers fixed for them, yet
+// the body still turns about that place), nor do fixed lines or circles without such points.
+bool held_by_its_set(ZRV2_g_node* g) {
+  ZRV2_set_g_node* const set = zrv2_as_set(g->containing_set(0));
+  if (set == nullptr || set == g) return false;
+  if (set->effective_fixity() != kFixityFree) return true;
+  if (set->fixed_member_count() == 1) return set->is_fixed_or_frozen() != 0;
+  if (set->fixed_member_count() < 2) return false;
+  bool first = true;
+  bool apart = false;
+  ZRV2_vector_2d at;
+  zrv2_sets::for_each_member(set, [&](ZRV2_g_node* m) {
+    if (apart || m->kind() != kGKindPoint || m->fixity != kFixityFixed) return;
+    ZRV2_geometry* const geometry = m->geometry_object();
+    if (geometry == nullptr) return;
+    ZRV2_vector_2d p;
+    geometry->reference_point(p, 1);
+    if (first) at = p;
+    else apart = std::hypot(p.x - at.x, p.y - at.y) > linear_of(g);
+    first = false;
+  });
+  return apart;
+}
+
+// Fixed in its own right, or a member of a set that cannot move.
+bool is_fixed_public(ZRV2_g_node* g) {
+  return zrv2_is_public_kind(g->kind()) &&
+         (g->effective_fixity() != kFixityFree || g->is_fixed() || held_by_its_set(g));
+}
 
 ZRV2_g_node* rigid_set_of(ZRV2_g_node* g) {
   ZRV2_g_node* const s = g->containing_set(0);
@@ -60,8 +92,6 @@ bool reference_of(ZRV2_g_node* g, ZRV2_vector_2d& p) {
   geometry->reference_point(p, 1);
   return true;
 }
-
-double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
 
 // A fixed public node that the solver made itself (a fix node of a support) holds a distance only
 // together with a partner of its own set.

@@ -52,6 +52,32 @@ bool movable_member(ZRV2_g_node* m) { return zrv2_is_internal_kind(m->kind()) ||
 
 double relative_tolerance_of(const ZRV2_manager_globals* c) { return zrv2_relative_tolerance(c); }
 
+// The first of the set's fixed members when they are all points at one place (the set answers fixed
+// for them, yet the body may still turn about that place); otherwise null.
+ZRV2_g_node* sole_fixed_place(ZRV2_set_g_node* set, double linear) {
+  if (set->effective_fixity() != kFixityFree || set->fixed_member_count() < 2) return nullptr;
+  ZRV2_g_node* first = nullptr;
+  ZRV2_vector_2d at;
+  bool one_place = true;
+  zrv2_sets::for_each_member(set, [&](ZRV2_g_node* m) {
+    if (!one_place || !zrv2_is_public_kind(m->kind()) || m->fixity != kFixityFixed) return;
+    ZRV2_geometry* const geometry = m->geometry_object();
+    if (m->kind() != kGKindPoint || geometry == nullptr) {
+      one_place = false;
+      return;
+    }
+    ZRV2_vector_2d p;
+    geometry->reference_point(p, 1);
+    if (first == nullptr) {
+      first = m;
+      at = p;
+    } else {
+      one_place = std::hypot(p.x - at.x, p.y - at.y) <= linear;
+    }
+  });
+  return one_place ? first : nullptr;
+}
+
 }  // namespace
 
 // ---- Transforms ----
@@ -100,14 +126,16 @@ void ZRV2_set_g_node::transform_to(const ZRV2_transform_2d& transform, int type)
         if (ZRV2_geometry* const g = second->geometry_object()) g->store_transform(transform, 0);
   }
   // 3.
-  if (is_fixed_or_frozen() == 0) {
+  ZRV2_g_node* const held_place = is_fixed_or_frozen() != 0 ? sole_fixed_place(this, linear) : nullptr;
+  if (is_fixed_or_frozen() == 0 || held_place != nullptr) {
     const int phase = zrv2_solve_phase(solve_state());
     const bool skip = (rotates || !transform.has_no_scale()) && support_flag() == 0 && partner != nullptr &&
                       phase != 2 && phase != 5 && phase != 6;
     if (!skip) {
-      if (fixed_members == 1 && sole_fixed != nullptr) {
+      ZRV2_g_node* const must_stay = held_place != nullptr ? held_place : fixed_members == 1 ? sole_fixed : nullptr;
+      if (must_stay != nullptr) {
         // The fixed member must stay where it is: a copy of it takes the transform first.
-        ZRV2_geometry* const fixed_geometry = sole_fixed->geometry_object();
+        ZRV2_geometry* const fixed_geometry = must_stay->geometry_object();
         if (fixed_geometry != nullptr) {
           auto copy = ZRV2_copy_geometry::construct_copy_of(*fixed_geometry);
           copy->apply_transform(transform, 0);
@@ -188,7 +216,9 @@ void ZRV2_set_g_node::set_current_transform_about(const ZRV2_transform_2d& trans
 }
 
 int ZRV2_set_g_node::jiggle(ZRV2_cyclic_counter& counter, double factor) {
-  if (is_fixed_or_frozen() != 0) return 0;
+  ZRV2_g_node* const held_place =
+      is_fixed_or_frozen() != 0 ? sole_fixed_place(this, zrv2_linear_resolution(context)) : nullptr;
+  if (is_fixed_or_frozen() != 0 && held_place == nullptr) return 0;
   ZRV2_jiggle settings;
   settings.rotate = 1;
   settings.translate = 1;
@@ -199,9 +229,10 @@ int ZRV2_set_g_node::jiggle(ZRV2_cyclic_counter& counter, double factor) {
   ZRV2_transform_2d transform;
   zrv2_jiggle_transform(settings, transform, q);
   zrv2_cycle_counter_next(counter);
-  if (fixed_members == 1 && sole_fixed != nullptr) {
-    ZRV2_geometry* const g = sole_fixed->geometry_object();
-    const int k = sole_fixed->kind();
+  ZRV2_g_node* const pivot = held_place != nullptr ? held_place : fixed_members == 1 ? sole_fixed : nullptr;
+  if (pivot != nullptr) {
+    ZRV2_geometry* const g = pivot->geometry_object();
+    const int k = pivot->kind();
     transform.set_identity();
     if (g != nullptr && (k == kGKindPoint || k == kGKindCircle || k == kGKindFixedRadiusCircle)) {
       ZRV2_vector_2d centre;

@@ -199,6 +199,36 @@ TEST_F(SetFixedPointCutTest, AnchorDistanceHeldThroughFixedOrSetGeometry) {
   expect_no_marks();
 }
 
+// A member of a set counts as fixed geometry only while the set is really held: two fixed members at
+// one place leave the body turning about them, so the distance from a free member to fixed geometry
+// outside is not held; fixed members at two places, or the set's own fixity, hold it.
+TEST_F(SetFixedPointCutTest, AnchorDistanceFromASetTurningAboutOnePlaceIsNotHeld) {
+  struct row {
+    const char* what;
+    double second_x;
+    bool set_fixed;
+    bool held;
+  };
+  for (const row& r :
+       {row{"two fixed members at one place", 0.0, false, false},
+        row{"two fixed members at two places", 1.0, false, true}, row{"the set fixed itself", 0.0, true, true}}) {
+    SCOPED_TRACE(r.what);
+    ZRV2_g_node* f1 = point(0, 0);
+    ZRV2_g_node* f2 = point(r.second_x, 0);
+    f1->fixity = f2->fixity = kFixityFixed;
+    ZRV2_g_node* a = point(3, 4);
+    ZRV2_set_g_node* s = set_of({f1, f2, a});
+    if (r.set_fixed) s->fixity = kFixityFixed;
+    ZRV2_g_node* b = point(3, 9);
+    ZRV2_g_node* fb = point(3, 9);
+    fb->fixity = kFixityFixed;
+    identify(b, fb);
+    EXPECT_EQ(a->distance_held_from(b, 5.0), r.held);
+    EXPECT_EQ(zrv2_anchor_distance_held(a, b), r.held ? 1 : 0);
+  }
+  expect_no_marks();
+}
+
 // The scan for the cut to undo reads each member's first constraint inside the set: a directed
 // distance that belongs to no cut passes it on to the next member, so the cut further on is undone;
 // any other constraint of no cut ends the scan with nothing undone.

@@ -240,8 +240,7 @@ TEST_F(SetNodeTest, AngularHoldsOnMemberLinesChooseTheCut) {
     ZRV2_set_g_node* s = c.third_line ? set_of({held, turned, line()}) : set_of({held, turned});
     join(held, point(3, 3), DISTANCE);
     join(turned, line(0.0, 1.0), ANGLE);
-    if (c.third_line)
-      join(static_cast<ZRV2_g_node*>(s->member_list()->head->prev), line(1.0, 1.0), ANGLE);
+    if (c.third_line) join(static_cast<ZRV2_g_node*>(s->member_list()->head->prev), line(1.0, 1.0), ANGLE);
     EXPECT_EQ(s->find_resolution_method(), c.method) << c.name;
   }
 }
@@ -391,6 +390,39 @@ TEST_F(SetNodeTest, TransformToFollowsOrRefuses) {
   EXPECT_NEAR(position(r).x, 0.0, 1e-12);
 }
 
+// Two fixed members at one place make the set answer fixed, yet the body may still turn about that
+// place: a turn about it is followed (the fixed members stay where they are), a shift is refused.
+TEST_F(SetNodeTest, TransformToTurnsASetHeldAtOnePlace) {
+  struct row {
+    const char* what;
+    ZRV2_transform_2d transform;
+    ZRV2_vector_2d free_after;
+  };
+  ZRV2_transform_2d shift;
+  shift.set_translation_xy(1, 0);
+  const row rows[] = {{"quarter turn about the fixed place", ZRV2_transform_2d(0, 0, 0.0, 1.0, ZRV2_vector_2d(0, 0)),
+                       ZRV2_vector_2d(0, -4)},
+                      {"shift", shift, ZRV2_vector_2d(4, 0)}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ZRV2_g_node* const f1 = point(0, 0);
+    ZRV2_g_node* const f2 = point(0, 0);
+    ZRV2_g_node* const free_member = point(4, 0);
+    f1->fixity = f2->fixity = kFixityFixed;
+    ZRV2_set_g_node* const s = set_of({f1, f2, free_member});
+    ASSERT_EQ(s->is_fixed_or_frozen(), 1);
+    s->make_support_record();
+    s->set_support_mode(5);
+    s->transform_to(r.transform, 0);
+    EXPECT_NEAR(position(free_member).x, r.free_after.x, 1e-12);
+    EXPECT_NEAR(position(free_member).y, r.free_after.y, 1e-12);
+    for (ZRV2_g_node* const f : {f1, f2}) {
+      EXPECT_NEAR(position(f).x, 0.0, 1e-12);
+      EXPECT_NEAR(position(f).y, 0.0, 1e-12);
+    }
+  }
+}
+
 TEST_F(SetNodeTest, IncrementTurnsAboutReferencePointThenTranslates) {
   ZRV2_g_node* p = point(2, 0);
   ZRV2_set_g_node* s = set_of({p});
@@ -464,7 +496,8 @@ TEST_F(SetNodeTest, SingleAnchorStateCaches) {
 }
 
 // The jiggle keeps a set's only fixed member where it is: a point stays put while the set turns
-// about it by the fixed small angle; a line slides along itself by the fixed step. A frozen set
+// about it by the fixed small angle (so do two fixed points at one place); a line slides along
+// itself by the fixed step. A frozen set
 // is not jiggled and the counter stays.
 TEST_F(SetNodeTest, JiggleKeepsTheSoleFixedMemberInPlace) {
   const double h = 2.0;
@@ -490,6 +523,22 @@ TEST_F(SetNodeTest, JiggleKeepsTheSoleFixedMemberInPlace) {
     EXPECT_NEAR(std::hypot(dx, dy), 2.0, 1e-12);
     EXPECT_NEAR(std::fabs(std::atan2(dy, dx)), angle, 1e-12);
     EXPECT_GT(angle, 1e-6);
+  }
+  {
+    // Two fixed points at one place hold the set like one: it still turns about them.
+    ZRV2_g_node* f1 = point(1, 1);
+    ZRV2_g_node* f2 = point(1, 1);
+    ZRV2_g_node* other = point(3, 1);
+    f1->fixity = f2->fixity = kFixityFixed;
+    ZRV2_set_g_node* s = set_of({f1, f2, other});
+    ZRV2_cyclic_counter counter = counter_at(3);
+    ASSERT_EQ(s->jiggle(counter, h), 1);
+    for (ZRV2_g_node* f : {f1, f2}) {
+      EXPECT_NEAR(position(f).x, 1.0, 1e-12);
+      EXPECT_NEAR(position(f).y, 1.0, 1e-12);
+    }
+    EXPECT_NEAR(std::hypot(position(other).x - 1.0, position(other).y - 1.0), 2.0, 1e-12);
+    EXPECT_GT(std::fabs(position(other).y - 1.0), 1e-9);
   }
   {
     ZRV2_g_node* axis = line(1.0, 0.0);
