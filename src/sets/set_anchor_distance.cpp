@@ -14,7 +14,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_node.h"
-#include "sets/non_rigid_walks.h"
+#include "sets/set_fixed_place.h"
 #include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -37,20 +37,7 @@ bool held_by_its_set(ZRV2_g_node* g) {
   if (set->effective_fixity() != kFixityFree) return true;
   if (set->fixed_member_count() == 1) return set->is_fixed_or_frozen() != 0;
   if (set->fixed_member_count() < 2) return false;
-  bool first = true;
-  bool apart = false;
-  ZRV2_vector_2d at;
-  zrv2_sets::for_each_member(set, [&](ZRV2_g_node* m) {
-    if (apart || m->kind() != kGKindPoint || m->fixity != kFixityFixed) return;
-    ZRV2_geometry* const geometry = m->geometry_object();
-    if (geometry == nullptr) return;
-    ZRV2_vector_2d p;
-    geometry->reference_point(p, 1);
-    if (first) at = p;
-    else apart = std::hypot(p.x - at.x, p.y - at.y) > linear_of(g);
-    first = false;
-  });
-  return apart;
+  return !zrv2_fixed_points_of_set(set, linear_of(g)).one_place;
 }
 
 // Fixed in its own right, or a member of a set that cannot move.

@@ -19,6 +19,8 @@
 #include "prune/over_definition_rules.h"
 #include "sets/non_rigid_set.h"
 #include "sets/non_rigid_walks.h"
+#include "sets/set_fixed_place.h"
+#include "sets/non_rigid_walks.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -399,4 +401,27 @@ int zrv2_prune_set_member_constraints(ZRV2_g_node_list* nodes) {
     node = next;
   } while (node != nodes->head);
   return any;
+}
+
+zrv2_set_fixed_points zrv2_fixed_points_of_set(ZRV2_set_g_node* set, double linear) {
+  zrv2_set_fixed_points found;
+  if (set == nullptr) return found;
+  ZRV2_vector_2d at;
+  zrv2_sets::for_each_member(set, [&](ZRV2_g_node* m) {
+    if (!zrv2_is_public_kind(m->kind()) || m->fixity != kFixityFixed) return;
+    ZRV2_geometry* const geometry = m->geometry_object();
+    if (m->kind() != kGKindPoint || geometry == nullptr) {
+      found.other_kinds = true;
+      return;
+    }
+    ZRV2_vector_2d p;
+    geometry->reference_point(p, 1);
+    if (found.first == nullptr) {
+      found.first = m;
+      at = p;
+    } else if (std::hypot(p.x - at.x, p.y - at.y) > linear) {
+      found.one_place = false;
+    }
+  });
+  return found;
 }

@@ -22,6 +22,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/v_node.h"
+#include "sets/set_fixed_place.h"
 #include "sets/non_rigid_walks.h"
 #include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
@@ -56,26 +57,8 @@ double relative_tolerance_of(const ZRV2_manager_globals* c) { return zrv2_relati
 // for them, yet the body may still turn about that place); otherwise null.
 ZRV2_g_node* sole_fixed_place(ZRV2_set_g_node* set, double linear) {
   if (set->effective_fixity() != kFixityFree || set->fixed_member_count() < 2) return nullptr;
-  ZRV2_g_node* first = nullptr;
-  ZRV2_vector_2d at;
-  bool one_place = true;
-  zrv2_sets::for_each_member(set, [&](ZRV2_g_node* m) {
-    if (!one_place || !zrv2_is_public_kind(m->kind()) || m->fixity != kFixityFixed) return;
-    ZRV2_geometry* const geometry = m->geometry_object();
-    if (m->kind() != kGKindPoint || geometry == nullptr) {
-      one_place = false;
-      return;
-    }
-    ZRV2_vector_2d p;
-    geometry->reference_point(p, 1);
-    if (first == nullptr) {
-      first = m;
-      at = p;
-    } else {
-      one_place = std::hypot(p.x - at.x, p.y - at.y) <= linear;
-    }
-  });
-  return one_place ? first : nullptr;
+  const zrv2_set_fixed_points fixed = zrv2_fixed_points_of_set(set, linear);
+  return fixed.one_place && !fixed.other_kinds ? fixed.first : nullptr;
 }
 
 }  // namespace
