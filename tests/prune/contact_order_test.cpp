@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "interface/tolerances.h"
 #include "nodes/geometry/copy_g_node.h"
 #include "prune/contact_order.h"
 #include "prune/pattern_rules.h"
 #include "prune/pattern_model_fixture.h"
+#include "resolve/support_record.h"
 #include "support/fake_ellipses.h"
 
 namespace {
@@ -167,20 +169,63 @@ TEST_F(ContactOrderTest, FewerCopyEndsGoFirstAndEqualCountsEndTheComparison) {
 // The levels of the heap, spread from the dimensioned geometry, decide which of
 // two mirror-image contacts is kept: point p on line l, and q on m, the images of p and l about an
 // axis. Each side hangs from geometry of its own; the winner's contact is kept and the other
-// released, whichever side is made first (so list order cannot be what decides).
+// released, whichever side is made first (so list order cannot be what decides). Where a broken
+// rule would leave the two levels equal, the list order decides and one of the two orders fails.
 TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
   zrv_test::install_ellipse_callbacks(app);
   app.register_with(h);
   enum class Hang {
-    kDistance,         // the point carries a distance: level 1
-    kOneLineAway,      // a distance at t, t and the point on a line k: level 3
-    kOnATangentCurve,  // one line away, and on an ellipse tangent to the line: 3 - 20
+    kDistance,           // the point carries a distance: level 1
+    kOneLineAway,        // a distance at t, t and the point on a line k: level 3
+    kOnATangentCurve,    // one line away, and on an ellipse tangent to the line: 3 - 20
+    kParallelToMeasured, // the line parallel to a line k with a distance: no level (2 if it passed)
+    kOnAMeasuredLine,    // the point on a line k with a distance: level 2
+    kThroughIdentities,  // a distance at t, t one point with u, u with v, v with the point: level 1
+    kLineOnPatternAxis,  // the line carries a distance and runs along a linear pattern: 1 + 10, so 2
+    kSupported,          // the point has a support record and nothing is valued: level 1
+    kSupportOneLineAway, // a supported t, t and the point on a line k: level 3
   };
+  std::vector<ZRV2_g_node*> supported;  // given a support record once the model is ready
   const auto hang = [&](Hang how, const Node& x, const Node& y) {
     switch (how) {
       case Hang::kDistance:
         distance(point(-4, 4), x, 2.0);
         break;
+      case Hang::kParallelToMeasured:
+      case Hang::kOnAMeasuredLine: {
+        const Node k = line(-5, 6, 1, 0.2);
+        distance(point(-6, 8), k, 1.0);
+        join(how == Hang::kParallelToMeasured ? ZRV_PARALLEL : ZRV_COINCIDENT,
+             how == Hang::kParallelToMeasured ? y : x, k);
+        break;
+      }
+      case Hang::kThroughIdentities: {
+        const Node t = point(-3, 3), u = point(-3.2, 3), v = point(-3.1, 2.9);
+        distance(point(-4, 4), t, 1.0);
+        join(ZRV_COINCIDENT, t, u);
+        join(ZRV_COINCIDENT, u, v);
+        join(ZRV_COINCIDENT, v, x);
+        break;
+      }
+      case Hang::kLineOnPatternAxis: {
+        // The pattern runs along its fixed reference line; y parallel to it shares its direction.
+        const Node reference = line(0, 3, 1, 0.2);
+        ZRV_fix(h, reference.node);
+        ASSERT_NE(ZRV_add_pattern(h, nullptr, reference.node), nullptr);
+        join(ZRV_PARALLEL, y, reference);
+        distance(point(-6, 8), y, 1.0);
+        break;
+      }
+      case Hang::kSupported:
+        supported.push_back(x.node);
+        break;
+      case Hang::kSupportOneLineAway: {
+        const Node t = point(-5, 6), k = line(-5, 6, 0, 1);
+        supported.push_back(t.node);
+        join(ZRV_COINCIDENT, t, k);
+        join(ZRV_COINCIDENT, x, k);
+        break;
+      }
       case Hang::kOneLineAway:
       case Hang::kOnATangentCurve: {
         const Node s = point(-6, 6), t = point(-5, 6), k = line(-5, 6, 0, 1);
@@ -205,6 +250,10 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
   const Case cases[] = {
       {"one level more for each ordinary constraint", Hang::kDistance, Hang::kOneLineAway},
       {"minus 20 on a line tangent to the point's curve", Hang::kOnATangentCurve, Hang::kDistance},
+      {"a PARALLEL passes no level on: no level at all goes last", Hang::kOneLineAway, Hang::kParallelToMeasured},
+      {"identity links pass the level on unchanged", Hang::kThroughIdentities, Hang::kOnAMeasuredLine},
+      {"plus 10 at an end on a pattern axis", Hang::kDistance, Hang::kLineOnPatternAxis},
+      {"with nothing valued the supported geometry starts the levels", Hang::kSupported, Hang::kSupportOneLineAway},
   };
   for (const Case& c : cases) {
     for (const bool winner_first : {true, false}) {
@@ -219,6 +268,11 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
       hang(winner_first ? c.winner : c.loser, p, l);
       hang(winner_first ? c.loser : c.winner, q, m);
       ready();
+      for (ZRV2_g_node* g : supported) {
+        g->make_support_record();
+        g->set_support_mode(kSupportModeHeld);
+      }
+      supported.clear();
       ZRV2_d_node_list moved(root());
       zrv2_prune_mirrored_contacts(&root()->unknown_list, &root()->d_list, &moved, h->manager->context);
       ZRV2_d_node* const kept = winner_first ? on_l : on_m;
