@@ -182,6 +182,7 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
     kOnAMeasuredLine,    // the point on a line k with a distance: level 2
     kThroughIdentities,  // a distance at t, t one point with u, u with v, v with the point: level 1
     kLineOnPatternAxis,  // the line carries a distance and runs along a linear pattern: 1 + 10, so 2
+    kAxisLineIdentity,   // the same, the distance on a line one with it: the identity adds 1, so 3
     kSupported,          // the point has a support record and nothing is valued: level 1
     kSupportOneLineAway, // a supported t, t and the point on a line k: level 3
   };
@@ -207,13 +208,20 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
         join(ZRV_COINCIDENT, v, x);
         break;
       }
-      case Hang::kLineOnPatternAxis: {
+      case Hang::kLineOnPatternAxis:
+      case Hang::kAxisLineIdentity: {
         // The pattern runs along its fixed reference line; y parallel to it shares its direction.
         const Node reference = line(0, 3, 1, 0.2);
         ZRV_fix(h, reference.node);
         ASSERT_NE(ZRV_add_pattern(h, nullptr, reference.node), nullptr);
         join(ZRV_PARALLEL, y, reference);
-        distance(point(-6, 8), y, 1.0);
+        if (how == Hang::kLineOnPatternAxis) {
+          distance(point(-6, 8), y, 1.0);
+        } else {
+          const Node twin = line(0.1, 1.02, 1, 0.2);
+          join(ZRV_COINCIDENT, twin, y);
+          distance(point(-6, 8), twin, 1.0);
+        }
         break;
       }
       case Hang::kSupported:
@@ -253,6 +261,7 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
       {"a PARALLEL passes no level on: no level at all goes last", Hang::kOneLineAway, Hang::kParallelToMeasured},
       {"identity links pass the level on unchanged", Hang::kThroughIdentities, Hang::kOnAMeasuredLine},
       {"plus 10 at an end on a pattern axis", Hang::kDistance, Hang::kLineOnPatternAxis},
+      {"an identity link at a line on a pattern axis adds a level", Hang::kOnAMeasuredLine, Hang::kAxisLineIdentity},
       {"with nothing valued the supported geometry starts the levels", Hang::kSupported, Hang::kSupportOneLineAway},
   };
   for (const Case& c : cases) {

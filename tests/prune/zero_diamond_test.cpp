@@ -228,6 +228,63 @@ INSTANTIATE_TEST_SUITE_P(Answers, DiamondAnswerTest, ::testing::Values(DiamondAn
                            return info.param == DiamondAnswer::kPoints ? "points" : "default_lines";
                          });
 
+// The pair chosen to become one is left apart when both of its geometries are set members, in one
+// set or in two: the set moves them, not the identity. A single member among them does not stop it.
+// The corners are chosen by the application's answer, the lines by their own directions (20 and 50
+// degrees: one line).
+enum class DiamondMembers { kOneCorner, kCornersInTwoSets, kCornersInOneSet, kOneLine, kLinesInTwoSets };
+
+class DiamondSetMembersTest : public ZeroDiamondTest, public ::testing::WithParamInterface<DiamondMembers> {
+ protected:
+  ZRV2_g_node* add_set() {
+    FakeGeometry* const g = app.add_point(0, 0);
+    g->type = ZRV_SET;
+    ZRV2_g_node* const set = ZRV_add_g(h, g);
+    EXPECT_NE(set, nullptr);
+    return set;
+  }
+};
+
+TEST_P(DiamondSetMembersTest, PairOfSetMembersIsNotMadeOne) {
+  const DiamondMembers members = GetParam();
+  const bool corners =
+      members == DiamondMembers::kOneCorner || members == DiamondMembers::kCornersInTwoSets ||
+      members == DiamondMembers::kCornersInOneSet;
+  if (corners) {
+    app.table().resolve_zero_diamond = [](void*, void*, void*, void*, int) { return static_cast<int>(ZRV_ZD_POINTS); };
+    app.register_with(h);
+  }
+  Diamond d = diamond(20, 50);
+  ZRV2_g_node* const first = corners ? d.a.node : d.l1.node;
+  ZRV2_g_node* const second = corners ? d.b.node : d.l2.node;
+  ZRV2_g_node* const set = add_set();
+  ASSERT_EQ(ZRV_move_to_set(h, first, set), 1);
+  const bool both = members != DiamondMembers::kOneCorner && members != DiamondMembers::kOneLine;
+  if (both) {
+    ASSERT_EQ(ZRV_move_to_set(h, second, members == DiamondMembers::kCornersInOneSet ? set : add_set()), 1);
+  }
+  set_up_and_prune();
+  EXPECT_EQ(released_count(d), both ? 0 : 2);
+  const bool one = first->identity_class > 0 && first->identity_class == second->identity_class;
+  EXPECT_EQ(one, !both);
+  for (ZRV2_d_node* c : {d.c1, d.c2, d.c3, d.c4}) EXPECT_NE(seen(c), NOT_RESOLVABLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(SetMembers, DiamondSetMembersTest,
+                         ::testing::Values(DiamondMembers::kOneCorner, DiamondMembers::kCornersInTwoSets,
+                                           DiamondMembers::kCornersInOneSet, DiamondMembers::kOneLine,
+                                           DiamondMembers::kLinesInTwoSets),
+                         [](const ::testing::TestParamInfo<DiamondMembers>& info) {
+                           switch (info.param) {
+                             case DiamondMembers::kOneCorner: return "one_corner_in_a_set";
+                             case DiamondMembers::kCornersInTwoSets: return "corners_in_two_sets";
+                             case DiamondMembers::kCornersInOneSet: return "corners_in_one_set";
+                             case DiamondMembers::kOneLine: return "one_line_in_a_set";
+                             case DiamondMembers::kLinesInTwoSets: return "lines_in_two_sets";
+                           }
+                           return "unknown";
+                         });
+
 // A PERPENDICULAR between the lines decides without asking: the corners are one point.
 TEST_F(ZeroDiamondTest, PerpendicularLinesMakeTheCornersOnePoint) {
   Diamond d = diamond(10, 95);
