@@ -185,8 +185,10 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
     kAxisLineIdentity,   // the same, the distance on a line one with it: the identity adds 1, so 3
     kSupported,          // the point has a support record and nothing is valued: level 1
     kSupportOneLineAway, // a supported t, t and the point on a line k: level 3
+    kStatedValue,        // a point one with the point holds a value the host keeps: no level
   };
   std::vector<ZRV2_g_node*> supported;  // given a support record once the model is ready
+  std::vector<ZRV2_g_node*> valued;     // given a stated value once the model is ready
   const auto hang = [&](Hang how, const Node& x, const Node& y) {
     switch (how) {
       case Hang::kDistance:
@@ -227,6 +229,12 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
       case Hang::kSupported:
         supported.push_back(x.node);
         break;
+      case Hang::kStatedValue: {
+        const Node u = point(-1.1, 1.2);
+        join(ZRV_COINCIDENT, u, x);
+        valued.push_back(u.node);
+        break;
+      }
       case Hang::kSupportOneLineAway: {
         const Node t = point(-5, 6), k = line(-5, 6, 0, 1);
         supported.push_back(t.node);
@@ -263,6 +271,7 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
       {"plus 10 at an end on a pattern axis", Hang::kDistance, Hang::kLineOnPatternAxis},
       {"an identity link at a line on a pattern axis adds a level", Hang::kOnAMeasuredLine, Hang::kAxisLineIdentity},
       {"with nothing valued the supported geometry starts the levels", Hang::kSupported, Hang::kSupportOneLineAway},
+      {"a stated value in an end's identity cluster goes before any level", Hang::kStatedValue, Hang::kDistance},
   };
   for (const Case& c : cases) {
     for (const bool winner_first : {true, false}) {
@@ -282,6 +291,11 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
         g->set_support_mode(kSupportModeHeld);
       }
       supported.clear();
+      for (ZRV2_g_node* g : valued) {
+        g->set_value_state(2, 5.0);
+        ++g->global_data->valued_geometries;
+      }
+      valued.clear();
       ZRV2_d_node_list moved(root());
       zrv2_prune_mirrored_contacts(&root()->unknown_list, &root()->d_list, &moved, h->manager->context);
       ZRV2_d_node* const kept = winner_first ? on_l : on_m;
@@ -291,6 +305,59 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
       EXPECT_EQ(h->manager->context->pass_switch, 0);
       erase_all();
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Tangencies with help points, the second of each pair the mirror image of the first, both with
+// the same solution choice (so the image is implied when its source is handed over): met first in
+// the temporary list, a tangency of two circles with a help point on each (configuration class 3)
+// is handed over only without a choice; a circle's tangency to a line (one help point, class 1) is
+// handed over with one too.
+TEST_F(ContactOrderTest, SolutionChoiceKeepsATwoHelpPointTangencyFromBeingHandedOver) {
+  struct Case {
+    bool to_line;
+    int choice;
+    int configuration;
+    bool image_released;
+  };
+  const Case cases[] = {{false, 0, 3, true}, {false, 1, 3, false}, {true, 1, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.to_line ? "circle to line" : "circle to circle") << ", choice "
+                                      << c.choice);
+    const Node axis = line(0, 0, 1, 0);
+    const Node k = circle(-2, 2, 1), k2 = circle(-2, -2, 1);
+    const Node o = c.to_line ? line(0, 3, 1, 0.1) : circle(0.5, 2.5, 1.5);
+    const Node o2 = c.to_line ? line(0, -3, 1, -0.1) : circle(0.5, -2.5, 1.5);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, k.owner, k2.owner), k.node, k2.node, axis.node);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, o.owner, o2.owner), o.node, o2.node, axis.node);
+    const auto tangent = [&](const Node& a, const Node& b) {
+      zrv_test::FakeDimension* const fd = app.add_dimension(ZRV_TANGENT, 0.0, a.owner, b.owner);
+      fd->has_help_point = true;
+      ZRV2_d_node* const d = ZRV_add_d(h, fd, a.node, b.node);
+      EXPECT_NE(d, nullptr);
+      return d;
+    };
+    ZRV2_d_node* const t1 = tangent(k, o);
+    ZRV2_d_node* const t2 = tangent(k2, o2);
+    ready();
+    ZRV2_d_node* met_first = nullptr;
+    root()->d_list.for_each_flat([&](ZRV2_v_node* v) {
+      if (met_first == nullptr && (v == t1 || v == t2)) met_first = static_cast<ZRV2_d_node*>(v);
+    });
+    ASSERT_NE(met_first, nullptr);
+    ZRV2_d_node* const image = met_first == t1 ? t2 : t1;
+    ASSERT_EQ(met_first->configuration_class(), c.configuration);
+    met_first->choice_code = c.choice;
+    image->choice_code = c.choice;
+    zrv2_prune_mirrored_temporary_contacts(&root()->d_list, h->manager->context);
+    EXPECT_TRUE(met_first->first_link()->is_active());
+    EXPECT_EQ(image->first_link()->is_active(), !c.image_released);
+    EXPECT_EQ(h->manager->context->flag_pool, 0u);
+    erase_all();
   }
 }
 
