@@ -13,6 +13,7 @@
 #include "prune/pattern_rules.h"
 #include "prune/pattern_model_fixture.h"
 #include "resolve/support_record.h"
+#include "sets/patt2d_fixture.h"
 #include "support/fake_ellipses.h"
 
 namespace {
@@ -359,6 +360,37 @@ TEST_F(ContactOrderTest, SolutionChoiceKeepsATwoHelpPointTangencyFromBeingHanded
     EXPECT_EQ(h->manager->context->flag_pool, 0u);
     erase_all();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The two-dimensional pattern relations of a contact: the spokes at both of its ends whose star starts
+// at a geometry in the class of either end. A source circle S with instance I of one relation:
+// S's contact to a line meets the star once, I's none (the star starts at S), a tangency between S
+// and I meets it from both ends; with no two-dimensional pattern counted, or classes not yet
+// numbered, nothing is counted.
+class ContactPatt2dCountTest : public patt2d_test::Patt2dTest {};
+
+TEST_F(ContactPatt2dCountTest, SpokesCountWhereTheirStarStartsAtAnEnd) {
+  ZRV2_patt2d_g_node* const p = pattern();
+  ZRV2_g_node* const source = circle(0, 0, 1);
+  ZRV2_g_node* const image = circle(3, 0, 1);
+  ZRV2_g_node* const l = line(0, 1, 1, 0);
+  ZRV2_g_node* const m = line(3, 1, 1, 0);
+  prepared(source, image, p, 1, 0);
+  ZRV2_d_node* const on_source = kit(source, l, TANGENT);
+  ZRV2_d_node* const on_image = kit(image, m, TANGENT);
+  ZRV2_d_node* const between = kit(image, source, TANGENT);
+  dimension_system.counts.patt2d_patterns = 1;
+  EXPECT_EQ(zrv2_contact_patt2d_count(on_source), 0) << "classes not numbered";
+  classes({source, image, l, m, ref1, ref2, p});
+  EXPECT_EQ(zrv2_contact_patt2d_count(on_source), 1);
+  EXPECT_EQ(zrv2_contact_patt2d_count(on_image), 0);
+  EXPECT_EQ(zrv2_contact_patt2d_count(between), 2);
+  dimension_system.counts.patt2d_patterns = 0;
+  EXPECT_EQ(zrv2_contact_patt2d_count(between), 0);
 }
 
 }  // namespace
