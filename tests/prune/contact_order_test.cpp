@@ -187,9 +187,11 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
     kSupported,          // the point has a support record and nothing is valued: level 1
     kSupportOneLineAway, // a supported t, t and the point on a line k: level 3
     kStatedValue,        // a point one with the point holds a value the host keeps: no level
+    kChosenSolution,     // the point on a line k by a constraint with solution choice 1: level 1
   };
   std::vector<ZRV2_g_node*> supported;  // given a support record once the model is ready
   std::vector<ZRV2_g_node*> valued;     // given a stated value once the model is ready
+  std::vector<ZRV2_d_node*> chosen;     // given solution choice 1 once the model is ready
   const auto hang = [&](Hang how, const Node& x, const Node& y) {
     switch (how) {
       case Hang::kDistance:
@@ -229,6 +231,9 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
       }
       case Hang::kSupported:
         supported.push_back(x.node);
+        break;
+      case Hang::kChosenSolution:
+        chosen.push_back(join(ZRV_COINCIDENT, x, line(-5, 6, 0, 1)));
         break;
       case Hang::kStatedValue: {
         const Node u = point(-1.1, 1.2);
@@ -273,6 +278,7 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
       {"an identity link at a line on a pattern axis adds a level", Hang::kOnAMeasuredLine, Hang::kAxisLineIdentity},
       {"with nothing valued the supported geometry starts the levels", Hang::kSupported, Hang::kSupportOneLineAway},
       {"a stated value in an end's identity cluster goes before any level", Hang::kStatedValue, Hang::kDistance},
+      {"a chosen solution starts the levels like a value", Hang::kChosenSolution, Hang::kOnAMeasuredLine},
   };
   for (const Case& c : cases) {
     for (const bool winner_first : {true, false}) {
@@ -297,6 +303,11 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
         ++g->global_data->valued_geometries;
       }
       valued.clear();
+      for (ZRV2_d_node* d : chosen) {
+        ASSERT_EQ(d->first_end_node(), winner_first ? p.node : q.node);
+        d->choice_code = 1;
+      }
+      chosen.clear();
       ZRV2_d_node_list moved(root());
       zrv2_prune_mirrored_contacts(&root()->unknown_list, &root()->d_list, &moved, h->manager->context);
       ZRV2_d_node* const kept = winner_first ? on_l : on_m;
