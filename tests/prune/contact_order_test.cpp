@@ -356,10 +356,7 @@ TEST_F(ContactOrderTest, SolutionChoiceKeepsATwoHelpPointTangencyFromBeingHanded
     ZRV2_d_node* const t1 = tangent(k, o);
     ZRV2_d_node* const t2 = tangent(k2, o2);
     ready();
-    ZRV2_d_node* met_first = nullptr;
-    root()->d_list.for_each_flat([&](ZRV2_v_node* v) {
-      if (met_first == nullptr && (v == t1 || v == t2)) met_first = static_cast<ZRV2_d_node*>(v);
-    });
+    ZRV2_d_node* const met_first = met_first_in_list(t1, t2);
     ASSERT_NE(met_first, nullptr);
     ZRV2_d_node* const image = met_first == t1 ? t2 : t1;
     ASSERT_EQ(met_first->configuration_class(), c.configuration);

@@ -507,10 +507,7 @@ TEST_F(PatternRelationRulesTest, FirstContactOfAMirrorFamilyIsKeptAndItsImageRel
     ZRV2_d_node* const second = constrain(ZRV_COINCIDENT, q, m);
     ready();
     // The contact met first in the list is the one handed over.
-    ZRV2_d_node* met_first = nullptr;
-    root()->d_list.for_each_flat([&](ZRV2_v_node* v) {
-      if (met_first == nullptr && (v == first || v == second)) met_first = static_cast<ZRV2_d_node*>(v);
-    });
+    ZRV2_d_node* const met_first = met_first_in_list(first, second);
     ASSERT_NE(met_first, nullptr);
     ZRV2_d_node* const image = met_first == first ? second : first;
     zrv2_prune_mirrored_temporary_contacts(&root()->d_list, h->manager->context);
