@@ -514,7 +514,11 @@ class ParallelToSplitLineTest : public SharedPositionsTest, public ::testing::Wi
 TEST_P(ParallelToSplitLineTest, CopyOfAFixedLineIsPerturbedAtTheNextPosition) {
   const ParallelCase& c = GetParam();
   ZRV2_g_node* const source = line(root(), 0.0, 1.0, 1.0, 0.0, c.original_fixed);
-  ZRV2_g_node* const original = c.original_kit_made ? new ZRV2_split_g_node(source, &root()->resolved_list) : source;
+  ZRV2_g_node* original = source;
+  if (c.original_kit_made) {
+    original = new ZRV2_split_g_node(source, &root()->resolved_list);
+    original->fixity = source->fixity;  // fixed as well, but no application geometry
+  }
   ZRV2_g_node* const q = new ZRV2_split_g_node(original, c.same_list ? &root()->unknown_list : &root()->resolved_list);
   ZRV2_g_node* const reference = new ZRV2_split_g_node(original, &root()->resolved_list);
   ZRV2_g_node* const l = line(root(), 0.0, 0.0, 1.0, 0.0);
