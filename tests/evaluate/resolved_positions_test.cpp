@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -498,6 +499,15 @@ class SharedPositionsTest : public ResolvedPositionsTest {
   ZRV2_cyclic_counter counter;
 };
 
+// A test name made of a case's name: what is not a letter or a digit becomes '_'.
+template <class Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
 struct ParallelCase {
   const char* name;
   bool original_fixed;
@@ -542,12 +552,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParallelCase{"kit-made source", true, true, true, PARALLEL, false},
                       ParallelCase{"copy in another list", true, false, false, PARALLEL, false},
                       ParallelCase{"perpendicular", true, false, true, PERPENDICULAR, false}),
-    [](const ::testing::TestParamInfo<ParallelCase>& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (ch == ' ' || ch == '-') ch = '_';
-      return name;
-    });
+    case_name<ParallelCase>);
 
 struct MirroredCase {
   const char* name;
@@ -617,12 +622,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MirroredCase{"star side inactive", -7, false, false, false, false},
                       MirroredCase{"through an identical point", -7, false, true, true, true},
                       MirroredCase{"through an identical point, parallel axis", 7, false, true, true, false}),
-    [](const ::testing::TestParamInfo<MirroredCase>& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (ch == ' ' || ch == ',') ch = '_';
-      return name;
-    });
+    case_name<MirroredCase>);
 
 struct EqualPairCase {
   const char* name;
@@ -680,11 +680,6 @@ INSTANTIATE_TEST_SUITE_P(
                       EqualPairCase{"member active", 3, 3, true, 0, 3},
                       EqualPairCase{"tied to one class", 3, 3, false, 1, 7},
                       EqualPairCase{"tied to two classes", 3, 3, false, 2, 3}),
-    [](const ::testing::TestParamInfo<EqualPairCase>& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (ch == ' ') ch = '_';
-      return name;
-    });
+    case_name<EqualPairCase>);
 
 }  // namespace
