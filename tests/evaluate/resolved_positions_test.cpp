@@ -474,13 +474,18 @@ class SharedPositionsTest : public ResolvedPositionsTest {
     zrv2_separate_shared_positions(&root()->unknown_list, counter, 1.0, nullptr, ctx(),
                                    &root()->statistics.solve_state);
   }
-  // g's geometry carries the translation of the reference's (a node made like g and jiggled by hand).
-  static bool same_transform(ZRV2_g_node* g, ZRV2_g_node* reference) {
-    ZRV2_transform_2d a;
-    ZRV2_transform_2d b;
-    g->geometry_object()->current_transform(a);
-    reference->geometry_object()->current_transform(b);
-    return std::fabs(a.tx - b.tx) < 1e-15 && std::fabs(a.ty - b.ty) < 1e-15;
+  // Runs the separation and checks whether g was perturbed, and then that it was perturbed as a
+  // plain jiggle at `fraction` perturbs `reference`, a node made like g outside the list.
+  void separate_and_compare(ZRV2_g_node* g, ZRV2_g_node* reference, double fraction, bool perturbed) {
+    reference->geometry_object()->jiggle(fraction, 1.0);
+    ASSERT_TRUE(moved(reference));
+    separate();
+    EXPECT_EQ(moved(g), perturbed);
+    if (!perturbed) return;
+    const ZRV2_vector_2d a = position(g);
+    const ZRV2_vector_2d b = position(reference);
+    EXPECT_NEAR(a.x, b.x, 1e-15);
+    EXPECT_NEAR(a.y, b.y, 1e-15);
   }
   static bool moved(ZRV2_g_node* g) {
     const ZRV2_vector_2d v = position(g);
@@ -535,13 +540,7 @@ TEST_P(ParallelToSplitLineTest, CopyOfAFixedLineIsPerturbedAtTheNextPosition) {
   join(l, q, c.kind);
   l->order_number = 3;
   q->order_number = 3;
-  reference->geometry_object()->jiggle(0.4, 1.0);
-  ASSERT_TRUE(moved(reference));
-  separate();
-  EXPECT_EQ(moved(q), c.perturbed);
-  if (c.perturbed) {
-    EXPECT_TRUE(same_transform(q, reference));
-  }
+  separate_and_compare(q, reference, 0.4, c.perturbed);
   EXPECT_FALSE(moved(l));
 }
 
@@ -575,6 +574,7 @@ TEST_P(MirroredPointOnLineTest, PerturbedAtTheMiddleFraction) {
   ZRV2_g_node* const axis = line(root(), 0.0, 0.0, 0.0, 1.0);
   ZRV2_g_node* const image = point(root(), -1.0, 0.0);
   ZRV2_g_node* const reference = point(root(), 1.0, 0.0);
+  reference->move_to_list(&root()->resolved_list, nullptr);
   l->direction_class = 7;
   axis->direction_class = c.axis_class;
   join(p, l, COINCIDENT);
@@ -605,13 +605,7 @@ TEST_P(MirroredPointOnLineTest, PerturbedAtTheMiddleFraction) {
   if (!c.star_side_active) spoke->partner->deactivate();
   p->order_number = 3;
   l->order_number = 3;
-  reference->geometry_object()->jiggle(0.5, 1.0);
-  ASSERT_TRUE(moved(reference));
-  separate();
-  EXPECT_EQ(moved(p), c.perturbed);
-  if (c.perturbed) {
-    EXPECT_TRUE(same_transform(p, reference));
-  }
+  separate_and_compare(p, reference, 0.5, c.perturbed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
