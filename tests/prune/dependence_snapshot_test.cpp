@@ -7,8 +7,11 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/over_definition_pass.h"
+#include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
 #include "prune/over_definition_work.h"
 #include "support/fake_application.h"
@@ -147,6 +150,25 @@ TEST_F(DependenceSnapshotCollectTest, CollectsTheHeldConstraintsUnderACurvesDepe
     curve->identity_class = 5;
     dependence->first_link()->activate();
     root()->counts.parametrics = parametrics;
+  }
+}
+
+// A PARAMETER_VALUE member of an equality group under the dependence is never collected, where the
+// same constraint outside a group is.
+TEST_F(DependenceSnapshotCollectTest, EqualParameterValueMembersStayOut) {
+  ZRV2_manager_globals* const context = h->manager->context;
+  auto* const values = new ZRV2_equal_dist(&root()->unknown_list, 1, &root()->counts, context);
+  for (bool grouped : {false, true}) {
+    SCOPED_TRACE(grouped);
+    ZRV2_d_node* const value =
+        grouped ? new ZRV2_equal_d_node(curve, vertex, values, &root()->internal_d_list, PARAMETER_VALUE, nullptr)
+                : new ZRV2_d_node(nullptr, curve, vertex, &root()->internal_d_list, PARAMETER_VALUE, nullptr, 0);
+    value->reset_for_evaluation(0);
+    zrv2_dependence_snapshot snapshot;
+    snapshot.collect(&root()->unknown_list);
+    EXPECT_EQ(snapshot.contains(on), 1);
+    EXPECT_EQ(snapshot.contains(value), grouped ? 0 : 1);
+    value->erase();
   }
 }
 
