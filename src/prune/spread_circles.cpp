@@ -169,8 +169,8 @@ zrv2_spread_limits zrv2_spread_limits_of(int period, double linear_resolution, d
 void zrv2_spread_circles(ZRV2_g_node_list* list, const ZRV2_cyclic_counter& counter, double /*factor*/, ZRV2_flag* mark,
                          ZRV2_manager_globals* context, ZRV2_solve_state* state) {
   if (list == nullptr || list->head == nullptr || context == nullptr || state == nullptr) return;
-  const zrv2_spread_limits limits =
-      zrv2_spread_limits_of(counter.period, context->linear_resolution, state->size_tolerance, context->relative_tolerance);
+  const zrv2_spread_limits limits = zrv2_spread_limits_of(counter.period, context->linear_resolution,
+                                                          state->size_tolerance, context->relative_tolerance);
   if (limits.limit <= 1) return;  // only the first circle of a position would qualify, and it does not move
   // Per counter position 1 .. period, how many circles of that position were met so far; no
   // allocation for periods up to the inline capacity.

@@ -544,14 +544,13 @@ TEST_P(ParallelToSplitLineTest, CopyOfAFixedLineIsPerturbedAtTheNextPosition) {
   EXPECT_FALSE(moved(l));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParallelToSplitLineTest,
-    ::testing::Values(ParallelCase{"fixed source", true, false, true, PARALLEL, true},
-                      ParallelCase{"free source", false, false, true, PARALLEL, false},
-                      ParallelCase{"kit-made source", true, true, true, PARALLEL, false},
-                      ParallelCase{"copy in another list", true, false, false, PARALLEL, false},
-                      ParallelCase{"perpendicular", true, false, true, PERPENDICULAR, false}),
-    case_name<ParallelCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, ParallelToSplitLineTest,
+                         ::testing::Values(ParallelCase{"fixed source", true, false, true, PARALLEL, true},
+                                           ParallelCase{"free source", false, false, true, PARALLEL, false},
+                                           ParallelCase{"kit-made source", true, true, true, PARALLEL, false},
+                                           ParallelCase{"copy in another list", true, false, false, PARALLEL, false},
+                                           ParallelCase{"perpendicular", true, false, true, PERPENDICULAR, false}),
+                         case_name<ParallelCase>);
 
 struct MirroredCase {
   const char* name;
@@ -585,7 +584,8 @@ TEST_P(MirroredPointOnLineTest, PerturbedAtTheMiddleFraction) {
     identity = join(p, mirrored, COINCIDENT);
     identity->d_flags |= ZRV2_d_node::kIdentity;
   }
-  auto* const symmetric = new ZRV2_symmetric_d_node(nullptr, mirrored, image, axis, &root()->internal_d_list, nullptr, 0);
+  auto* const symmetric =
+      new ZRV2_symmetric_d_node(nullptr, mirrored, image, axis, &root()->internal_d_list, nullptr, 0);
   symmetric->prepare_for_resolution();
   ZRV2_h_node* const spoke = link_of_kind(mirrored, SYMMETRY);
   ASSERT_NE(spoke, nullptr);
@@ -608,15 +608,15 @@ TEST_P(MirroredPointOnLineTest, PerturbedAtTheMiddleFraction) {
   separate_and_compare(p, reference, 0.5, c.perturbed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MirroredPointOnLineTest,
-    ::testing::Values(MirroredCase{"perpendicular axis", -7, false, true, false, true},
-                      MirroredCase{"parallel axis", 7, false, true, false, false},
-                      MirroredCase{"spoke still active", -7, true, true, false, false},
-                      MirroredCase{"star side inactive", -7, false, false, false, false},
-                      MirroredCase{"through an identical point", -7, false, true, true, true},
-                      MirroredCase{"through an identical point, parallel axis", 7, false, true, true, false}),
-    case_name<MirroredCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, MirroredPointOnLineTest,
+                         ::testing::Values(MirroredCase{"perpendicular axis", -7, false, true, false, true},
+                                           MirroredCase{"parallel axis", 7, false, true, false, false},
+                                           MirroredCase{"spoke still active", -7, true, true, false, false},
+                                           MirroredCase{"star side inactive", -7, false, false, false, false},
+                                           MirroredCase{"through an identical point", -7, false, true, true, true},
+                                           MirroredCase{"through an identical point, parallel axis", 7, false, true,
+                                                        true, false}),
+                         case_name<MirroredCase>);
 
 struct EqualPairCase {
   const char* name;
@@ -667,13 +667,13 @@ TEST_P(EqualDistancePairTest, SecondPointTakesAnotherPosition) {
   EXPECT_FALSE(moved(a));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EqualDistancePairTest,
-    ::testing::Values(EqualPairCase{"apart", 3, 3, false, 0, 7}, EqualPairCase{"at the counter", 7, 7, false, 0, 8},
-                      EqualPairCase{"different positions", 3, 4, false, 0, 4},
-                      EqualPairCase{"member active", 3, 3, true, 0, 3},
-                      EqualPairCase{"tied to one class", 3, 3, false, 1, 7},
-                      EqualPairCase{"tied to two classes", 3, 3, false, 2, 3}),
-    case_name<EqualPairCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, EqualDistancePairTest,
+                         ::testing::Values(EqualPairCase{"apart", 3, 3, false, 0, 7},
+                                           EqualPairCase{"at the counter", 7, 7, false, 0, 8},
+                                           EqualPairCase{"different positions", 3, 4, false, 0, 4},
+                                           EqualPairCase{"member active", 3, 3, true, 0, 3},
+                                           EqualPairCase{"tied to one class", 3, 3, false, 1, 7},
+                                           EqualPairCase{"tied to two classes", 3, 3, false, 2, 3}),
+                         case_name<EqualPairCase>);
 
 }  // namespace
