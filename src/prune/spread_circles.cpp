@@ -101,7 +101,7 @@ void separate_line(ZRV2_g_node* l, ZRV2_g_node_list* list, const ZRV2_cyclic_cou
         q->owner_list != static_cast<ZRV2_node_list*>(list))
       return;
     ZRV2_g_node* const original = q->get_split_original();
-    if (original == nullptr || zrv2_is_internal_kind(original->kind()) || original->is_fixed_or_frozen() == 0) return;
+    if (original == nullptr || original->is_not_application_geometry() || original->is_fixed_or_frozen() == 0) return;
     ZRV2_geometry* const geometry = q->geometry_object();
     if (geometry == nullptr) return;
     const ZRV2_cyclic_counter next = next_after(counter, l->order_number);
@@ -155,12 +155,12 @@ void separate_equal_group(ZRV2_g_node* group, const ZRV2_cyclic_counter& counter
 
 }  // namespace
 
-zrv2_spread_limits zrv2_spread_limits_of(int period, double linear_resolution, double size_tolerance) {
+zrv2_spread_limits zrv2_spread_limits_of(int period, double linear_resolution, double size_tolerance,
+                                         double relative_tolerance) {
   zrv2_spread_limits out;
   out.step = std::max(2.0 * linear_resolution, size_tolerance);
-  if (!(out.step > 0.0) || period <= 0) return out;
-  const double bound =
-      std::sqrt(size_tolerance * linear_resolution / zrv2_numeric::kRelativeTolerance) / (period * out.step);
+  if (!(out.step > 0.0) || !(relative_tolerance > 0.0) || period <= 0) return out;
+  const double bound = std::sqrt(size_tolerance * linear_resolution / relative_tolerance) / (period * out.step);
   if (!(bound >= 1.0)) return out;
   out.limit = bound < static_cast<double>(kMostSpreadCircles) ? static_cast<long>(bound) : kMostSpreadCircles;
   return out;
@@ -169,14 +169,16 @@ zrv2_spread_limits zrv2_spread_limits_of(int period, double linear_resolution, d
 void zrv2_spread_circles(ZRV2_g_node_list* list, const ZRV2_cyclic_counter& counter, double /*factor*/, ZRV2_flag* mark,
                          ZRV2_manager_globals* context, ZRV2_solve_state* state) {
   if (list == nullptr || list->head == nullptr || context == nullptr || state == nullptr) return;
-  const zrv2_spread_limits limits =
-      zrv2_spread_limits_of(counter.period, context->linear_resolution, state->size_tolerance);
+  const zrv2_spread_limits limits = zrv2_spread_limits_of(counter.period, context->linear_resolution,
+                                                          state->size_tolerance, context->relative_tolerance);
   if (limits.limit <= 1) return;  // only the first circle of a position would qualify, and it does not move
   // Per counter position 1 .. period, how many circles of that position were met so far; no
   // allocation for periods up to the inline capacity.
   ZRV2_small_array<long> seen(std::min(counter.period, kMostCountedPositions));
   list->for_each_flat([&](ZRV2_g_node* g) {
-    if (g->kind() != kGKindCircle || g->fixity != kFixityFree) return;
+    if (g->kind() != kGKindCircle || g->fixity != kFixityFree || g->is_not_application_geometry()) return;
+    // Unmarked circles were not perturbed by this jiggle and hold position 0, so the mark only
+    // spares the look at them.
     if (mark != nullptr && !mark->is_marked(g)) return;
     long* const count = seen.element(g->order_number - 1);
     if (count == nullptr) return;  // position 0 (not perturbed) or outside the period

@@ -17,15 +17,18 @@ struct zrv2_spread_limits {
   long limit = 0;
 };
 // e is the larger of twice the linear resolution and the size tolerance; f the integer part of
-// sqrt(size tolerance x linear resolution / eps) / (period x e). f is 0 when e is not positive.
-zrv2_spread_limits zrv2_spread_limits_of(int period, double linear_resolution, double size_tolerance);
+// sqrt(size tolerance x linear resolution / eps) / (period x e), eps the context's relative tolerance.
+// f is 0 when e or eps is not positive.
+zrv2_spread_limits zrv2_spread_limits_of(int period, double linear_resolution, double size_tolerance,
+                                         double relative_tolerance);
 
-// Among the circles (kind CIRCLE, neither fixed nor frozen; only those carrying `mark` when given) of
+// Among the free application circles (kind CIRCLE, neither fixed nor frozen nor kit-made, such as a
+// split copy; only those carrying `mark` when given) of
 // `list` whose order word holds the same counter position (1 to the period; 0 means the jiggle did
 // not perturb the node and such circles are left alone), the k-th one (k = 0, 1, 2 ... in list
 // order) changes its radius by k e, e the larger of twice the linear resolution and the size
 // tolerance, while k is below sqrt(size tolerance x linear resolution / eps) / (period x e) (eps the
-// relative tolerance 2.220446049250313e-15), truncated. Nothing without a context or a solve state.
+// context's relative tolerance), truncated. Nothing without a context or a solve state.
 // `factor` is the factor of the jiggle it follows; the radius step does not depend on it.
 void zrv2_spread_circles(ZRV2_g_node_list* list, const ZRV2_cyclic_counter& counter, double factor, ZRV2_flag* mark,
                          ZRV2_manager_globals* context, ZRV2_solve_state* state);
@@ -34,7 +37,7 @@ void zrv2_spread_circles(ZRV2_g_node_list* list, const ZRV2_cyclic_counter& coun
 // carrying `mark` when given): the stepped radii above, then for each geometry of the list (marked
 // ones only when `mark` is given)
 // - a LINE PARALLEL to another line Q of the list that was split from a fixed or frozen application
-//   geometry: Q is perturbed at the position after the line's;
+//   geometry (not from a kit-made node): Q is perturbed at the position after the line's;
 // - a POINT whose one active end link is a COINCIDENT to a LINE L and that is mirrored across an axis
 //   perpendicular to L: perturbed at fraction 0.5; a POINT whose one active link is an angular
 //   constraint to a LINE with one active link and the same position: moved to the next position and

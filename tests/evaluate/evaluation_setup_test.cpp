@@ -243,6 +243,86 @@ TEST_F(SetDragFilterTest, AScalableSetAdmitsAThirdPointThatARigidSetRefuses) {
   }
 }
 
+// Each case drags members of one set in turn; the answers follow the slots the earlier drags filled.
+// Members: p1 and p2 share an identity class, p3 shares p1's location class, p4 and p5 share
+// nothing; l1 and l2 share a direction class, l3 does not; n is a number node.
+TEST_F(SetDragFilterTest, SlotsDecideEachFurtherDrag) {
+  ZRV2_g_node* set = point(root(), 0, 0);
+  ZRV2_g_node* p1 = point(root(), 0, 0);
+  ZRV2_g_node* p2 = point(root(), 1, 0);
+  ZRV2_g_node* p3 = point(root(), 2, 0);
+  ZRV2_g_node* p4 = point(root(), 3, 0);
+  ZRV2_g_node* p5 = point(root(), 4, 0);
+  ZRV2_g_node* l1 = line(root(), 0, 0, 1, 0);
+  ZRV2_g_node* l2 = line(root(), 0, 1, 1, 0);
+  ZRV2_g_node* l3 = line(root(), 0, 0, 0, 1);
+  ZRV2_g_node* n = add(root(), nullptr, kGKindNumber, false);
+  p1->identity_class = p2->identity_class = 1;
+  p3->identity_class = 3;
+  p4->identity_class = 4;
+  p5->identity_class = 5;
+  p1->location_class = p3->location_class = 11;
+  p2->location_class = 12;
+  p4->location_class = 14;
+  p5->location_class = 15;
+  l1->direction_class = l2->direction_class = 5;
+  l3->direction_class = 6;
+  struct Drag {
+    ZRV2_g_node* node;
+    int code;
+    int expected;
+  };
+  struct Case {
+    const char* name;
+    bool rigid;
+    std::vector<Drag> drags;
+  };
+  const Case cases[] = {
+      {"shared identity class", false, {{p1, 0, 1}, {p2, 0, 0}}},
+      {"shared location class, translation code", false, {{p1, 0, 1}, {p3, 1, 0}}},
+      {"code 9 is a position drag", false, {{p1, 9, 1}, {p3, 9, 0}}},
+      {"code 7 passes unrecorded", false, {{p1, 0, 1}, {p2, 7, 1}, {p3, 0, 0}, {p4, 0, 1}}},
+      {"a line after a line takes the first slot", true, {{l1, 0, 1}, {l3, 0, 1}, {p4, 0, 0}}},
+      {"a line after both slots passes unrecorded", false, {{p1, 0, 1}, {l1, 0, 1}, {l3, 1, 1}, {p3, 0, 0}}},
+      {"a parallel line is refused after a point", false, {{p1, 0, 1}, {l1, 0, 1}, {l2, 0, 0}}},
+      {"a number node passes unrecorded", false, {{n, 0, 1}, {n, 0, 1}, {p1, 0, 1}, {p2, 0, 0}}},
+      {"offset distance then scale factor", false, {{p1, 5, 1}, {p4, 6, 0}}},
+      {"a full rigid set refuses a size drag", true, {{p1, 0, 1}, {p4, 0, 1}, {p5, 2, 0}}},
+      {"a full scalable set takes one size drag", false, {{p1, 0, 1}, {p4, 0, 1}, {p5, 3, 1}, {p2, 4, 0}, {p5, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zrv2_set_drag_admission filter;
+    for (std::size_t i = 0; i < c.drags.size(); ++i)
+      EXPECT_EQ(filter.admit_in_set(set, c.rigid, c.drags[i].node, c.drags[i].code), c.drags[i].expected) << i;
+  }
+}
+
+// Through the interface: admit finds the set that holds a member, any set kind, and a rigid SET
+// refuses a third point where a scalable set takes it.
+TEST_F(SetDragFilterTest, AdmitFindsTheHoldingSetOfEitherKind) {
+  for (const int type : {ZRV_SET, ZRV_SCALABLE_SET}) {
+    SCOPED_TRACE(type);
+    zrv_test::FakeGeometry* const s = app.add_point(0, 0);
+    s->type = type;
+    ZRV2_g_node* const set = ZRV_add_g(handle, s);
+    ASSERT_NE(set, nullptr);
+    ZRV2_g_node* corners[3];
+    for (int i = 0; i < 3; ++i) {
+      corners[i] = ZRV_add_g(handle, app.add_point(i, i * i));
+      ASSERT_NE(corners[i], nullptr);
+      ASSERT_EQ(ZRV_move_to_set(handle, corners[i], set), 1);
+    }
+    ZRV2_g_node* const outside = ZRV_add_g(handle, app.add_point(5, 5));
+    zrv2_set_drag_admission filter;
+    EXPECT_EQ(filter.admit(corners[0], ZRV_DT_GENERAL), 1);
+    EXPECT_EQ(filter.admit(corners[1], ZRV_DT_GENERAL), 1);
+    EXPECT_EQ(filter.admit(corners[2], ZRV_DT_GENERAL), type == ZRV_SET ? 0 : 1);
+    EXPECT_EQ(filter.admit(outside, ZRV_DT_GENERAL), 1);
+    EXPECT_EQ(filter.entry_count(), 1u);
+  }
+}
+
 // The map of set entries grows before an insertion that would pass one entry per bucket, shrinks
 // below a quarter load, and finds every entry across both rehashes.
 TEST_F(SetDragFilterTest, EntryMapGrowsAndShrinksThroughItsPrimeTable) {

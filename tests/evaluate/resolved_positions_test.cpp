@@ -4,13 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "geometry/queries/help_point_placement.h"
+#include "graph/split_g_node.h"
 #include "interface/option_table.h"
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "nodes/constraints/equal_group_members.h"
+#include "nodes/constraints/equal_size.h"
+#include "nodes/d_node_subclasses.h"
+#include "nodes/end_link_walk.h"
 #include "partition_fixture.h"
 #include "prune/spread_circles.h"
 #include "prune/status_snapshot.h"
@@ -348,6 +356,11 @@ TEST_F(ResolvedPositionsTest, PeriodOfTheCounterIsSetForOneCompute) {
 
 // Circles that the jiggle gave the same counter position: the k-th one grows by k e.
 TEST_F(ResolvedPositionsTest, SpreadCirclesGrowsEqualPositionsBySteps) {
+  // A kit-made circle (a split copy of a free circle) at the shared position is no application
+  // geometry and keeps its radius; it is met last.
+  ZRV2_g_node* source = circle(root(), 1.0);
+  ZRV2_g_node* kit_made = new ZRV2_split_g_node(source, &root()->unknown_list);
+  kit_made->order_number = 3;
   std::vector<ZRV2_g_node*> circles;
   for (int i = 0; i < 4; ++i) circles.push_back(circle(root(), 1.0));
   ZRV2_g_node* fixed = circle(root(), 1.0);
@@ -371,6 +384,7 @@ TEST_F(ResolvedPositionsTest, SpreadCirclesGrowsEqualPositionsBySteps) {
   EXPECT_NEAR(growth(circles[2]), 0.0, 1e-12);
   EXPECT_NEAR(growth(circles[1]), e, 1e-12);
   EXPECT_NEAR(growth(circles[0]), 2.0 * e, 1e-12);
+  EXPECT_NEAR(growth(kit_made), 0.0, 1e-12);
 }
 
 TEST_F(ResolvedPositionsTest, SpreadCirclesStopsAtTheBound) {
@@ -413,31 +427,253 @@ TEST_F(ResolvedPositionsTest, SpreadCirclesSkipsCirclesWithoutAPosition) {
 
 // A point whose only constraint is an angular one to a line with no other constraint, both perturbed
 // at one position: the point moves on to the next position (and is perturbed there). A second
-// constraint on the line, or a different position, leaves the point at its position.
+// constraint on the line, or a different position, leaves the point at its position. With a period
+// of 1 the next position wraps back to 1.
 TEST_F(ResolvedPositionsTest, SeparationMovesAnAngularPointOnToTheNextPosition) {
   ZRV2_solve_state& state = root()->statistics.solve_state;
   state.size_tolerance = 1000.0 * kEps * 5.0;
   struct Case {
     bool line_has_second_link;
+    int period;
     int point_position;
-    bool moves;
+    int line_position;
+    int expected_position;
   };
   // The nodes of a case stay in the list; earlier pairs no longer qualify in later cases.
-  for (const Case c : {Case{false, 3, true}, Case{true, 3, false}, Case{false, 4, false}}) {
+  for (const Case c : {Case{false, 10, 3, 3, 4}, Case{true, 10, 3, 3, 3}, Case{false, 10, 4, 3, 4},
+                       Case{false, 10, 10, 10, 1}, Case{false, 1, 1, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.line_has_second_link << " " << c.period << " " << c.point_position);
     ZRV2_g_node* const p = point(root(), 1.0, 2.0);
     ZRV2_g_node* const l = line(root(), 0.0, 0.0, 1.0, 0.0);
     ZRV2_g_node* const other = point(root(), 5.0, 5.0);
     join(p, l, ANGLE);
     if (c.line_has_second_link) join(other, l, DISTANCE);
     p->order_number = c.point_position;
-    l->order_number = 3;
+    l->order_number = c.line_position;
     ZRV2_cyclic_counter counter;
-    zrv2_cycle_counter_init(counter, 10);
-    counter.position = 7;
+    zrv2_cycle_counter_init(counter, c.period);
+    counter.position = c.period;
     zrv2_separate_shared_positions(&root()->unknown_list, counter, 1.0, nullptr, ctx(), &state);
-    EXPECT_EQ(p->order_number, c.moves ? 4 : c.point_position) << c.line_has_second_link << " " << c.point_position;
-    EXPECT_EQ(counter.position, 7);  // only copies of the counter advance
+    EXPECT_EQ(p->order_number, c.expected_position);
+    EXPECT_EQ(counter.position, c.period);  // only copies of the counter advance
   }
 }
+
+// ---- Lines parallel to split copies of fixed lines, mirrored points, equal-distance pairs ----
+
+// Each case starts from a fresh system; positions are given by hand as the jiggle would leave them.
+class SharedPositionsTest : public ResolvedPositionsTest {
+ protected:
+  SharedPositionsTest() {
+    root()->compute_size_tolerance();
+    root()->statistics.solve_state.size_tolerance = 1000.0 * kEps * 5.0;
+    zrv2_cycle_counter_init(counter, 10);
+    counter.position = 7;
+  }
+  void separate() {
+    zrv2_separate_shared_positions(&root()->unknown_list, counter, 1.0, nullptr, ctx(),
+                                   &root()->statistics.solve_state);
+  }
+  // Runs the separation and checks whether g was perturbed, and then that it was perturbed as a
+  // plain jiggle at `fraction` perturbs `reference`, a node made like g outside the list.
+  void separate_and_compare(ZRV2_g_node* g, ZRV2_g_node* reference, double fraction, bool perturbed) {
+    reference->geometry_object()->jiggle(fraction, 1.0);
+    ASSERT_TRUE(moved(reference));
+    separate();
+    EXPECT_EQ(moved(g), perturbed);
+    if (!perturbed) return;
+    const ZRV2_vector_2d a = position(g);
+    const ZRV2_vector_2d b = position(reference);
+    EXPECT_NEAR(a.x, b.x, 1e-15);
+    EXPECT_NEAR(a.y, b.y, 1e-15);
+  }
+  static bool moved(ZRV2_g_node* g) {
+    const ZRV2_vector_2d v = position(g);
+    return v.x != 0.0 || v.y != 0.0;
+  }
+  // The first end link of g whose constraint is of `kind`.
+  static ZRV2_h_node* link_of_kind(ZRV2_g_node* g, int kind) {
+    ZRV2_h_node* found = nullptr;
+    zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (found == nullptr && d != nullptr && d->kind == kind) found = link;
+    });
+    return found;
+  }
+
+  ZRV2_cyclic_counter counter;
+};
+
+// A test name made of a case's name: what is not a letter or a digit becomes '_'.
+template <class Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
+struct ParallelCase {
+  const char* name;
+  bool original_fixed;
+  bool original_kit_made;  // the source is itself a split copy of the fixed line
+  bool same_list;
+  int kind;
+  bool perturbed;
+};
+
+class ParallelToSplitLineTest : public SharedPositionsTest, public ::testing::WithParamInterface<ParallelCase> {};
+
+// A line PARALLEL to a split copy Q of a fixed application line: Q is perturbed at the position after
+// the line's (the line at 3, Q at fraction 0.4), as a plain jiggle of Q's geometry would do it.
+TEST_P(ParallelToSplitLineTest, CopyOfAFixedLineIsPerturbedAtTheNextPosition) {
+  const ParallelCase& c = GetParam();
+  ZRV2_g_node* const source = line(root(), 0.0, 1.0, 1.0, 0.0, c.original_fixed);
+  ZRV2_g_node* original = source;
+  if (c.original_kit_made) {
+    original = new ZRV2_split_g_node(source, &root()->resolved_list);
+    original->fixity = source->fixity;  // fixed as well, but no application geometry
+  }
+  ZRV2_g_node* const q = new ZRV2_split_g_node(original, c.same_list ? &root()->unknown_list : &root()->resolved_list);
+  ZRV2_g_node* const reference = new ZRV2_split_g_node(original, &root()->resolved_list);
+  ZRV2_g_node* const l = line(root(), 0.0, 0.0, 1.0, 0.0);
+  join(l, q, c.kind);
+  l->order_number = 3;
+  q->order_number = 3;
+  separate_and_compare(q, reference, 0.4, c.perturbed);
+  EXPECT_FALSE(moved(l));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParallelToSplitLineTest,
+                         ::testing::Values(ParallelCase{"fixed source", true, false, true, PARALLEL, true},
+                                           ParallelCase{"free source", false, false, true, PARALLEL, false},
+                                           ParallelCase{"kit-made source", true, true, true, PARALLEL, false},
+                                           ParallelCase{"copy in another list", true, false, false, PARALLEL, false},
+                                           ParallelCase{"perpendicular", true, false, true, PERPENDICULAR, false}),
+                         case_name<ParallelCase>);
+
+struct MirroredCase {
+  const char* name;
+  int axis_class;         // the line L on the point has direction class 7
+  bool spoke_active;      // the point's SYMMETRY spoke link stays active
+  bool star_side_active;  // the spoke's link at the star stays active
+  bool through_identity;  // the spoke sits on a point identical with P, not on P
+  bool perturbed;
+};
+
+class MirroredPointOnLineTest : public SharedPositionsTest, public ::testing::WithParamInterface<MirroredCase> {};
+
+// A point held only by a COINCIDENT on a line L, mirrored across an axis perpendicular to L (its
+// inactive SYMMETRY spoke, or that of a point it is identical with, reaching an axis of the opposite
+// direction class): perturbed once more at fraction 0.5.
+TEST_P(MirroredPointOnLineTest, PerturbedAtTheMiddleFraction) {
+  const MirroredCase& c = GetParam();
+  ZRV2_g_node* const p = point(root(), 1.0, 0.0);
+  ZRV2_g_node* const l = line(root(), 0.0, 0.0, 1.0, 0.0);
+  ZRV2_g_node* const axis = line(root(), 0.0, 0.0, 0.0, 1.0);
+  ZRV2_g_node* const image = point(root(), -1.0, 0.0);
+  ZRV2_g_node* const reference = point(root(), 1.0, 0.0);
+  reference->move_to_list(&root()->resolved_list, nullptr);
+  l->direction_class = 7;
+  axis->direction_class = c.axis_class;
+  join(p, l, COINCIDENT);
+  ZRV2_g_node* mirrored = p;
+  ZRV2_d_node* identity = nullptr;
+  if (c.through_identity) {
+    mirrored = point(root(), 1.0, 0.0);
+    identity = join(p, mirrored, COINCIDENT);
+    identity->d_flags |= ZRV2_d_node::kIdentity;
+  }
+  auto* const symmetric =
+      new ZRV2_symmetric_d_node(nullptr, mirrored, image, axis, &root()->internal_d_list, nullptr, 0);
+  symmetric->prepare_for_resolution();
+  ZRV2_h_node* const spoke = link_of_kind(mirrored, SYMMETRY);
+  ASSERT_NE(spoke, nullptr);
+  ASSERT_NE(spoke->partner, nullptr);
+  // Only the COINCIDENT on L stays active at p (and whatever the case keeps).
+  for (ZRV2_g_node* g : {p, mirrored})
+    zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d != nullptr && d->kind != COINCIDENT && link->is_active()) link->deactivate();
+    });
+  if (identity != nullptr) {
+    identity->first_link()->deactivate();
+    identity->second_link()->activate();
+  }
+  spoke->partner->activate();
+  if (c.spoke_active) spoke->activate();
+  if (!c.star_side_active) spoke->partner->deactivate();
+  p->order_number = 3;
+  l->order_number = 3;
+  separate_and_compare(p, reference, 0.5, c.perturbed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MirroredPointOnLineTest,
+                         ::testing::Values(MirroredCase{"perpendicular axis", -7, false, true, false, true},
+                                           MirroredCase{"parallel axis", 7, false, true, false, false},
+                                           MirroredCase{"spoke still active", -7, true, true, false, false},
+                                           MirroredCase{"star side inactive", -7, false, false, false, false},
+                                           MirroredCase{"through an identical point", -7, false, true, true, true},
+                                           MirroredCase{"through an identical point, parallel axis", 7, false, true,
+                                                        true, false}),
+                         case_name<MirroredCase>);
+
+struct EqualPairCase {
+  const char* name;
+  int a_position;
+  int b_position;
+  bool member_active;  // the group's last member keeps its end links
+  int links;           // 0: the points have no other link; 1: one DISTANCE each to the same class; 2: to
+                       // different classes
+  int expected_b;      // b's position afterwards
+};
+
+class EqualDistancePairTest : public SharedPositionsTest, public ::testing::WithParamInterface<EqualPairCase> {};
+
+// The second point of an equal-distance group's last member, both ends inactive, at the first point's
+// position while they move alike: it takes the counter's position (the next one when the counter
+// stands at theirs) and is perturbed there.
+TEST_P(EqualDistancePairTest, SecondPointTakesAnotherPosition) {
+  const EqualPairCase& c = GetParam();
+  ZRV2_g_node* const a = point(root(), 0.0, 0.0);
+  ZRV2_g_node* const b = point(root(), 2.0, 0.0);
+  ZRV2_g_node* const u = point(root(), 0.0, 5.0);
+  ZRV2_g_node* const v = point(root(), 2.0, 5.0);
+  auto* const group = new ZRV2_equal_dist(&root()->unknown_list, 1, &root()->counts, ctx());
+  ZRV2_d_node* const member = zrv2_new_equal_dist_member(a, b, group, &root()->internal_d_list, nullptr);
+  ASSERT_NE(member, nullptr);
+  // The group is resolved: its member link no longer open.
+  ASSERT_NE(group->last_member_link(), nullptr);
+  group->last_member_link()->deactivate();
+  group->status = RESOLVED;
+  ASSERT_NE(zrv2_equal_group_last_member(group), nullptr);
+  if (c.member_active) {
+    member->activate_ends();
+  } else {
+    member->deactivate_ends();
+  }
+  if (c.links > 0) {
+    join(a, u, DISTANCE);
+    join(b, v, DISTANCE);
+    u->identity_class = 21;
+    v->identity_class = c.links == 1 ? 21 : 22;
+  }
+  a->order_number = c.a_position;
+  b->order_number = c.b_position;
+  u->order_number = v->order_number = 1;
+  separate();
+  EXPECT_EQ(b->order_number, c.expected_b);
+  EXPECT_EQ(moved(b), c.expected_b != c.b_position);
+  EXPECT_FALSE(moved(a));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EqualDistancePairTest,
+                         ::testing::Values(EqualPairCase{"apart", 3, 3, false, 0, 7},
+                                           EqualPairCase{"at the counter", 7, 7, false, 0, 8},
+                                           EqualPairCase{"different positions", 3, 4, false, 0, 4},
+                                           EqualPairCase{"member active", 3, 3, true, 0, 3},
+                                           EqualPairCase{"tied to one class", 3, 3, false, 1, 7},
+                                           EqualPairCase{"tied to two classes", 3, 3, false, 2, 3}),
+                         case_name<EqualPairCase>);
 
 }  // namespace
