@@ -16,6 +16,8 @@ namespace {
 
 using zrv_test::EqualDistanceSketch;
 
+constexpr double kHalfTurn = 3.14159265358979323846;
+
 // G and N, radius 2, mirrored about the y axis and told tangent; G's centre at (-cx, 0).
 struct TangencyCase {
   const char* name;
@@ -52,8 +54,9 @@ INSTANTIATE_TEST_SUITE_P(Sides, MirroredCircleTangencyTest,
                          [](const ::testing::TestParamInfo<TangencyCase>& info) { return info.param.name; });
 
 // G and D on L, parallel to the y axis X; N and E their images; T through N and E at an angle to L.
-// An angle the owner calls rigid whose value is zero only says again that the lines are parallel:
-// it proves nothing, and a further angle between the same lines is still looked at.
+// An angle that keeps T parallel to L (zero or a half turn), rigid or not, only says again what the
+// mirror says: it proves nothing, and a further angle between the same lines is still looked at.
+// Before, a zero angle not called rigid made N and E one point although they stand 2 apart.
 struct AngleCase {
   const char* name;
   int angles;    // ANGLE constraints between L and T (0, 1 or 2)
@@ -93,7 +96,8 @@ TEST_P(PointParallelTest, ImagesOnALineAtAnAngleToTheParallel) {
 INSTANTIATE_TEST_SUITE_P(Angle, PointParallelTest,
                          ::testing::Values(AngleCase{"no_angle", 0, 0.0, false, false},
                                            AngleCase{"plain_angle", 1, 0.3, false, true},
-                                           AngleCase{"plain_zero_angle", 1, 0.0, false, true},
+                                           AngleCase{"plain_zero_angle", 1, 0.0, false, false},
+                                           AngleCase{"plain_half_turn", 1, kHalfTurn, false, false},
                                            AngleCase{"rigid_angle", 1, 0.3, true, true},
                                            AngleCase{"rigid_zero_angle_proves_nothing", 1, 0.0, true, false},
                                            AngleCase{"rigid_zero_angle_then_a_plain_one", 2, 0.0, true, true}),
