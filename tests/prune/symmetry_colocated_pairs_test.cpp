@@ -11,10 +11,9 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
-#include "prune/equal_distance_fixture.h"
+#include "prune/ellipse_equal_distance_fixture.h"
 #include "prune/symmetry_pair_rules.h"
 #include "prune/symmetry_passes.h"
-#include "support/fake_ellipses.h"
 
 namespace {
 
@@ -114,14 +113,10 @@ struct CarriedCase {
   bool carried;
 };
 
-class CarriedConstraintTest : public EqualDistanceSketch, public ::testing::WithParamInterface<CarriedCase> {
+class CarriedConstraintTest : public zrv_test::EllipseEqualDistanceSketch,
+                              public ::testing::WithParamInterface<CarriedCase> {
  protected:
-  CarriedConstraintTest() {
-    zrv_test::install_ellipse_callbacks(app);
-    app.register_with(h);
-  }
-  ~CarriedConstraintTest() override { zrv_test::ellipse_minor_radii().clear(); }
-  Node ellipse(double cx, double cy) { return add(zrv_test::add_ellipse(app, cx, cy, 0, 1, 2, 1), false); }
+  Node ellipse(double cx, double cy) { return EllipseEqualDistanceSketch::ellipse(cx, cy, 0, 1, 2, 1); }
   ZRV2_d_node* tie(int kind, Node u, Node v, bool help_point, double hx, double hy) {
     zrv_test::FakeDimension* const fd = app.add_dimension(kind, 0.0, u.owner, v.owner);
     fd->has_help_point = help_point;

@@ -13,10 +13,9 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
-#include "prune/equal_distance_fixture.h"
+#include "prune/ellipse_equal_distance_fixture.h"
 #include "prune/symmetry_pair_rules.h"
 #include "prune/symmetry_passes.h"
-#include "support/fake_ellipses.h"
 
 namespace {
 
@@ -199,19 +198,13 @@ struct NeighbourCase {
   int result;
 };
 
-class SharedNeighbourCentreTest : public SymmetryPassSketch, public ::testing::WithParamInterface<NeighbourCase> {
- protected:
-  SharedNeighbourCentreTest() {
-    zrv_test::install_ellipse_callbacks(app);
-    app.register_with(h);
-  }
-  ~SharedNeighbourCentreTest() override { zrv_test::ellipse_minor_radii().clear(); }
-};
+class SharedNeighbourCentreTest : public zrv_test::EllipseEqualDistanceSketch,
+                                  public ::testing::WithParamInterface<NeighbourCase> {};
 
 TEST_P(SharedNeighbourCentreTest, CentreGoesOnTheAxis) {
   const NeighbourCase c = GetParam();
   const Node x = line(0, 0, 0, 1, true);
-  const Node k = c.ellipse ? add(zrv_test::add_ellipse(app, 0, 0, 0, 1, 5, 3), false) : circle(0, 0, 5);
+  const Node k = c.ellipse ? ellipse(0, 0, 0, 1, 5, 3) : circle(0, 0, 5);
   if (c.along_axis) join(ZRV_PARALLEL, k, x);
   Node a, b;
   if (c.pair == 0) {
