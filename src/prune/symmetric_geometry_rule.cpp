@@ -171,9 +171,10 @@ int zrv2_prune_symmetric_geometry_point_parallel(ZRV2_g_node* g, ZRV2_d_node_lis
           if (!one_class(a.far, t) || a.d->kind != ANGLE || zrv2_not_in_main_d_node_list(a.d) != 0 ||
               a.d->has_variable_link() != 0)
             continue;
-          // A rigid zero angle only repeats the parallel: it proves nothing about the images.
-          if (a.d->test_flag(ZRV2_d_node::kRigidDimension) && std::fabs(a.d->required_value()) < angular_of(l))
-            continue;
+          // An angle that keeps T parallel to L, rigid or not, only says again what the mirror says
+          // (T through the two images is the image of L): it proves nothing about the images, and
+          // making them one would pull two distinct points together.
+          if (std::fabs(std::sin(a.d->required_value())) < angular_of(l)) continue;
           if (add_identical(n, image, list)) changed = 1;
           break;
         }

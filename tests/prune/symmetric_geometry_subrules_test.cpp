@@ -16,6 +16,8 @@ namespace {
 
 using zrv_test::EqualDistanceSketch;
 
+constexpr double kHalfTurn = 3.14159265358979323846;
+
 // G and N, radius 2, mirrored about the y axis and told tangent; G's centre at (-cx, 0).
 struct TangencyCase {
   const char* name;
@@ -52,10 +54,21 @@ INSTANTIATE_TEST_SUITE_P(Sides, MirroredCircleTangencyTest,
                          [](const ::testing::TestParamInfo<TangencyCase>& info) { return info.param.name; });
 
 // G and D on L, parallel to the y axis X; N and E their images; T through N and E at an angle to L.
-class PointParallelTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+// An angle that keeps T parallel to L (zero or a half turn), rigid or not, only says again what the
+// mirror says: it proves nothing, and a further angle between the same lines is still looked at.
+// Before, a zero angle not called rigid made N and E one point although they stand 2 apart.
+struct AngleCase {
+  const char* name;
+  int angles;    // ANGLE constraints between L and T (0, 1 or 2)
+  double value;  // the first one's value (the second is a plain 0.3)
+  bool rigid;    // the first one is rigid
+  bool images_one;
+};
+
+class PointParallelTest : public EqualDistanceSketch, public ::testing::WithParamInterface<AngleCase> {};
 
 TEST_P(PointParallelTest, ImagesOnALineAtAnAngleToTheParallel) {
-  const bool angle_told = GetParam();
+  const AngleCase c = GetParam();
   const Node x = line(0, 0, 0, 1);
   const Node l = line(-4, 0, 0, 1);
   const Node g = point(-4, 1);
@@ -68,17 +81,27 @@ TEST_P(PointParallelTest, ImagesOnALineAtAnAngleToTheParallel) {
   join(ZRV_COINCIDENT, d, l);
   join(ZRV_COINCIDENT, n, t);
   join(ZRV_COINCIDENT, e, t);
-  if (angle_told) join(ZRV_ANGLE, l, t, 0.3);
+  ZRV2_d_node* const first = c.angles > 0 ? join(ZRV_ANGLE, l, t, c.value) : nullptr;
+  if (c.angles > 1) join(ZRV_ANGLE, l, t, 0.3);
   symmetric(g, n, x);
   symmetric(d, e, x);
   set_up_stars_and_probe([&] {
     ASSERT_FALSE(same(n.node, e.node));
-    EXPECT_EQ(zrv2_prune_symmetric_geometry_point_parallel(g.node, &root()->internal_d_list), angle_told ? 1 : 0);
-    EXPECT_EQ(same(n.node, e.node), angle_told);
+    if (c.rigid) first->d_flags |= ZRV2_d_node::kRigidDimension;
+    EXPECT_EQ(zrv2_prune_symmetric_geometry_point_parallel(g.node, &root()->internal_d_list), c.images_one ? 1 : 0);
+    EXPECT_EQ(same(n.node, e.node), c.images_one);
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Angle, PointParallelTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Angle, PointParallelTest,
+                         ::testing::Values(AngleCase{"no_angle", 0, 0.0, false, false},
+                                           AngleCase{"plain_angle", 1, 0.3, false, true},
+                                           AngleCase{"plain_zero_angle", 1, 0.0, false, false},
+                                           AngleCase{"plain_half_turn", 1, kHalfTurn, false, false},
+                                           AngleCase{"rigid_angle", 1, 0.3, true, true},
+                                           AngleCase{"rigid_zero_angle_proves_nothing", 1, 0.0, true, false},
+                                           AngleCase{"rigid_zero_angle_then_a_plain_one", 2, 0.0, true, true}),
+                         [](const ::testing::TestParamInfo<AngleCase>& info) { return info.param.name; });
 
 // A circle G mirrored about the y axis X touches L, which crosses X at right angles in P; Q on L has
 // its image M about X. L is its own image, so it passes through M: the line T through P and M is L.

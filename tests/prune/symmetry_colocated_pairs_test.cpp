@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
-#include "prune/equal_distance_fixture.h"
+#include "prune/ellipse_equal_distance_fixture.h"
 #include "prune/symmetry_pair_rules.h"
 #include "prune/symmetry_passes.h"
 
@@ -94,5 +98,108 @@ TEST_P(TangentPointsTest, PointsOfTangencyAtEqualDistances) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, TangentPointsTest, ::testing::Bool());
+
+// A constraint at the first halves of two pairs mirrored about the y axis X is carried over to the
+// second halves, unless the configuration it was given in asks for a choice: one or two help points
+// on a point or line facing a circle, or on two circles, pass only with no choice left; a help point
+// on any other pair of kinds never does.
+struct CarriedCase {
+  const char* name;
+  int model;          // 0: P on line L; 1: L tangent to circle G; 2: circles G and K tangent; 3: P on ellipse E;
+                      // 4: circle G tangent to ellipse E
+  bool help_point;    // the constraint is given with a help point
+  int choice;         // the solution choice code the constraint holds when the pass runs
+  int configuration;  // the class the help points and the kinds of the ends give it
+  bool carried;
+};
+
+class CarriedConstraintTest : public zrv_test::EllipseEqualDistanceSketch,
+                              public ::testing::WithParamInterface<CarriedCase> {
+ protected:
+  Node ellipse(double cx, double cy) { return EllipseEqualDistanceSketch::ellipse(cx, cy, 0, 1, 2, 1); }
+  ZRV2_d_node* tie(int kind, Node u, Node v, bool help_point, double hx, double hy) {
+    zrv_test::FakeDimension* const fd = app.add_dimension(kind, 0.0, u.owner, v.owner);
+    fd->has_help_point = help_point;
+    fd->help_point[0] = hx;
+    fd->help_point[1] = hy;
+    ZRV2_d_node* const d = ZRV_add_d(h, fd, u.node, v.node);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+};
+
+TEST_P(CarriedConstraintTest, ConfigurationDecidesWhetherTheMirrorCarriesIt) {
+  const CarriedCase c = GetParam();
+  const Node x = line(0, 0, 0, 1, true);
+  Node u, v, u2, v2;  // the constraint joins u and v; u2 and v2 are their images
+  int kind = ZRV_COINCIDENT;
+  int internal_kind = COINCIDENT;
+  double hx = 0.0, hy = 0.0;
+  switch (c.model) {
+    case 0:
+      u = point(-4, 1);
+      u2 = point(4, 1);
+      v = line(-4, 0, 1, 1);
+      v2 = line(4, 0, -1, 1);
+      break;
+    case 1:
+      u = line(-3, 0, 0, 1);
+      u2 = line(3, 0, 0, 1);
+      v = circle(-4, 0, 1);
+      v2 = circle(4, 0, 1);
+      hx = -3;
+      break;
+    case 2:
+      u = circle(-4, 0, 1);
+      u2 = circle(4, 0, 1);
+      v = circle(-4, 3, 2);
+      v2 = circle(4, 3, 2);
+      hx = -4;
+      hy = 1;
+      break;
+    case 3:
+      u = point(-6, 0);
+      u2 = point(6, 0);
+      v = ellipse(-5, 0);
+      v2 = ellipse(5, 0);
+      hx = -6;
+      break;
+    default:
+      u = circle(-6, 0, 1);
+      u2 = circle(6, 0, 1);
+      v = ellipse(-4, 0);
+      v2 = ellipse(4, 0);
+      hx = -5;
+      break;
+  }
+  if (c.model == 1 || c.model == 2 || c.model == 4) {
+    kind = ZRV_TANGENT;
+    internal_kind = TANGENT;
+  }
+  ZRV2_d_node* const d = tie(kind, u, v, c.help_point, hx, hy);
+  symmetric(u, u2, x);
+  symmetric(v, v2, x);
+  set_up_stars_and_probe([&] {
+    ASSERT_EQ(d->configuration_class(), c.configuration);
+    d->choice_code = c.choice;
+    ASSERT_EQ(added_between(internal_kind, u2, v2), 0);
+    ZRV2_auto_flag mark(&root()->context()->flag_pool);
+    ZRV2_stack<ZRV2_node> marked;
+    EXPECT_EQ(zrv2_prune_symmetry_mirrored_constraints(&root()->d_list, &root()->internal_d_list, mark, marked),
+              c.carried ? 1 : 0);
+    while (marked.count() > 0) mark.clear_mark(marked.pop());
+    EXPECT_EQ(added_between(internal_kind, u2, v2), c.carried ? 1 : 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, CarriedConstraintTest,
+                         ::testing::Values(CarriedCase{"incidence_on_a_line", 0, false, 0, 0, true},
+                                           CarriedCase{"line_and_circle_with_a_choice", 1, true, 2, 1, false},
+                                           CarriedCase{"line_and_circle_without_a_choice", 1, true, 0, 1, true},
+                                           CarriedCase{"two_circles_with_a_choice", 2, true, 2, 3, false},
+                                           CarriedCase{"two_circles_without_a_choice", 2, true, 0, 3, true},
+                                           CarriedCase{"point_on_an_ellipse", 3, true, 0, 2, false},
+                                           CarriedCase{"circle_and_ellipse", 4, true, 0, 4, false}),
+                         [](const ::testing::TestParamInfo<CarriedCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
-#include "prune/equal_distance_fixture.h"
+#include "prune/ellipse_equal_distance_fixture.h"
 #include "prune/symmetry_pair_rules.h"
 #include "prune/symmetry_passes.h"
 
@@ -180,5 +180,82 @@ TEST_F(SymmetryPassSketch, GeometryTiedToBothHalvesGoesOnTheAxis) {
     EXPECT_NE(centre->find_coincident_constraint(x.node, nullptr, nullptr), 0);
   });
 }
+
+// A circle or an ellipse C about the origin tied in one way to both halves of a pair mirrored about
+// the y axis X. When the pair alone does not put C's centre on the axis, a second tie of C to a
+// further mirrored pair, or to a line that is its own image, does; a pair on both sides of a
+// circle's rim says nothing. An ellipse of the axis' direction through two mirrored points has its
+// centre on the axis; one of a free direction, or one whose centre is told on the axis, gets nothing.
+struct NeighbourCase {
+  const char* name;
+  bool ellipse;      // C an ellipse (major radius 5 along X, minor 3), else a circle of radius 5
+  bool along_axis;   // the ellipse told parallel to X
+  int pair;          // 0: points on C at (-3, 0), (3, 0); 1: circles at (-6, 0), (6, 0) touching C;
+                     // 2: circles at (-4, 0) inside C and (6, 0) outside it
+  int second;        // 0: nothing more; 1: C touches circles at (-4, 4), (4, 4), mirrored about X;
+                     // 2: C touches the line y = 5, told square to X
+  bool centre_told;  // a point concentric with C told on X
+  int result;
+};
+
+class SharedNeighbourCentreTest : public zrv_test::EllipseEqualDistanceSketch,
+                                  public ::testing::WithParamInterface<NeighbourCase> {};
+
+TEST_P(SharedNeighbourCentreTest, CentreGoesOnTheAxis) {
+  const NeighbourCase c = GetParam();
+  const Node x = line(0, 0, 0, 1, true);
+  const Node k = c.ellipse ? ellipse(0, 0, 0, 1, 5, 3) : circle(0, 0, 5);
+  if (c.along_axis) join(ZRV_PARALLEL, k, x);
+  Node a, b;
+  if (c.pair == 0) {
+    a = point(-3, 0);
+    b = point(3, 0);
+  } else {
+    a = circle(c.pair == 1 ? -6 : -4, 0, 1);
+    b = circle(6, 0, 1);
+  }
+  join(c.pair == 0 ? ZRV_COINCIDENT : ZRV_TANGENT, a, k);
+  join(c.pair == 0 ? ZRV_COINCIDENT : ZRV_TANGENT, b, k);
+  symmetric(a, b, x);
+  if (c.second == 1) {
+    const Node p = circle(-4, 4, 1);
+    const Node q = circle(4, 4, 1);
+    join(ZRV_TANGENT, p, k);
+    join(ZRV_TANGENT, q, k);
+    symmetric(p, q, x);
+  } else if (c.second == 2) {
+    const Node l = line(0, 5, 1, 0);
+    join(ZRV_PERPENDICULAR, l, x);
+    join(ZRV_TANGENT, l, k);
+  }
+  if (c.centre_told) {
+    const Node z = point(0.2, 0.1);
+    join(ZRV_CONCENTRIC, z, k);
+    join(ZRV_COINCIDENT, z, x);
+  }
+  auto centre_on_axis = [&] {
+    ZRV2_g_node* const centre = k.node->find_centre_point(0);
+    return centre != nullptr && centre->find_coincident_constraint(x.node, nullptr, nullptr) != 0;
+  };
+  set_up_stars_and_probe([&] {
+    ASSERT_EQ(centre_on_axis(), c.centre_told);
+    EXPECT_EQ(zrv2_shared_neighbour_on_axis(k.node, k.node, a.node, b.node, x.node, &root()->internal_d_list),
+              c.result);
+    EXPECT_EQ(centre_on_axis(), c.centre_told || c.result == 1);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ties, SharedNeighbourCentreTest,
+    ::testing::Values(NeighbourCase{"circle_touching_one_pair", false, false, 1, 0, false, 0},
+                      NeighbourCase{"circle_touching_a_second_pair", false, false, 1, 1, false, 1},
+                      NeighbourCase{"circle_touching_a_line_that_is_its_own_image", false, false, 1, 2, false, 1},
+                      NeighbourCase{"pair_on_both_sides_of_the_rim", false, false, 2, 1, false, 0},
+                      NeighbourCase{"ellipse_through_mirrored_points", true, true, 0, 0, false, 1},
+                      NeighbourCase{"ellipse_of_a_free_direction", true, false, 0, 0, false, 0},
+                      NeighbourCase{"ellipse_centre_told_on_the_axis", true, true, 0, 0, true, 0},
+                      NeighbourCase{"ellipse_touching_one_pair_of_circles", true, true, 1, 0, false, 0},
+                      NeighbourCase{"ellipse_touching_two_pairs_of_circles", true, true, 1, 1, false, 1}),
+    [](const ::testing::TestParamInfo<NeighbourCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -9,29 +9,19 @@
 #include <gtest/gtest.h>
 
 #include "nodes/geometry_node.h"
-#include "prune/equal_distance_fixture.h"
+#include "prune/ellipse_equal_distance_fixture.h"
 #include "prune/symmetry_link_stack.h"
 #include "prune/symmetry_dispatch_subrules.h"
 #include "prune/symmetry_pair_rules.h"
-#include "support/fake_ellipses.h"
 
 namespace {
 
-using zrv_test::EqualDistanceSketch;
-
-class EllipseStarRulesTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {
- protected:
-  EllipseStarRulesTest() {
-    zrv_test::install_ellipse_callbacks(app);
-    app.register_with(h);
-  }
-  ~EllipseStarRulesTest() override { zrv_test::ellipse_minor_radii().clear(); }
-};
+class EllipseStarRulesTest : public zrv_test::EllipseEqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(EllipseStarRulesTest, SecondPointOnAnEllipseCentredOnTheAxis) {
   const bool centre_on_axis = GetParam();
   const Node x = line(0, 0, 0, 1, true);
-  const Node e = add(zrv_test::add_ellipse(app, 0.2, 0, 1, 0, 5, 3), false);
+  const Node e = ellipse(0.2, 0, 1, 0, 5, 3);
   const Node z = point(0.2, 0);
   const Node a = point(-3, 2.4), b = point(3, 2.4);
   join(ZRV_CONCENTRIC, z, e);
@@ -58,7 +48,7 @@ TEST_P(EllipseStarRulesTest, TangencyThroughTheSecondPointOfAnEllipseCentredOnTh
   const Node l = line(0, 0, 1, 0);
   const Node w = point(0, 0);
   const Node a = point(-3, 0), b = point(3, 0);
-  const Node e = add(zrv_test::add_ellipse(app, 0, 2, 1, 0, 3, 2), false);
+  const Node e = ellipse(0, 2, 1, 0, 3, 2);
   const Node q = point(0, 2);
   const Node d = line(0, 0, 0, 1);
   const Node through_a = line(-3, 0, 0, 1), through_b = line(3, 0, 0, 1), other = line(3.2, 5, 0, 1);
@@ -123,4 +113,3 @@ TEST_P(EllipseStarRulesTest, MirroredPairsOnParallelsOfTheLineOfTheMirroredPoint
 INSTANTIATE_TEST_SUITE_P(Told, EllipseStarRulesTest, ::testing::Bool());
 
 }  // namespace
-

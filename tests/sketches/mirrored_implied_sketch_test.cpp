@@ -126,4 +126,69 @@ TEST_F(MirroredImpliedSketch, TangencyOfMirroredPairsOfEllipsesIsImplied) {
   }
 }
 
+// An ellipse E through the fixed point P and its free image Q about the fixed axis X (x = 0), with
+// its major direction along X and radii 5 and 3: its centre lies on the axis, E ends centred at the
+// origin and Q at P's mirror image.
+TEST_F(MirroredImpliedSketch, EllipseThroughMirroredPointsIsCentredOnTheAxis) {
+  const double px = 3.0 * std::cos(0.6), py = 5.0 * std::sin(0.6);
+  FakeGeometry* const x = app.add_line(0, 0, 0, 1);
+  FakeGeometry* const p = app.add_point(px, py);
+  FakeGeometry* const q = app.add_point(-px + 0.2, py - 0.1);
+  FakeGeometry* const e = zrv_test::add_ellipse(app, 0.15, -0.1, 0.03, 1, 4.8, 3.1);
+  ZRV2_g_node* const nx = add(x, true);
+  ZRV2_g_node* const np = add(p, true);
+  ZRV2_g_node* const nq = add(q);
+  ZRV2_g_node* const ne = add(e);
+  mirror(p, np, q, nq, nx);
+  constrain(ZRV_PARALLEL, 0, e, ne, x, nx);
+  constrain(ZRV_COINCIDENT, 0, p, np, e, ne);
+  constrain(ZRV_COINCIDENT, 0, q, nq, e, ne);
+  EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_MAJOR_RADIUS, 5, e), ne), nullptr);
+  EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_MINOR_RADIUS, 3, e), ne), nullptr);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  for (const zrv_test::StatusReport& r : app.d_statuses) EXPECT_EQ(r.new_status, D_SOLVED);
+  EXPECT_NEAR(q->x, -px, kTol);
+  EXPECT_NEAR(q->y, py, kTol);
+  EXPECT_NEAR(e->x, 0.0, kTol);
+  EXPECT_NEAR(e->y, 0.0, kTol);
+  EXPECT_NEAR(std::fabs(e->dy), 1.0, kTol);
+  EXPECT_NEAR(e->radius, 5.0, kTol);
+  EXPECT_NEAR(zrv_test::ellipse_minor_radii()[e], 3.0, kTol);
+}
+
+// A free circle C touching the fixed circle A about (-6, 0) and its free image B about the fixed axis
+// X (x = 0), and the fixed circle P about (-3.6, 4.8) and its free image Q, all of radius 1. The
+// images put C's centre on the axis: C ends centred at the origin with radius 5.
+TEST_F(MirroredImpliedSketch, CircleTouchingTwoMirroredPairsIsCentredOnTheAxis) {
+  FakeGeometry* const x = app.add_line(0, 0, 0, 1);
+  FakeGeometry* const a = app.add_circle(-6, 0, 1);
+  FakeGeometry* const b = app.add_circle(6.2, 0.1, 1.1);
+  FakeGeometry* const p = app.add_circle(-3.6, 4.8, 1);
+  FakeGeometry* const q = app.add_circle(3.5, 4.9, 0.9);
+  FakeGeometry* const c = app.add_circle(0.2, 0.1, 4.8);
+  ZRV2_g_node* const nx = add(x, true);
+  ZRV2_g_node* const na = add(a, true);
+  ZRV2_g_node* const nb = add(b);
+  ZRV2_g_node* const np = add(p, true);
+  ZRV2_g_node* const nq = add(q);
+  ZRV2_g_node* const nc = add(c);
+  mirror(a, na, b, nb, nx);
+  mirror(p, np, q, nq, nx);
+  constrain(ZRV_TANGENT, 0, a, na, c, nc);
+  constrain(ZRV_TANGENT, 0, b, nb, c, nc);
+  constrain(ZRV_TANGENT, 0, p, np, c, nc);
+  constrain(ZRV_TANGENT, 0, q, nq, c, nc);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  for (const zrv_test::StatusReport& r : app.d_statuses) EXPECT_EQ(r.new_status, D_SOLVED);
+  EXPECT_NEAR(b->x, 6.0, kTol);
+  EXPECT_NEAR(b->y, 0.0, kTol);
+  EXPECT_NEAR(b->radius, 1.0, kTol);
+  EXPECT_NEAR(q->x, 3.6, kTol);
+  EXPECT_NEAR(q->y, 4.8, kTol);
+  EXPECT_NEAR(q->radius, 1.0, kTol);
+  EXPECT_NEAR(c->x, 0.0, kTol);
+  EXPECT_NEAR(c->y, 0.0, kTol);
+  EXPECT_NEAR(c->radius, 5.0, kTol);
+}
+
 }  // namespace

@@ -1,0 +1,60 @@
+// Mirrored points on a line parallel to the axis, through the ZRV_ interface from moved starts. The
+// images of two points of the parallel lie on its mirror image, so a line through both images that
+// is given at an angle to the parallel makes the images one point (and so the two points). The test
+// measures the solved geometry itself.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "prune/symmetry_tail_fixture.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+constexpr double kTol = 1e-7;
+
+using MirroredParallelSketch = zrv_test::SymmetrySketch;
+
+// The fixed axis X (x = 0); G fixed at (-4, 1) on L, parallel to X; D on L; N and E the images of G
+// and D; T through N and E at an angle of 0.3 to L. T can meet the image of L (x = 4) only once, so E
+// is N, D is G, and T runs through (4, 1) at 0.3 from the vertical.
+TEST_F(MirroredParallelSketch, LineThroughTheImagesAtAnAngleMakesThemOne) {
+  FakeGeometry* const x = app.add_line(0, 0, 0, 1);
+  FakeGeometry* const g = app.add_point(-4, 1);
+  FakeGeometry* const l = app.add_line(-4.1, 0, 0.02, 1);
+  FakeGeometry* const d = app.add_point(-3.9, 1.4);
+  FakeGeometry* const n = app.add_point(3.8, 1.2);
+  FakeGeometry* const e = app.add_point(4.2, 0.7);
+  FakeGeometry* const t = app.add_line(4.1, 1.1, std::sin(0.25), std::cos(0.25));
+  ZRV2_g_node* const nx = add(x, true);
+  ZRV2_g_node* const ng = add(g, true);
+  ZRV2_g_node* const nl = add(l);
+  ZRV2_g_node* const nd = add(d);
+  ZRV2_g_node* const nn = add(n);
+  ZRV2_g_node* const ne = add(e);
+  ZRV2_g_node* const nt = add(t);
+  constrain(ZRV_COINCIDENT, 0, g, ng, l, nl);
+  constrain(ZRV_PARALLEL, 0, l, nl, x, nx);
+  constrain(ZRV_COINCIDENT, 0, d, nd, l, nl);
+  mirror(g, ng, n, nn, nx);
+  mirror(d, nd, e, ne, nx);
+  constrain(ZRV_COINCIDENT, 0, n, nn, t, nt);
+  constrain(ZRV_COINCIDENT, 0, e, ne, t, nt);
+  constrain(ZRV_ANGLE, 0.3, l, nl, t, nt);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  for (const zrv_test::StatusReport& r : app.d_statuses) EXPECT_EQ(r.new_status, D_SOLVED);
+  EXPECT_NEAR(d->x, -4.0, kTol);
+  EXPECT_NEAR(d->y, 1.0, kTol);
+  EXPECT_NEAR(n->x, 4.0, kTol);
+  EXPECT_NEAR(n->y, 1.0, kTol);
+  EXPECT_NEAR(e->x, 4.0, kTol);
+  EXPECT_NEAR(e->y, 1.0, kTol);
+  EXPECT_NEAR(zrv_test::line_offset(l, -4.0, 0.0), 0.0, kTol);
+  EXPECT_NEAR(zrv_test::line_cross(l, x), 0.0, kTol);
+  EXPECT_NEAR(zrv_test::line_offset(t, 4.0, 1.0), 0.0, kTol);
+  EXPECT_NEAR(zrv_test::line_cross(t, x), std::sin(0.3), kTol);
+}
+
+}  // namespace
