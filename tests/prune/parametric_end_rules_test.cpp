@@ -37,6 +37,8 @@ struct CurveModel {
   ZRV2_g_node* defining = nullptr;  // the point the curve is regenerated from
   bool follows = true;              // the curve is regenerated from the point
   bool loses_range = false;         // once regenerated from the nudged point the range is unbounded
+  bool ends_at_point = false;       // the point is the curve's end (parameter 1), not its start
+  double length = 4.0;              // the segment's length
   double sx = 1.0, sy = 0.0;        // the start as last regenerated
   int regenerations = 0;
   double phase_seen = -1;  // the solve phase at the first regeneration
@@ -61,12 +63,12 @@ class ParametricEndTest : public zrv_test::PruneSketch {
     };
     app.table().parametric_evaluator = [](double* p, double* d1, double* d2, void*, double u) {
       if (p != nullptr) {
-        p[0] = model->sx + 4.0 * u;
+        p[0] = model->sx + model->length * (model->ends_at_point ? u - 1.0 : u);
         p[1] = model->sy;
       }
       if (d1 != nullptr) {
         if (d1 != nullptr) {
-          d1[0] = 4.0;
+          d1[0] = model->length;
           d1[1] = 0.0;
         }
       }
@@ -146,6 +148,43 @@ TEST_F(ParametricEndTest, StartThatFollowsThePointGetsAPrunedCoincidence) {
   expect_put_back(phase);
   EXPECT_NEAR(curve_model.sx, 1.0, 1e-12);
   EXPECT_NEAR(curve_model.sy, 0.0, 1e-12);
+}
+
+// Which end follows the point decides where the coincidence sits: a point at the end gets a help
+// point at the end of the range (end code 1), one at the start at its start (end code 2); a point near
+// both ends of a curve shorter than the linear resolution counts as at the start.
+TEST_F(ParametricEndTest, CoincidenceSitsAtTheEndThatFollows) {
+  struct Case {
+    const char* name;
+    bool ends_at_point;
+    double length;
+    int end_code;
+    double parameter;
+  };
+  const Case cases[] = {
+      {"start follows", false, 4.0, 2, 0.0},
+      {"end follows", true, 4.0, 1, 1.0},
+      {"near both ends", true, 1e-9, 2, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    curve_model = CurveModel();
+    curve_model.ends_at_point = c.ends_at_point;
+    curve_model.length = c.length;
+    build();
+    const int phase = k->solve_state()->phase;
+    EXPECT_EQ(zrv2_prune_parametric_end_points(k, &system()->internal_d_list), 1);
+    const std::vector<ZRV2_d_node*> found = made();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->status, PRUNED);
+    ZRV2_p_node* help = nullptr;
+    zrv2_find_help_point(k, found[0], &help);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->placement_mode, c.end_code);
+    EXPECT_NEAR(help->current_parameter(), c.parameter, 1e-12);
+    expect_put_back(phase);
+    for (ZRV2_g_node* n : {g, f, k}) ZRV_erase_g(h, n);
+  }
 }
 
 // Near misses: the curve does not follow the point; the point is one linear resolution from the

@@ -24,6 +24,7 @@
 #include "prune/resolution_tally.h"
 #include "support/fake_application.h"
 #include "support/fake_curves.h"
+#include "support/fake_ellipses.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -143,6 +144,65 @@ TEST_F(ResolutionTallyTest, CircleTallyKeepsEqualRadiiAndNotResolvableApart) {
   EXPECT_EQ(tally.equations, 1);  // the tangency
   EXPECT_EQ(tally.directional, 1);
   EXPECT_EQ(tally.not_resolvable, 1);
+}
+
+// An ellipse is not tallied: with a distance, an angle and a point on it, every counter keeps the
+// value the set-up gave it.
+TEST_F(ResolutionTallyTest, EllipseTallyKeepsItsInitialCounters) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(h);
+  const Node e = add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 3, 2));
+  constrain(ZRV_DISTANCE, 2.0, e, point(6, 0));
+  constrain(ZRV_ANGLE, 0.5, e, line(0, 5, 0.2));
+  constrain(ZRV_COINCIDENT, 0.0, point(3, 0), e);
+  prepare();
+  zrv2_resolution_tally tally;
+  zrv2_resolution_tally_init(&tally, e.node);
+  const zrv2_resolution_tally initial = tally;
+  zrv2_resolution_tally_count(&tally);
+  EXPECT_EQ(tally.size_freedoms, 2);
+  const int counters[][2] = {{tally.equations, initial.equations},
+                             {tally.directional, initial.directional},
+                             {tally.centre_equations, initial.centre_equations},
+                             {tally.driven, initial.driven},
+                             {tally.foreign_parameters, initial.foreign_parameters},
+                             {tally.not_resolvable, initial.not_resolvable},
+                             {tally.parameter_partner_kind, initial.parameter_partner_kind}};
+  for (const auto& c : counters) EXPECT_EQ(c[0], c[1]);
+  EXPECT_EQ(tally.equations, 0);
+}
+
+// Two distances whose values are carried by variables: coupled at once when the two variables enter
+// one equation, not when each enters an equation of its own. A driven distance is tallied as driven.
+TEST_F(ResolutionTallyTest, DistancesDrivenThroughOneEquationAreCoupled) {
+  for (const bool one_equation : {true, false}) {
+    SCOPED_TRACE(one_equation ? "one equation" : "two equations");
+    const Node p = point(0, 0);
+    ZRV2_d_node* const d1 = constrain(ZRV_DISTANCE, 2.0, p, point(2, 0));
+    ZRV2_d_node* const d2 = constrain(ZRV_DISTANCE, 3.0, p, point(0, 3));
+    ZRV2_g_node* const v1 = ZRV_add_vd(h, app.add_point(0, 0), d1);
+    ZRV2_g_node* const v2 = ZRV_add_vd(h, app.add_point(0, 0), d2);
+    ASSERT_NE(v1, nullptr);
+    ASSERT_NE(v2, nullptr);
+    ZRV2_e_node* const e1 = ZRV_add_e_value(h, 5.0);
+    ZRV2_e_node* const e2 = one_equation ? e1 : ZRV_add_e_value(h, 3.0);
+    ASSERT_NE(e1, nullptr);
+    ASSERT_NE(e2, nullptr);
+    ASSERT_EQ(ZRV_add_v_to_e_value(h, 1.0, e1, v1), 1);
+    ASSERT_EQ(ZRV_add_v_to_e_value(h, 1.0, e2, v2), 1);
+    prepare();
+    ASSERT_EQ(d1->variable_g_node(), v1);
+    ZRV2_stack<ZRV2_h_node> links;
+    links.push(d1->first_link());
+    links.push(d2->first_link());
+    EXPECT_EQ(zrv2_constraints_coupled(&links), one_equation ? 1 : 0);
+    zrv2_resolution_tally tally;
+    zrv2_resolution_tally_init(&tally, p.node);
+    zrv2_resolution_tally_count(&tally);
+    EXPECT_EQ(tally.driven, 2);
+    ZRV_erase_d(h, d1);
+    ZRV_erase_d(h, d2);
+  }
 }
 
 // Two points on two parallel fixed lines, mirrored about an axis at an angle to the lines: the axis
