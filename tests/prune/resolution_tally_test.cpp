@@ -205,6 +205,32 @@ TEST_F(ResolutionTallyTest, DistancesDrivenThroughOneEquationAreCoupled) {
   }
 }
 
+// A line mirrored onto another: while the star keeps its direction part (state 3) its spoke's two
+// equations count as one directional and one equation; once that part is gone (state 1) the spoke's
+// one equation left counts as an equation.
+TEST_F(ResolutionTallyTest, LineSymmetrySpokeCountsItsDirectionPartApart) {
+  const Node x = line(0, 1, 0.3), y = line(0, -1, -0.3), a = line(0, 0, 0.0);
+  ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, x.owner, y.owner), x.node, y.node, a.node), nullptr);
+  prepare();
+  ZRV2_stack<ZRV2_h_node> spokes;
+  x.node->collect_constraints_of_kind(SYMMETRY, spokes);
+  ASSERT_EQ(spokes.count(), 1u);
+  ZRV2_d_node* const spoke = zrv2_walk::constraint_of(spokes.at(0));
+  ASSERT_NE(spoke->star_in_state_2_or_3(), 0);
+  zrv2_resolution_tally whole;
+  zrv2_resolution_tally_init(&whole, x.node);
+  zrv2_resolution_tally_count(&whole);
+  EXPECT_EQ(whole.directional, 1);
+  EXPECT_EQ(whole.equations, 1);
+  spoke->star_reduce_once();
+  ASSERT_EQ(spoke->star_in_state_2_or_3(), 0);
+  zrv2_resolution_tally positional;
+  zrv2_resolution_tally_init(&positional, x.node);
+  zrv2_resolution_tally_count(&positional);
+  EXPECT_EQ(positional.directional, 0);
+  EXPECT_EQ(positional.equations, 1);
+}
+
 // Two points on two parallel fixed lines, mirrored about an axis at an angle to the lines: the axis
 // counts as along the lines when the sine of that angle is at most 0.2 (10 degrees: about 0.17),
 // not at 15 degrees (about 0.26).
@@ -405,5 +431,60 @@ TEST_F(CurveTallyTest, CurveTallyKeepsParametersAndDependencesApart) {
     t = tally_of(placed);
     EXPECT_EQ(t.equations, c.equations);
     EXPECT_EQ(t.directional, c.angle ? 1 : 0);
+  }
+}
+
+// Parameter values and dependences at a point or a line, links met newest first. A foreign parameter
+// value on a point is an equation on its centre; an own parameter value or an own dependence ends the
+// count; a foreign dependence is counted and the count goes on.
+TEST_F(CurveTallyTest, PointAndLineTallyKeepParametersAndDependencesApart) {
+  enum Link { kForeignValue, kOwnValue, kOwnDependence, kForeignDependence, kDistance };
+  struct Expected {
+    int equations, centre_equations, foreign_parameters, own_parameters, own_dependences, foreign_dependences;
+  };
+  struct Case {
+    const char* name;
+    bool on_line;
+    std::vector<Link> links;  // oldest first
+    Expected expected;
+  };
+  const Case cases[] = {
+      {"point, foreign value", false, {kForeignValue}, {1, 1, 1, 0, 0, 0}},
+      {"point, own dependence stops", false, {kForeignValue, kOwnDependence}, {0, 0, 0, 0, 1, 0}},
+      {"point, foreign dependence goes on", false, {kForeignValue, kForeignDependence}, {1, 1, 1, 0, 0, 1}},
+      {"point, own value stops", false, {kDistance, kOwnValue}, {0, 0, 0, 1, 0, 0}},
+      {"line, foreign value", true, {kDistance, kForeignValue}, {2, 0, 1, 0, 0, 0}},
+      {"line, own value stops", true, {kDistance, kOwnValue}, {0, 0, 0, 1, 0, 0}},
+      {"line, own dependence stops", true, {kDistance, kOwnDependence}, {0, 0, 0, 0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const g = c.on_line ? line(root(), 0, 0, 1, 0) : point(root(), 1, 1);
+    for (const Link l : c.links) {
+      switch (l) {
+        case kForeignValue:
+          join(parabola(), g, PARAMETER_VALUE);
+          break;
+        case kOwnValue:
+          join(g, parabola(), PARAMETER_VALUE);
+          break;
+        case kOwnDependence:
+          join(parabola(), g, DEPENDENCE);  // g is the dependence's second end
+          break;
+        case kForeignDependence:
+          join(g, parabola(), DEPENDENCE);
+          break;
+        case kDistance:
+          join(g, point(root(), 4, 4), DISTANCE);
+          break;
+      }
+    }
+    const zrv2_resolution_tally t = tally_of(g);
+    EXPECT_EQ(t.equations, c.expected.equations);
+    EXPECT_EQ(t.centre_equations, c.expected.centre_equations);
+    EXPECT_EQ(t.foreign_parameters, c.expected.foreign_parameters);
+    EXPECT_EQ(t.own_parameters, c.expected.own_parameters);
+    EXPECT_EQ(t.own_dependences, c.expected.own_dependences);
+    EXPECT_EQ(t.foreign_dependences, c.expected.foreign_dependences);
   }
 }
