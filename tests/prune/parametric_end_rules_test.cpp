@@ -232,6 +232,32 @@ TEST_F(ParametricEndTest, FailedExperimentStillPutsEverythingBack) {
   EXPECT_NEAR(curve_model.sy, 0.0, 1e-12);
 }
 
+// In the pruning run the rule is tried once: when the loop starts again after it (here the next
+// rule is made to answer a change once), the next pass does not repeat the experiment.
+TEST_F(ParametricEndTest, PruningRunTriesTheEndsOnce) {
+  struct RestartOnce : zrv_test::PassObserver {
+    int rule_ran(int position, int answer) override {
+      if (position == zrv2_loop_position(29) && !restarted) {
+        restarted = true;
+        answer = 1;
+      }
+      return PassObserver::rule_ran(position, answer);
+    }
+    bool restarted = false;
+  } restart;
+  curve_model.follows = false;
+  build();
+  system()->unknown_list.count_by_kind_all();
+  ASSERT_GT(k->global_data->parametrics, 0);
+  system()->prune_observer = &restart;
+  system()->prune_overconstrained(0);
+  system()->prune_observer = &observer;
+  EXPECT_TRUE(restart.restarted);
+  EXPECT_GE(restart.passes, 2);
+  EXPECT_EQ(curve_model.regenerations, 2);
+  EXPECT_TRUE(made().empty());
+}
+
 // The entry looks at nothing while the system holds no parametric curve.
 TEST_F(ParametricEndTest, EntryNeedsAParametricCurveInTheCounts) {
   build();
