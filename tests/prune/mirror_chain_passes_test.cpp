@@ -252,11 +252,15 @@ TEST_F(MirrorChainPassesTest, WholeRuleRunsTheMirrorChainPasses) {
     bool evidence;
   };
   const Case cases[] = {
-      {"mirror chain shown", kMirrorChains, true},  {"mirror chain not shown", kMirrorChains, false},
+      {"mirror chain shown", kMirrorChains, true},
+      {"mirror chain not shown", kMirrorChains, false},
       {"mirror chain shown three times: repeated", kMirrorChainsRepeated, true},
-      {"double axes shown", kDoubleAxes, true},     {"double axes not shown", kDoubleAxes, false},
-      {"composition shown", kCompositions, true},   {"composition not shown", kCompositions, false},
-      {"tangent lines shown", kTangentLines, true}, {"tangent lines not shown", kTangentLines, false},
+      {"double axes shown", kDoubleAxes, true},
+      {"double axes not shown", kDoubleAxes, false},
+      {"composition shown", kCompositions, true},
+      {"composition not shown", kCompositions, false},
+      {"tangent lines shown", kTangentLines, true},
+      {"tangent lines not shown", kTangentLines, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

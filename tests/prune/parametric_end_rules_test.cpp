@@ -132,28 +132,11 @@ class ParametricEndTest : public zrv_test::PruneSketch {
   ZRV2_d_node *dependence = nullptr, *on = nullptr;
 };
 
-// The start follows the nudged point: one PRUNED coincidence at the start; the point, phase and
-// curve are back where they were (the curve regenerated twice: once nudged, once back).
-TEST_F(ParametricEndTest, StartThatFollowsThePointGetsAPrunedCoincidence) {
-  build();
-  const int phase = k->solve_state()->phase;
-  EXPECT_EQ(zrv2_prune_parametric_end_points(k, &system()->internal_d_list), 1);
-  const std::vector<ZRV2_d_node*> found = made();
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0]->status, PRUNED);
-  EXPECT_FALSE(found[0]->first_link()->is_active());
-  EXPECT_EQ(curve_model.phase_seen, 2);
-  EXPECT_GT(curve_model.moved_by, 0.0);
-  EXPECT_EQ(curve_model.regenerations, 2);
-  expect_put_back(phase);
-  EXPECT_NEAR(curve_model.sx, 1.0, 1e-12);
-  EXPECT_NEAR(curve_model.sy, 0.0, 1e-12);
-}
-
-// Which end follows the point decides where the coincidence sits: a point at the end gets a help
-// point at the end of the range (end code 1), one at the start at its start (end code 2); a point near
-// both ends of a curve shorter than the linear resolution counts as at the start.
-TEST_F(ParametricEndTest, CoincidenceSitsAtTheEndThatFollows) {
+// The end that follows the nudged point gets one PRUNED coincidence there: a point at the curve's end
+// a help point at the end of the range (end code 1), one at its start at the start (end code 2); a
+// point near both ends of a curve shorter than the linear resolution counts as at the start. The
+// point, phase and curve are back where they were (the curve regenerated twice: nudged, then back).
+TEST_F(ParametricEndTest, EndThatFollowsThePointGetsAPrunedCoincidence) {
   struct Case {
     const char* name;
     bool ends_at_point;
@@ -177,12 +160,18 @@ TEST_F(ParametricEndTest, CoincidenceSitsAtTheEndThatFollows) {
     const std::vector<ZRV2_d_node*> found = made();
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]->status, PRUNED);
+    EXPECT_FALSE(found[0]->first_link()->is_active());
     ZRV2_p_node* help = nullptr;
     zrv2_find_help_point(k, found[0], &help);
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->placement_mode, c.end_code);
     EXPECT_NEAR(help->current_parameter(), c.parameter, 1e-12);
+    EXPECT_EQ(curve_model.phase_seen, 2);
+    EXPECT_GT(curve_model.moved_by, 0.0);
+    EXPECT_EQ(curve_model.regenerations, 2);
     expect_put_back(phase);
+    EXPECT_NEAR(curve_model.sx, 1.0, 1e-12);
+    EXPECT_NEAR(curve_model.sy, 0.0, 1e-12);
     for (ZRV2_g_node* n : {g, f, k}) ZRV_erase_g(h, n);
   }
 }

@@ -216,17 +216,19 @@ TEST_F(ResolutionTallyTest, LineSymmetrySpokeCountsItsDirectionPartApart) {
   x.node->collect_constraints_of_kind(SYMMETRY, spokes);
   ASSERT_EQ(spokes.count(), 1u);
   ZRV2_d_node* const spoke = zrv2_walk::constraint_of(spokes.at(0));
+  const auto tally = [&] {
+    zrv2_resolution_tally t;
+    zrv2_resolution_tally_init(&t, x.node);
+    zrv2_resolution_tally_count(&t);
+    return t;
+  };
   ASSERT_NE(spoke->star_in_state_2_or_3(), 0);
-  zrv2_resolution_tally whole;
-  zrv2_resolution_tally_init(&whole, x.node);
-  zrv2_resolution_tally_count(&whole);
+  const zrv2_resolution_tally whole = tally();
   EXPECT_EQ(whole.directional, 1);
   EXPECT_EQ(whole.equations, 1);
   spoke->star_reduce_once();
   ASSERT_EQ(spoke->star_in_state_2_or_3(), 0);
-  zrv2_resolution_tally positional;
-  zrv2_resolution_tally_init(&positional, x.node);
-  zrv2_resolution_tally_count(&positional);
+  const zrv2_resolution_tally positional = tally();
   EXPECT_EQ(positional.directional, 0);
   EXPECT_EQ(positional.equations, 1);
 }
