@@ -187,6 +187,36 @@ TEST_F(NotResolvableRulesTest, AngleChainFromAFrozenLine) {
   }
 }
 
+// A frozen line reaches a fixed line through three angles, by two middle lines. With the middle lines
+// in one set the angle between them belongs to the set and is left alone, while the angles into and
+// out of the set are marked with their ends; out of a set all three are marked.
+TEST_F(NotResolvableRulesTest, AngleChainLeavesAnAngleWithinOneSetAlone) {
+  for (const bool in_set : {true, false}) {
+    SCOPED_TRACE(in_set ? "middle lines in one set" : "no set");
+    zrv_test::FakeGeometry* const set_geometry = app.add_point(0, 0);
+    set_geometry->type = ZRV_SET;
+    const Node set = add(set_geometry, false);  // first made, last erased
+    const Node frozen = line(0, 0, 1, 0);
+    ZRV_freeze(h, frozen.node);
+    const Node m1 = line(0, 1, std::cos(0.3), std::sin(0.3));
+    const Node m2 = line(0, 2, std::cos(0.6), std::sin(0.6));
+    const Node r = line(0, 5, std::cos(0.9), std::sin(0.9), true);
+    if (in_set) {
+      ASSERT_EQ(ZRV_move_to_set(h, m1.node, set.node), 1);
+      ASSERT_EQ(ZRV_move_to_set(h, m2.node, set.node), 1);
+    }
+    ZRV2_d_node* const into = join(ZRV_ANGLE, frozen, m1, 0.3);
+    ZRV2_d_node* const within = join(ZRV_ANGLE, m1, m2, 0.3);
+    ZRV2_d_node* const out = join(ZRV_ANGLE, m2, r, 0.3);
+    prune();
+    EXPECT_TRUE(marked(into));
+    EXPECT_EQ(marked(within), !in_set);
+    EXPECT_TRUE(marked(out));
+    for (const Node& g : {frozen, m1, m2, r}) EXPECT_TRUE(marked(g.node));
+    erase_all();
+  }
+}
+
 // A circle with its centre point, two points on it, each on one of two lines parallel to a middle
 // line through the centre at distances from it, and the chord through the two points perpendicular
 // to those lines: the three lines are marked.

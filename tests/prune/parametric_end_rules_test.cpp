@@ -37,6 +37,8 @@ struct CurveModel {
   ZRV2_g_node* defining = nullptr;  // the point the curve is regenerated from
   bool follows = true;              // the curve is regenerated from the point
   bool loses_range = false;         // once regenerated from the nudged point the range is unbounded
+  bool ends_at_point = false;       // the point is the curve's end (parameter 1), not its start
+  double length = 4.0;              // the segment's length
   double sx = 1.0, sy = 0.0;        // the start as last regenerated
   int regenerations = 0;
   double phase_seen = -1;  // the solve phase at the first regeneration
@@ -61,12 +63,12 @@ class ParametricEndTest : public zrv_test::PruneSketch {
     };
     app.table().parametric_evaluator = [](double* p, double* d1, double* d2, void*, double u) {
       if (p != nullptr) {
-        p[0] = model->sx + 4.0 * u;
+        p[0] = model->sx + model->length * (model->ends_at_point ? u - 1.0 : u);
         p[1] = model->sy;
       }
       if (d1 != nullptr) {
         if (d1 != nullptr) {
-          d1[0] = 4.0;
+          d1[0] = model->length;
           d1[1] = 0.0;
         }
       }
@@ -130,22 +132,48 @@ class ParametricEndTest : public zrv_test::PruneSketch {
   ZRV2_d_node *dependence = nullptr, *on = nullptr;
 };
 
-// The start follows the nudged point: one PRUNED coincidence at the start; the point, phase and
-// curve are back where they were (the curve regenerated twice: once nudged, once back).
-TEST_F(ParametricEndTest, StartThatFollowsThePointGetsAPrunedCoincidence) {
-  build();
-  const int phase = k->solve_state()->phase;
-  EXPECT_EQ(zrv2_prune_parametric_end_points(k, &system()->internal_d_list), 1);
-  const std::vector<ZRV2_d_node*> found = made();
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0]->status, PRUNED);
-  EXPECT_FALSE(found[0]->first_link()->is_active());
-  EXPECT_EQ(curve_model.phase_seen, 2);
-  EXPECT_GT(curve_model.moved_by, 0.0);
-  EXPECT_EQ(curve_model.regenerations, 2);
-  expect_put_back(phase);
-  EXPECT_NEAR(curve_model.sx, 1.0, 1e-12);
-  EXPECT_NEAR(curve_model.sy, 0.0, 1e-12);
+// The end that follows the nudged point gets one PRUNED coincidence there: a point at the curve's end
+// a help point at the end of the range (end code 1), one at its start at the start (end code 2); a
+// point near both ends of a curve shorter than the linear resolution counts as at the start. The
+// point, phase and curve are back where they were (the curve regenerated twice: nudged, then back).
+TEST_F(ParametricEndTest, EndThatFollowsThePointGetsAPrunedCoincidence) {
+  struct Case {
+    const char* name;
+    bool ends_at_point;
+    double length;
+    int end_code;
+    double parameter;
+  };
+  const Case cases[] = {
+      {"start follows", false, 4.0, 2, 0.0},
+      {"end follows", true, 4.0, 1, 1.0},
+      {"near both ends", true, 1e-9, 2, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    curve_model = CurveModel();
+    curve_model.ends_at_point = c.ends_at_point;
+    curve_model.length = c.length;
+    build();
+    const int phase = k->solve_state()->phase;
+    EXPECT_EQ(zrv2_prune_parametric_end_points(k, &system()->internal_d_list), 1);
+    const std::vector<ZRV2_d_node*> found = made();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->status, PRUNED);
+    EXPECT_FALSE(found[0]->first_link()->is_active());
+    ZRV2_p_node* help = nullptr;
+    zrv2_find_help_point(k, found[0], &help);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->placement_mode, c.end_code);
+    EXPECT_NEAR(help->current_parameter(), c.parameter, 1e-12);
+    EXPECT_EQ(curve_model.phase_seen, 2);
+    EXPECT_GT(curve_model.moved_by, 0.0);
+    EXPECT_EQ(curve_model.regenerations, 2);
+    expect_put_back(phase);
+    EXPECT_NEAR(curve_model.sx, 1.0, 1e-12);
+    EXPECT_NEAR(curve_model.sy, 0.0, 1e-12);
+    for (ZRV2_g_node* n : {g, f, k}) ZRV_erase_g(h, n);
+  }
 }
 
 // Near misses: the curve does not follow the point; the point is one linear resolution from the
@@ -191,6 +219,32 @@ TEST_F(ParametricEndTest, FailedExperimentStillPutsEverythingBack) {
   expect_put_back(phase);
   EXPECT_NEAR(curve_model.sx, 1.0, 1e-12);
   EXPECT_NEAR(curve_model.sy, 0.0, 1e-12);
+}
+
+// In the pruning run the rule is tried once: when the loop starts again after it (here the next
+// rule is made to answer a change once), the next pass does not repeat the experiment.
+TEST_F(ParametricEndTest, PruningRunTriesTheEndsOnce) {
+  struct RestartOnce : zrv_test::PassObserver {
+    int rule_ran(int position, int answer) override {
+      if (position == zrv2_loop_position(29) && !restarted) {
+        restarted = true;
+        answer = 1;
+      }
+      return PassObserver::rule_ran(position, answer);
+    }
+    bool restarted = false;
+  } restart;
+  curve_model.follows = false;
+  build();
+  system()->unknown_list.count_by_kind_all();
+  ASSERT_GT(k->global_data->parametrics, 0);
+  system()->prune_observer = &restart;
+  system()->prune_overconstrained(0);
+  system()->prune_observer = &observer;
+  EXPECT_TRUE(restart.restarted);
+  EXPECT_GE(restart.passes, 2);
+  EXPECT_EQ(curve_model.regenerations, 2);
+  EXPECT_TRUE(made().empty());
 }
 
 // The entry looks at nothing while the system holds no parametric curve.

@@ -446,6 +446,42 @@ TEST_F(PatternContactsTest, LineTouchingInstancesAlikeRunsAlongTheLinearPattern)
   }
 }
 
+// The pattern rules of the loop stop after the contacts step when it adds something: two instance
+// circles with centre points, touched alike by a line. The first call adds the line's PARALLEL and
+// nothing more (the centres are not yet instances); the next call finds the contacts done and goes on
+// to the centres. Without the touching line the first call already makes the centres instances.
+TEST_F(PatternContactsTest, PatternRulesStopWhenTheContactsChange) {
+  for (const bool touched : {true, false}) {
+    SCOPED_TRACE(touched ? "touched alike" : "not touched");
+    ZRV2_g_node* const p = pattern(false);
+    const auto [c1, m1] = circle_with_centre(0, 3, 1);
+    const auto [c2, m2] = circle_with_centre(2, 3, 1);
+    relate(c1, c2, p, 1);
+    if (touched) {
+      const Node outside = line(0, 2, 1, 0.01);
+      for (const Node& g : {c1, c2}) constrain(ZRV_TANGENT, outside, g);
+    }
+    ready();
+    const auto rules = [&] {
+      return zrv2_prune_pattern_rules(&root()->unknown_list, &root()->d_list, &root()->internal_d_list,
+                                      h->manager->context, 1, 2, 0);
+    };
+    const auto centres_are_instances = [&] { return zrv2_find_hub_instance(m1.node, m2.node, p, nullptr) != 0; };
+    const int parallels = internal_of_kind(PARALLEL);
+    ASSERT_FALSE(centres_are_instances());
+    EXPECT_EQ(rules(), 1);
+    EXPECT_EQ(internal_of_kind(PARALLEL) - parallels, touched ? 1 : 0);
+    EXPECT_EQ(centres_are_instances(), !touched);
+    if (touched) {
+      EXPECT_EQ(rules(), 1);
+      EXPECT_EQ(internal_of_kind(PARALLEL) - parallels, 1);
+      EXPECT_TRUE(centres_are_instances());
+    }
+    EXPECT_EQ(h->manager->context->flag_pool, 0u);
+    erase_all();
+  }
+}
+
 TEST_F(PatternContactsTest, CircleTouchingThreeInstancesAlikeIsConcentricWithTheCentre) {
   struct Case {
     const char* name;

@@ -24,6 +24,7 @@
 #include "prune/resolution_tally.h"
 #include "support/fake_application.h"
 #include "support/fake_curves.h"
+#include "support/fake_ellipses.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -143,6 +144,93 @@ TEST_F(ResolutionTallyTest, CircleTallyKeepsEqualRadiiAndNotResolvableApart) {
   EXPECT_EQ(tally.equations, 1);  // the tangency
   EXPECT_EQ(tally.directional, 1);
   EXPECT_EQ(tally.not_resolvable, 1);
+}
+
+// An ellipse is not tallied: with a distance, an angle and a point on it, every counter keeps the
+// value the set-up gave it.
+TEST_F(ResolutionTallyTest, EllipseTallyKeepsItsInitialCounters) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(h);
+  const Node e = add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 3, 2));
+  constrain(ZRV_DISTANCE, 2.0, e, point(6, 0));
+  constrain(ZRV_ANGLE, 0.5, e, line(0, 5, 0.2));
+  constrain(ZRV_COINCIDENT, 0.0, point(3, 0), e);
+  prepare();
+  zrv2_resolution_tally tally;
+  zrv2_resolution_tally_init(&tally, e.node);
+  const zrv2_resolution_tally initial = tally;
+  zrv2_resolution_tally_count(&tally);
+  EXPECT_EQ(tally.size_freedoms, 2);
+  const int counters[][2] = {{tally.equations, initial.equations},
+                             {tally.directional, initial.directional},
+                             {tally.centre_equations, initial.centre_equations},
+                             {tally.driven, initial.driven},
+                             {tally.foreign_parameters, initial.foreign_parameters},
+                             {tally.not_resolvable, initial.not_resolvable},
+                             {tally.parameter_partner_kind, initial.parameter_partner_kind}};
+  for (const auto& c : counters) EXPECT_EQ(c[0], c[1]);
+  EXPECT_EQ(tally.equations, 0);
+}
+
+// Two distances whose values are carried by variables: coupled at once when the two variables enter
+// one equation, not when each enters an equation of its own. A driven distance is tallied as driven.
+TEST_F(ResolutionTallyTest, DistancesDrivenThroughOneEquationAreCoupled) {
+  for (const bool one_equation : {true, false}) {
+    SCOPED_TRACE(one_equation ? "one equation" : "two equations");
+    const Node p = point(0, 0);
+    ZRV2_d_node* const d1 = constrain(ZRV_DISTANCE, 2.0, p, point(2, 0));
+    ZRV2_d_node* const d2 = constrain(ZRV_DISTANCE, 3.0, p, point(0, 3));
+    ZRV2_g_node* const v1 = ZRV_add_vd(h, app.add_point(0, 0), d1);
+    ZRV2_g_node* const v2 = ZRV_add_vd(h, app.add_point(0, 0), d2);
+    ASSERT_NE(v1, nullptr);
+    ASSERT_NE(v2, nullptr);
+    ZRV2_e_node* const e1 = ZRV_add_e_value(h, 5.0);
+    ZRV2_e_node* const e2 = one_equation ? e1 : ZRV_add_e_value(h, 3.0);
+    ASSERT_NE(e1, nullptr);
+    ASSERT_NE(e2, nullptr);
+    ASSERT_EQ(ZRV_add_v_to_e_value(h, 1.0, e1, v1), 1);
+    ASSERT_EQ(ZRV_add_v_to_e_value(h, 1.0, e2, v2), 1);
+    prepare();
+    ASSERT_EQ(d1->variable_g_node(), v1);
+    ZRV2_stack<ZRV2_h_node> links;
+    links.push(d1->first_link());
+    links.push(d2->first_link());
+    EXPECT_EQ(zrv2_constraints_coupled(&links), one_equation ? 1 : 0);
+    zrv2_resolution_tally tally;
+    zrv2_resolution_tally_init(&tally, p.node);
+    zrv2_resolution_tally_count(&tally);
+    EXPECT_EQ(tally.driven, 2);
+    ZRV_erase_d(h, d1);
+    ZRV_erase_d(h, d2);
+  }
+}
+
+// A line mirrored onto another: while the star keeps its direction part (state 3) its spoke's two
+// equations count as one directional and one equation; once that part is gone (state 1) the spoke's
+// one equation left counts as an equation.
+TEST_F(ResolutionTallyTest, LineSymmetrySpokeCountsItsDirectionPartApart) {
+  const Node x = line(0, 1, 0.3), y = line(0, -1, -0.3), a = line(0, 0, 0.0);
+  ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, x.owner, y.owner), x.node, y.node, a.node), nullptr);
+  prepare();
+  ZRV2_stack<ZRV2_h_node> spokes;
+  x.node->collect_constraints_of_kind(SYMMETRY, spokes);
+  ASSERT_EQ(spokes.count(), 1u);
+  ZRV2_d_node* const spoke = zrv2_walk::constraint_of(spokes.at(0));
+  const auto tally = [&] {
+    zrv2_resolution_tally t;
+    zrv2_resolution_tally_init(&t, x.node);
+    zrv2_resolution_tally_count(&t);
+    return t;
+  };
+  ASSERT_NE(spoke->star_in_state_2_or_3(), 0);
+  const zrv2_resolution_tally whole = tally();
+  EXPECT_EQ(whole.directional, 1);
+  EXPECT_EQ(whole.equations, 1);
+  spoke->star_reduce_once();
+  ASSERT_EQ(spoke->star_in_state_2_or_3(), 0);
+  const zrv2_resolution_tally positional = tally();
+  EXPECT_EQ(positional.directional, 0);
+  EXPECT_EQ(positional.equations, 1);
 }
 
 // Two points on two parallel fixed lines, mirrored about an axis at an angle to the lines: the axis
@@ -345,5 +433,60 @@ TEST_F(CurveTallyTest, CurveTallyKeepsParametersAndDependencesApart) {
     t = tally_of(placed);
     EXPECT_EQ(t.equations, c.equations);
     EXPECT_EQ(t.directional, c.angle ? 1 : 0);
+  }
+}
+
+// Parameter values and dependences at a point or a line, links met newest first. A foreign parameter
+// value on a point is an equation on its centre; an own parameter value or an own dependence ends the
+// count; a foreign dependence is counted and the count goes on.
+TEST_F(CurveTallyTest, PointAndLineTallyKeepParametersAndDependencesApart) {
+  enum Link { kForeignValue, kOwnValue, kOwnDependence, kForeignDependence, kDistance };
+  struct Expected {
+    int equations, centre_equations, foreign_parameters, own_parameters, own_dependences, foreign_dependences;
+  };
+  struct Case {
+    const char* name;
+    bool on_line;
+    std::vector<Link> links;  // oldest first
+    Expected expected;
+  };
+  const Case cases[] = {
+      {"point, foreign value", false, {kForeignValue}, {1, 1, 1, 0, 0, 0}},
+      {"point, own dependence stops", false, {kForeignValue, kOwnDependence}, {0, 0, 0, 0, 1, 0}},
+      {"point, foreign dependence goes on", false, {kForeignValue, kForeignDependence}, {1, 1, 1, 0, 0, 1}},
+      {"point, own value stops", false, {kDistance, kOwnValue}, {0, 0, 0, 1, 0, 0}},
+      {"line, foreign value", true, {kDistance, kForeignValue}, {2, 0, 1, 0, 0, 0}},
+      {"line, own value stops", true, {kDistance, kOwnValue}, {0, 0, 0, 1, 0, 0}},
+      {"line, own dependence stops", true, {kDistance, kOwnDependence}, {0, 0, 0, 0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const g = c.on_line ? line(root(), 0, 0, 1, 0) : point(root(), 1, 1);
+    for (const Link l : c.links) {
+      switch (l) {
+        case kForeignValue:
+          join(parabola(), g, PARAMETER_VALUE);
+          break;
+        case kOwnValue:
+          join(g, parabola(), PARAMETER_VALUE);
+          break;
+        case kOwnDependence:
+          join(parabola(), g, DEPENDENCE);  // g is the dependence's second end
+          break;
+        case kForeignDependence:
+          join(g, parabola(), DEPENDENCE);
+          break;
+        case kDistance:
+          join(g, point(root(), 4, 4), DISTANCE);
+          break;
+      }
+    }
+    const zrv2_resolution_tally t = tally_of(g);
+    EXPECT_EQ(t.equations, c.expected.equations);
+    EXPECT_EQ(t.centre_equations, c.expected.centre_equations);
+    EXPECT_EQ(t.foreign_parameters, c.expected.foreign_parameters);
+    EXPECT_EQ(t.own_parameters, c.expected.own_parameters);
+    EXPECT_EQ(t.own_dependences, c.expected.own_dependences);
+    EXPECT_EQ(t.foreign_dependences, c.expected.foreign_dependences);
   }
 }
