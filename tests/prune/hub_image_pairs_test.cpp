@@ -183,4 +183,28 @@ TEST_F(PatternModelTest, ImagesPairAtTheSameInstanceOnly) {
   }
 }
 
+
+// A chain of instances is as long as the host makes it: the copy between the last instances of a and
+// b, thousands of steps along, goes with the pruned a-b like the first one.
+TEST_F(PatternModelTest, LongInstanceChainsAreWalkedToTheirEnd) {
+  constexpr int kSteps = 7000;
+  ZRV2_g_node* const hub = pattern();
+  const Node a = point(0, 0), b = point(0, 1);
+  Node last_a = a, last_b = b;
+  for (int i = 1; i <= kSteps; ++i) {
+    const Node next_a = point(i, 0), next_b = point(i, 1);
+    instance(last_a, next_a, hub, 1);
+    instance(last_b, next_b, hub, 1);
+    last_a = next_a;
+    last_b = next_b;
+  }
+  ZRV2_d_node* const source = distance(a, b, 1.0);
+  ZRV2_d_node* const last = distance(last_a, last_b, 1.0);
+  prepare();
+  ASSERT_EQ(source->release_with_status(PRUNED), 1);
+  zrv2_mirror_prune_same_kind(source, nullptr, h->manager->context, 1);
+  EXPECT_EQ(last->status, PRUNED);
+  EXPECT_EQ(root()->recursion_overflow, 0);
+}
+
 }  // namespace
