@@ -88,7 +88,9 @@ TEST_F(PatternModelTest, LineAlongThePatternIsItsOwnImage) {
 
 // Two copies of a pruned distance at the next two instances, their help points tied by an
 // equal-parameter group of just the two: each states something of its own and both are spared. A
-// group that ties a third help point as well, or no tie at all, spares nothing.
+// group that ties a third help point as well, or no tie at all, spares nothing. A spared copy's pair
+// is still walked: a second pattern carries a1 and b1 (only they) on to c and e, and the distance
+// c-e goes with the source in every case.
 TEST_F(PatternModelTest, CopiesTiedByAPairGroupAreSpared) {
   enum Tie { kNone, kPair, kThree };
   struct Case {
@@ -104,9 +106,14 @@ TEST_F(PatternModelTest, CopiesTiedByAPairGroupAreSpared) {
     instance(a1, a2, hub, 1);
     instance(b, b1, hub, 1);
     instance(b1, b2, hub, 1);
+    ZRV2_g_node* const second_hub = pattern();
+    const Node c1 = point(3, 4), e1 = point(4, 5);
+    instance(a1, c1, second_hub, 1);
+    instance(b1, e1, second_hub, 1);
     ZRV2_d_node* const source = distance(a, b, 1.5);
     ZRV2_d_node* const copy1 = distance(a1, b1, 1.5);
     ZRV2_d_node* const copy2 = distance(a2, b2, 1.5);
+    ZRV2_d_node* const beyond = distance(c1, e1, 1.5);
     ZRV2_d_node* const other = distance(a, x, 2.5);
     prepare();
     ZRV2_p_node* const on_a1 = zrv2_find_or_make_p_node(root(), copy1->first_link());
@@ -126,6 +133,7 @@ TEST_F(PatternModelTest, CopiesTiedByAPairGroupAreSpared) {
     zrv2_mirror_prune_same_kind(source, nullptr, h->manager->context, 1);
     EXPECT_EQ(copy1->status == PRUNED, c.pruned);
     EXPECT_EQ(copy2->status == PRUNED, c.pruned);
+    EXPECT_EQ(beyond->status, PRUNED);
     EXPECT_NE(other->status, PRUNED);
     erase_all();
   }
