@@ -215,7 +215,9 @@ TEST_F(ConcentricTangentRulesTest, TangentAtTouchingPointOfCentredCircle) {
 // C0 at Q and L, through Q parallel to E, touches C0). C0's concentric group then holds one circle
 // besides C0, and the first pass looks at W only while at least three members of the group may be
 // circles: with C0 and W alone it does not, nor with a point of the group met before W (it leaves
-// two); a point met after W keeps the count at three when W is looked at.
+// two); a point met after W keeps the count at three when W is looked at. The figure only shows the
+// count (L falls on E, and the solver does not place the rest from these starts with or without the
+// TANGENT); the two tests above solve theirs.
 TEST_F(ConcentricTangentRulesTest, FirstPassNeedsThreeMembersThatMayBeCircles) {
   enum Centre { kNoCentre, kCentreBeforeW, kCentreAfterW };
   struct Case {
