@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 #include <tuple>
+#include <utility>
 
 #include "evaluate/dimension_system.h"
 #include "manager/manager.h"
@@ -213,6 +214,26 @@ TEST_F(PatternModelTest, LongInstanceChainsAreWalkedToTheirEnd) {
   zrv2_mirror_prune_same_kind(source, nullptr, h->manager->context, 1);
   EXPECT_EQ(last->status, PRUNED);
   EXPECT_EQ(root()->recursion_overflow, 0);
+}
+
+// An equal relative transform is a hub too: it takes a to a1 and b to b1, so the distance a1-b1
+// repeats a-b and goes with it; a1-b joins an image to a geometry that is none and stays.
+TEST_F(PatternModelTest, RelativeTransformPairsTheImagesOfBothEnds) {
+  ZRV2_g_node* const rt = ZRV_add_relative_transform(h, app.add_point(0, 0));
+  ASSERT_NE(rt, nullptr);
+  const Node a = point(0, 0), b = point(1, 1), a1 = point(3, 0), b1 = point(4, 1);
+  for (const auto& [from, to] : {std::pair{a, a1}, std::pair{b, b1}})
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_EQUAL_RELATIVE_TRANSFORM, 0.0, from.owner, to.owner), from.node,
+                         to.node, rt),
+              nullptr);
+  ZRV2_d_node* const source = distance(a, b, 1.5);
+  ZRV2_d_node* const copy = distance(a1, b1, 1.5);
+  ZRV2_d_node* const across = distance(a1, b, 1.5);
+  prepare();
+  ASSERT_EQ(source->release_with_status(PRUNED), 1);
+  zrv2_mirror_prune_same_kind(source, nullptr, h->manager->context, 1);
+  EXPECT_EQ(copy->status, PRUNED);
+  EXPECT_NE(across->status, PRUNED);
 }
 
 }  // namespace
