@@ -215,7 +215,8 @@ TEST_F(ConcentricTangentRulesTest, TangentAtTouchingPointOfCentredCircle) {
 // C0 at Q and L, through Q parallel to E, touches C0). C0's concentric group then holds one circle
 // besides C0, and the first pass looks at W only while at least three members of the group may be
 // circles: with C0 and W alone it does not, nor with a point of the group met before W (it leaves
-// two); a point met after W keeps the count at three when W is looked at. The figure only shows the
+// two); a point met after W keeps the count at three when W is looked at. The pass runs at all only
+// in a model of four circles or more. The figure only shows the
 // count (L falls on E, and the solver does not place the rest from these starts with or without the
 // TANGENT); the two tests above solve theirs.
 TEST_F(ConcentricTangentRulesTest, FirstPassNeedsThreeMembersThatMayBeCircles) {
@@ -223,11 +224,13 @@ TEST_F(ConcentricTangentRulesTest, FirstPassNeedsThreeMembersThatMayBeCircles) {
   struct Case {
     const char* name;
     Centre centre;
+    bool fourth_circle;
     bool released;
   };
-  const Case cases[] = {{"C0 and W alone", kNoCentre, false},
-                        {"centre point met before W", kCentreBeforeW, false},
-                        {"centre point met after W", kCentreAfterW, true}};
+  const Case cases[] = {{"C0 and W alone", kNoCentre, true, false},
+                        {"centre point met before W", kCentreBeforeW, true, false},
+                        {"centre point met after W", kCentreAfterW, true, true},
+                        {"three circles in the model", kCentreAfterW, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Node c0 = circle(0, 0, 5);
@@ -238,7 +241,7 @@ TEST_F(ConcentricTangentRulesTest, FirstPassNeedsThreeMembersThatMayBeCircles) {
     const Node q = point(0.02, 5.05);
     const Node a = line(1, 7.02, 1, 0.02);
     const Node l = line(-1, 4.9, 1, 0.01);
-    circle(20, 20, 1);  // a fourth circle, for the first pass's count
+    if (c.fourth_circle) circle(20, 20, 1);  // the first pass runs in models of four circles or more
     const Node centre = point(0.01, -0.02);
     join(ZRV_TANGENT, e, c0);
     // The group is gathered along the CONCENTRIC chain from C0: C0, W, centre or C0, centre, W.
