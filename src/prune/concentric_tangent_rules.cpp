@@ -181,7 +181,8 @@ int pass_two_at(ZRV2_g_node* c0, ZRV2_g_node* h, const ZRV2_stack<ZRV2_g_node>& 
       for (std::size_t ij = 0; ij < points_on_f.count(); ++ij) {
         ZRV2_stack<ZRV2_g_node> j_cluster;
         zrv2_collect_identity_cluster_all(points_on_f.at(ij), j_cluster);
-        // F touches H at one point; only a point on both is that touching point.
+        // F touches H at one point; only a point on both is that touching point. A point of F alone
+        // leaves N's distance from the centre to the TANGENT, which must then stay.
         if (!cluster_lies_on(j_cluster, h)) continue;
         for (std::size_t im = 0; im < j_cluster.count(); ++im) {
           ZRV2_g_node* const m = j_cluster.at(im);
@@ -192,7 +193,7 @@ int pass_two_at(ZRV2_g_node* c0, ZRV2_g_node* h, const ZRV2_stack<ZRV2_g_node>& 
               ZRV2_g_node* const s = tl0.at(is);
               if (s->same_direction_class(n) == 0 || !passes_through_cluster(s, k)) continue;
               ZRV2_h_node* tangency = nullptr;
-              if (zrv2_find_tangent_in_class(h, n, &tangency, nullptr) != 0) changed |= prune_tangency(tangency);
+              if (zrv2_find_tangent_in_class(n, h, &tangency, nullptr) != 0) changed |= prune_tangency(tangency);
             }
           }
         }

@@ -11,6 +11,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/flag.h"
+#include "foundation/containers/inline_vector.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -31,8 +32,7 @@ using zrv2_walk::same_identity_class;
 
 namespace {
 
-// Budget spent per level of the image walk and per nested visit of the hub step.
-constexpr std::int32_t kImageWalkBudget = 60;
+// Budget spent per nested visit of the hub step.
 constexpr std::int32_t kHubStepBudget = 100;
 // Constraint flag that keeps an image constraint out of the hub step.
 constexpr std::uint32_t kKeptOutOfHubStep = 0x20u;
@@ -55,43 +55,55 @@ struct image {
   std::int32_t index;
 };
 
-// Depth-first from `g` at index k: partners through the hub's spokes (index moved by the step) and
+// Depth-first from `g` (index 0): partners through the hub's spokes (index moved by the step) and
 // geometry joined by identity constraints (same index, or half a turn on for a circular pattern of
-// even count when g is its own half-turn image).
-void collect_images(ZRV2_g_node* g, ZRV2_pin_hub* hub, std::int32_t k, ZRV2_flag& mark, std::vector<image>& out,
-                    ZRV2_idimension_system* system) {
-  ZRV2_recursion_budget_level level(system, kImageWalkBudget);
-  if (!level.ok()) return;
-  mark.mark(g);
-  std::vector<ZRV2_h_node*> links;
-  zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) { links.push_back(link); });
-  const bool on_axis = zrv2_lies_on_hub_axis(g, hub) != 0;
-  for (ZRV2_h_node* link : links) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr) continue;
-    ZRV2_g_node* next = nullptr;
-    std::int32_t index = k;
-    if (is_hub_spoke_kind(d->kind) && d->get_star_third_end() == hub) {
-      next = link->star_partner();
-      if (next != nullptr) index = k + d->is_same_transform_pair(g, next);
-    } else if (zrv2_walk::is_identity(d) && !on_axis) {
-      next = far_node(link);
-      ZRV2_pattern_node* const pattern =
-          hub->as_pattern_node() != nullptr ? static_cast<ZRV2_pattern_node*>(hub->as_pattern_node()) : nullptr;
-      const std::int32_t n = pattern != nullptr && pattern->is_circular() ? pattern->instance_count() : 0;
-      if (n > 0 && n % 2 == 0 && in_class(zrv2_hub_self_image(g, hub, n / 2), g)) index = k + n / 2;
-    }
-    if (next == nullptr || mark.is_marked(next)) continue;
-    if (index != k && hub->same_instance(index, 0) == 0) out.push_back({next, index});
-    collect_images(next, hub, index, mark, out, system);
-  }
-}
-
+// even count when g is its own half-turn image). A chain of instances is as long as the host makes
+// it: the levels wait on a work list, each geometry entered once (the visit mark), in the order a
+// recursive walk would take them.
 std::vector<image> images_of(ZRV2_g_node* g, ZRV2_pin_hub* hub) {
   std::vector<image> out;
   ZRV2_auto_reset_flag mark(g);
   if (mark.bit() == 0) return out;
-  collect_images(g, hub, 0, mark, out, g->dimension_system());
+  ZRV2_pattern_node* const pattern =
+      hub->as_pattern_node() != nullptr ? static_cast<ZRV2_pattern_node*>(hub->as_pattern_node()) : nullptr;
+  const std::int32_t n = pattern != nullptr && pattern->is_circular() ? pattern->instance_count() : 0;
+  struct level {
+    ZRV2_g_node* g;
+    std::int32_t k;
+    bool on_axis;
+    zrv2_walk::active_link_cursor<ZRV2_h_node_list> links;
+  };
+  ZRV2_inline_vector<level> levels;
+  const auto enter = [&](ZRV2_g_node* node, std::int32_t k) {
+    mark.mark(node);
+    levels.push_back({node, k, zrv2_lies_on_hub_axis(node, hub) != 0,
+                      zrv2_walk::active_link_cursor<ZRV2_h_node_list>(node->end_links)});
+  };
+  enter(g, 0);
+  while (!levels.empty()) {
+    level& top = levels.back();
+    ZRV2_h_node* const link = top.links.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr) continue;
+    ZRV2_g_node* const at = top.g;
+    const std::int32_t k = top.k;
+    ZRV2_g_node* next = nullptr;
+    std::int32_t index = k;
+    if (is_hub_spoke_kind(d->kind) && d->get_star_third_end() == hub) {
+      next = link->star_partner();
+      if (next != nullptr) index = k + d->is_same_transform_pair(at, next);
+    } else if (zrv2_walk::is_identity(d) && !top.on_axis) {
+      next = far_node(link);
+      if (n > 0 && n % 2 == 0 && in_class(zrv2_hub_self_image(at, hub, n / 2), at)) index = k + n / 2;
+    }
+    if (next == nullptr || mark.is_marked(next)) continue;
+    if (index != k && hub->same_instance(index, 0) == 0) out.push_back({next, index});
+    enter(next, index);
+  }
   return out;
 }
 
@@ -296,8 +308,8 @@ bool ZRV2_hub_image_step::next(ZRV2_g_node** out_p, ZRV2_g_node** out_q, ZRV2_g_
           if (flag_ != nullptr) flag_->mark(c);
           c->release_with_status(PRUNED);
         }
+        walk_.mark_handled(c);
       }
-      if (c != nullptr) walk_.mark_handled(c);
       remembered_.emplace_back(p, q);
     }
   }

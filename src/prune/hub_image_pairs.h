@@ -21,9 +21,11 @@ struct zrv2_mirror_prune_context;
 // instance that the walk has not visited gets its copy of the walk's constraint marked PRUNED (and
 // marked with `flag` when given) unless a help point of the copy is tied to its own counterpart;
 // the hub's new pairs are then handed to the walk one at a time, each visited whole before the
-// next is asked for and before the next hub is taken. The walk keeps the step on its work list;
-// while the step lives it holds a level of the system's recursion budget (none is taken when the
-// budget is spent, and the step then hands out nothing).
+// next is asked for and before the next hub is taken. The walk keeps the step on its work list
+// rather than the step calling back into the walk for each pair, which would nest one call per pair
+// along a chain of images (as long as the host makes it); while the step lives it holds a level of
+// the system's recursion budget (none is taken when the budget is spent, and the step then hands
+// out nothing).
 class ZRV2_hub_image_step {
  public:
   ZRV2_hub_image_step(zrv2_mirror_prune_context& walk, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* skip,

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 #include <tuple>
+#include <utility>
 
 #include "evaluate/dimension_system.h"
 #include "manager/manager.h"
@@ -88,7 +89,9 @@ TEST_F(PatternModelTest, LineAlongThePatternIsItsOwnImage) {
 
 // Two copies of a pruned distance at the next two instances, their help points tied by an
 // equal-parameter group of just the two: each states something of its own and both are spared. A
-// group that ties a third help point as well, or no tie at all, spares nothing.
+// group that ties a third help point as well, or no tie at all, spares nothing. A spared copy's pair
+// is still walked: a second pattern carries a1 and b1 (only they) on to c and e, and the distance
+// c-e goes with the source in every case.
 TEST_F(PatternModelTest, CopiesTiedByAPairGroupAreSpared) {
   enum Tie { kNone, kPair, kThree };
   struct Case {
@@ -104,9 +107,14 @@ TEST_F(PatternModelTest, CopiesTiedByAPairGroupAreSpared) {
     instance(a1, a2, hub, 1);
     instance(b, b1, hub, 1);
     instance(b1, b2, hub, 1);
+    ZRV2_g_node* const second_hub = pattern();
+    const Node c1 = point(3, 4), e1 = point(4, 5);
+    instance(a1, c1, second_hub, 1);
+    instance(b1, e1, second_hub, 1);
     ZRV2_d_node* const source = distance(a, b, 1.5);
     ZRV2_d_node* const copy1 = distance(a1, b1, 1.5);
     ZRV2_d_node* const copy2 = distance(a2, b2, 1.5);
+    ZRV2_d_node* const beyond = distance(c1, e1, 1.5);
     ZRV2_d_node* const other = distance(a, x, 2.5);
     prepare();
     ZRV2_p_node* const on_a1 = zrv2_find_or_make_p_node(root(), copy1->first_link());
@@ -126,6 +134,7 @@ TEST_F(PatternModelTest, CopiesTiedByAPairGroupAreSpared) {
     zrv2_mirror_prune_same_kind(source, nullptr, h->manager->context, 1);
     EXPECT_EQ(copy1->status == PRUNED, c.pruned);
     EXPECT_EQ(copy2->status == PRUNED, c.pruned);
+    EXPECT_EQ(beyond->status, PRUNED);
     EXPECT_NE(other->status, PRUNED);
     erase_all();
   }
@@ -181,6 +190,50 @@ TEST_F(PatternModelTest, ImagesPairAtTheSameInstanceOnly) {
     }
     erase_all();
   }
+}
+
+
+// A chain of instances is as long as the host makes it: the copy between the last instances of a and
+// b, thousands of steps along, goes with the pruned a-b like the first one.
+TEST_F(PatternModelTest, LongInstanceChainsAreWalkedToTheirEnd) {
+  constexpr int kSteps = 7000;
+  ZRV2_g_node* const hub = pattern();
+  const Node a = point(0, 0), b = point(0, 1);
+  Node last_a = a, last_b = b;
+  for (int i = 1; i <= kSteps; ++i) {
+    const Node next_a = point(i, 0), next_b = point(i, 1);
+    instance(last_a, next_a, hub, 1);
+    instance(last_b, next_b, hub, 1);
+    last_a = next_a;
+    last_b = next_b;
+  }
+  ZRV2_d_node* const source = distance(a, b, 1.0);
+  ZRV2_d_node* const last = distance(last_a, last_b, 1.0);
+  prepare();
+  ASSERT_EQ(source->release_with_status(PRUNED), 1);
+  zrv2_mirror_prune_same_kind(source, nullptr, h->manager->context, 1);
+  EXPECT_EQ(last->status, PRUNED);
+  EXPECT_EQ(root()->recursion_overflow, 0);
+}
+
+// An equal relative transform is a hub too: it takes a to a1 and b to b1, so the distance a1-b1
+// repeats a-b and goes with it; a1-b joins an image to a geometry that is none and stays.
+TEST_F(PatternModelTest, RelativeTransformPairsTheImagesOfBothEnds) {
+  ZRV2_g_node* const rt = ZRV_add_relative_transform(h, app.add_point(0, 0));
+  ASSERT_NE(rt, nullptr);
+  const Node a = point(0, 0), b = point(1, 1), a1 = point(3, 0), b1 = point(4, 1);
+  for (const auto& [from, to] : {std::pair{a, a1}, std::pair{b, b1}})
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_EQUAL_RELATIVE_TRANSFORM, 0.0, from.owner, to.owner), from.node,
+                         to.node, rt),
+              nullptr);
+  ZRV2_d_node* const source = distance(a, b, 1.5);
+  ZRV2_d_node* const copy = distance(a1, b1, 1.5);
+  ZRV2_d_node* const across = distance(a1, b, 1.5);
+  prepare();
+  ASSERT_EQ(source->release_with_status(PRUNED), 1);
+  zrv2_mirror_prune_same_kind(source, nullptr, h->manager->context, 1);
+  EXPECT_EQ(copy->status, PRUNED);
+  EXPECT_NE(across->status, PRUNED);
 }
 
 }  // namespace
