@@ -132,6 +132,24 @@ class TangentCircleCentreTrackTest : public PointCircleRingRulesTest {
     Node x, y, cy, z, l2, w;
     ZRV2_d_node* cy_on_z;
   };
+  // The figure's relations but Z's group and cY on Z: the tangencies, X's centre c0 on l1, cY on w,
+  // l2 parallel to l1, Z (when given) concentric with X; for a solve also l1 held level by a fixed
+  // line and w parallel to l1.
+  void hold(Node x, Node c0, Node y, Node cy, Node l1, Node l2, Node w, bool for_solve, const Node* z = nullptr) {
+    join(ZRV_CONCENTRIC, c0, x);
+    join(ZRV_CONCENTRIC, cy, y);
+    if (z != nullptr) join(ZRV_CONCENTRIC, *z, x);
+    join(ZRV_TANGENT, x, y);
+    join(ZRV_TANGENT, y, l1);
+    join(ZRV_TANGENT, x, l2);
+    join(ZRV_PARALLEL, l2, l1);
+    join(ZRV_COINCIDENT, c0, l1);
+    join(ZRV_COINCIDENT, cy, w);
+    if (for_solve) {
+      join(ZRV_PARALLEL, l1, line(0, -20, 1, 0, true));
+      join(ZRV_PARALLEL, w, l1);
+    }
+  }
   // The figure with cY-Y equal to X-Z; for a solve X is fixed, l1 held level by a fixed line, w kept
   // parallel to l1, and Y, Z and the lines drawn off their places.
   Track track(bool for_solve) {
@@ -145,19 +163,7 @@ class TangentCircleCentreTrackTest : public PointCircleRingRulesTest {
     const Node l1 = line(0, 0.2 * m, 1, 0.01 + 0.02 * m);
     const Node l2 = line(0, 5 + 0.3 * m, 1, -0.01 - 0.01 * m);
     const Node w = line(0, 2.5 - 0.4 * m, 1, 0.02 + 0.02 * m);
-    join(ZRV_CONCENTRIC, c0, x);
-    join(ZRV_CONCENTRIC, cy, y);
-    join(ZRV_CONCENTRIC, z, x);
-    join(ZRV_TANGENT, x, y);
-    join(ZRV_TANGENT, y, l1);
-    join(ZRV_TANGENT, x, l2);
-    join(ZRV_PARALLEL, l2, l1);
-    join(ZRV_COINCIDENT, c0, l1);
-    join(ZRV_COINCIDENT, cy, w);
-    if (for_solve) {
-      join(ZRV_PARALLEL, l1, line(0, -20, 1, 0, true));
-      join(ZRV_PARALLEL, w, l1);
-    }
+    hold(x, c0, y, cy, l1, l2, w, for_solve, &z);
     ZRV2_d_node* const cy_on_z = join(ZRV_COINCIDENT, cy, z);
     equal(cy, y, x, z);
     return {x, y, cy, z, l2, w, cy_on_z};
@@ -222,7 +228,7 @@ TEST_F(TangentCircleCentreTrackTest, DISABLED_FigureSolvesWithTheTrackReleased) 
 // the copy of Y at the cut takes a radius of its own; the figure solves with that cut made, and
 // refusing such cuts leaves a larger piece whose placement is found not held. Drawn with Y below l1
 // too.
-using RadiusGapTest = PointCircleRingRulesTest;
+using RadiusGapTest = TangentCircleCentreTrackTest;
 
 TEST_P(RadiusGapTest, RadiusEqualToAGapBesideItsCentreSolves) {
   const double s = GetParam() ? 1.0 : -1.0;
@@ -234,16 +240,7 @@ TEST_P(RadiusGapTest, RadiusEqualToAGapBesideItsCentreSolves) {
   const Node l1 = line(0, 0.2, 1, 0.03);
   const Node l2 = line(0, s * 5.3, 1, -0.02);
   const Node w = line(0, s * 2.1, 1, 0.04);
-  join(ZRV_CONCENTRIC, c0, x);
-  join(ZRV_CONCENTRIC, cy, y);
-  join(ZRV_TANGENT, x, y);
-  join(ZRV_TANGENT, y, l1);
-  join(ZRV_TANGENT, x, l2);
-  join(ZRV_PARALLEL, l2, l1);
-  join(ZRV_COINCIDENT, c0, l1);
-  join(ZRV_COINCIDENT, cy, w);
-  join(ZRV_PARALLEL, l1, line(0, -20, 1, 0, true));
-  join(ZRV_PARALLEL, w, l1);
+  hold(x, c0, y, cy, l1, l2, w, true);
   equal(cy, y, l2, w);
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   const auto& yg = *y.owner;
