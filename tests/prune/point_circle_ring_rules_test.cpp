@@ -132,6 +132,24 @@ class TangentCircleCentreTrackTest : public PointCircleRingRulesTest {
     Node x, y, cy, z, l2, w;
     ZRV2_d_node* cy_on_z;
   };
+  // The figure's relations but Z's group and cY on Z: the tangencies, X's centre c0 on l1, cY on w,
+  // l2 parallel to l1, Z (when given) concentric with X; for a solve also l1 held level by a fixed
+  // line and w parallel to l1.
+  void hold(Node x, Node c0, Node y, Node cy, Node l1, Node l2, Node w, bool for_solve, const Node* z = nullptr) {
+    join(ZRV_CONCENTRIC, c0, x);
+    join(ZRV_CONCENTRIC, cy, y);
+    if (z != nullptr) join(ZRV_CONCENTRIC, *z, x);
+    join(ZRV_TANGENT, x, y);
+    join(ZRV_TANGENT, y, l1);
+    join(ZRV_TANGENT, x, l2);
+    join(ZRV_PARALLEL, l2, l1);
+    join(ZRV_COINCIDENT, c0, l1);
+    join(ZRV_COINCIDENT, cy, w);
+    if (for_solve) {
+      join(ZRV_PARALLEL, l1, line(0, -20, 1, 0, true));
+      join(ZRV_PARALLEL, w, l1);
+    }
+  }
   // The figure with cY-Y equal to X-Z; for a solve X is fixed, l1 held level by a fixed line, w kept
   // parallel to l1, and Y, Z and the lines drawn off their places.
   Track track(bool for_solve) {
@@ -145,19 +163,7 @@ class TangentCircleCentreTrackTest : public PointCircleRingRulesTest {
     const Node l1 = line(0, 0.2 * m, 1, 0.01 + 0.02 * m);
     const Node l2 = line(0, 5 + 0.3 * m, 1, -0.01 - 0.01 * m);
     const Node w = line(0, 2.5 - 0.4 * m, 1, 0.02 + 0.02 * m);
-    join(ZRV_CONCENTRIC, c0, x);
-    join(ZRV_CONCENTRIC, cy, y);
-    join(ZRV_CONCENTRIC, z, x);
-    join(ZRV_TANGENT, x, y);
-    join(ZRV_TANGENT, y, l1);
-    join(ZRV_TANGENT, x, l2);
-    join(ZRV_PARALLEL, l2, l1);
-    join(ZRV_COINCIDENT, c0, l1);
-    join(ZRV_COINCIDENT, cy, w);
-    if (for_solve) {
-      join(ZRV_PARALLEL, l1, line(0, -20, 1, 0, true));
-      join(ZRV_PARALLEL, w, l1);
-    }
+    hold(x, c0, y, cy, l1, l2, w, for_solve, &z);
     ZRV2_d_node* const cy_on_z = join(ZRV_COINCIDENT, cy, z);
     equal(cy, y, x, z);
     return {x, y, cy, z, l2, w, cy_on_z};
@@ -189,17 +195,20 @@ INSTANTIATE_TEST_SUITE_P(Grouping, TangentCircleCentreTrackTest, ::testing::Bool
 // centre 3, Z 1, three lines 6) against ten equations once cY on Z goes (three tangencies, two
 // parallels and the level, c0 on l1, cY on w, two equalities of the group): Y's radius lands at 2.5,
 // its centre 7.5 from X's, on Z.
-// Disabled: the model is cut into many pieces (copies of copies of X, Z, c0 and l1), and Y's size is
-// settled in a piece that cannot settle it. The piece {w, copy of l2, cY, the group's common value,
-// Y, copy of Y} is not defined on its own: w slides with the common value, which only the far side of
-// the cut fixes (Y touching X and l1). It is placed all the same, with the common value near the gap
-// between l2 and w as drawn (3.2; the marker reads Y's radius 3.193 on both sides), not 2.5. So the
-// two-point marker pairing copies of X and Y finds both pairs 5 + 3.193 = 8.193 apart, with X's copy
-// on opposite sides of Y in the two pieces; it may only translate, so its transform fails. A later
-// marker has Y's radius 2.652 (X and Y 7.652 apart), the markers pairing X's copies with copies of
-// the fixed line and of l1 report not landed although their pair distances agree (cause not found),
-// and the second pass gives the figure up as not consistent. The mend lies in the cut (or in how
-// such a piece takes its common value), not in placing the pieces.
+// Disabled: the figure is cut into many pieces, and the group's common value is settled against
+// geometry placed before the cut. Traced so far:
+// - Before any cut, the resolve loop, stuck, places Z at level 1 (X's centre known, its radius kept as
+//   drawn, 7.9) and marks its member X-Z resolved, while the group stays open with two open members
+//   (cY-Y, l2-w). Every piece that later settles the common value from Y touching X and l1 (2.5) meets
+//   a member that the placed Z holds at 2.9, and the final check finds the group not held.
+// - The first cut found hangs w alone between the copies of l2 and of cY with Y: w slides with the
+//   common value, which only the far side fixes, and the copy of Y takes a radius of its own. Refusing
+//   that cut (members measuring the geometry at a cut end) does not make this figure solve, and breaks
+//   RadiusEqualToAGapBesideItsCentreSolves below, which solves with the cut: the piece {w, cY, Y, l2}
+//   between the copies of l1 and X is then placed with every marker landed, and w parallel to l1, Y
+//   touching X and l1 and the group are found not held (cause not found).
+// The mend is the level-1 placement of a geometry whose only hold is a member of an open group (or the
+// group taking its value from such a member), then what places the larger piece.
 TEST_F(TangentCircleCentreTrackTest, DISABLED_FigureSolvesWithTheTrackReleased) {
   const auto [x, y, cy, z, l2, w, cy_on_z] = track(true);
   equal(cy, y, l2, w);
@@ -211,6 +220,39 @@ TEST_F(TangentCircleCentreTrackTest, DISABLED_FigureSolvesWithTheTrackReleased) 
   EXPECT_NEAR(z.owner->radius, 7.5, 1e-6);
   EXPECT_NEAR(std::fabs(yg.y), 2.5, 1e-6);
 }
+
+// The figure without Z: X fixed, Y touching X and l1, l2 touching X, l1 held level through X's
+// centre, w through cY, all lines parallel, and Y's radius equal to the gap between l2 and w. Nine
+// freedoms (Y 3, three lines 6) against nine equations: the radius lands at 2.5 (Y's centre 2.5 above
+// l1, w there too, l2 at 5). The split cuts at cY with Y, whose radius is a member of the group, so
+// the copy of Y at the cut takes a radius of its own; the figure solves with that cut made, and
+// refusing such cuts leaves a larger piece whose placement is found not held. Drawn with Y below l1
+// too.
+using RadiusGapTest = TangentCircleCentreTrackTest;
+
+TEST_P(RadiusGapTest, RadiusEqualToAGapBesideItsCentreSolves) {
+  const double s = GetParam() ? 1.0 : -1.0;
+  const double cx = std::sqrt(7.5 * 7.5 - 2.5 * 2.5);
+  const Node x = circle(0, 0, 5, true);
+  const Node c0 = point(0.1, 0.05);
+  const Node y = circle(cx + 0.3, s * (2.5 - 0.3), 2.8);
+  const Node cy = point(cx + 0.3, s * (2.5 - 0.3));
+  const Node l1 = line(0, 0.2, 1, 0.03);
+  const Node l2 = line(0, s * 5.3, 1, -0.02);
+  const Node w = line(0, s * 2.1, 1, 0.04);
+  hold(x, c0, y, cy, l1, l2, w, true);
+  equal(cy, y, l2, w);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  const auto& yg = *y.owner;
+  EXPECT_NEAR(yg.radius, 2.5, 1e-6);
+  EXPECT_NEAR(std::hypot(yg.x, yg.y), 7.5, 1e-6);
+  EXPECT_NEAR(std::fabs(side(y.owner, l1.owner)), 2.5, 1e-6);
+  EXPECT_NEAR(std::fabs(side(cy.owner, w.owner)), 0.0, 1e-6);
+  EXPECT_NEAR(std::fabs(side(cy.owner, l2.owner)), yg.radius, 1e-6);
+  EXPECT_NEAR(std::fabs(side(x.owner, l2.owner)), 5.0, 1e-6);
+  EXPECT_NEAR(std::fabs(l1.owner->dy), 0.0, 1e-9);
+}
+INSTANTIATE_TEST_SUITE_P(Side, RadiusGapTest, ::testing::Bool());
 
 // A, B, H, F, J on X at 210, 150, 90, 30 and -30 degrees: four equal chords in one group, AB and FJ
 // upright (FJ held parallel to AB), D touching X square to AB: H, the middle of the chain, is the
