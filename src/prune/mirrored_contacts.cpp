@@ -327,7 +327,9 @@ void zrv2_prune_mirrored_temporary_contacts(ZRV2_d_node_list* temporary, ZRV2_ma
   do {
     ZRV2_node* const next = n->next;
     ZRV2_d_node* const d = n->as_d_node();
-    // A class that is not handed over gets neither call; M only spares the same-kind search.
+    // A class that is not handed over gets neither call. M spares only the same-kind search: a contact
+    // an earlier hand-over marked and that is still active is held, and its own search would release
+    // the contact handed over before it.
     if (is_contact(d) && handed_over(d)) {
       if (!mark.is_marked(d)) zrv2_mirror_prune_same_kind_at(d, context, d, &mark);
       zrv2_mirror_prune_equal_distances_at(d, context, d);

@@ -370,6 +370,33 @@ TEST_F(ContactOrderTest, SolutionChoiceKeepsATwoHelpPointTangencyFromBeingHanded
   }
 }
 
+// A point on a line and its copy one step along a linear pattern: handed over first, a contact
+// releases its copy through the pattern and marks it. A copy that a kit rule holds stays active,
+// and the mark spares it its own search, which would otherwise release the contact handed over
+// first: both stay. A copy not held is released and the first contact kept.
+TEST_F(ContactOrderTest, HeldPatternCopyMarkedByAnEarlierHandOverLeavesItsSourceAlone) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "copy held" : "copy not held");
+    ZRV2_g_node* const p = pattern();
+    const Node a = point(0, 0), l = line(0, 0, 0, 1), a1 = point(3, 0), l1 = line(3, 0, 0, 1);
+    instance(a, a1, p, 1);
+    instance(l, l1, p, 1);
+    ZRV2_d_node* const on = join(ZRV_COINCIDENT, a, l);
+    ZRV2_d_node* const copy_on = join(ZRV_COINCIDENT, a1, l1);
+    ready();
+    ZRV2_d_node* const met_first = met_first_in_list(on, copy_on);
+    ASSERT_NE(met_first, nullptr);
+    ZRV2_d_node* const copy = met_first == on ? copy_on : on;
+    if (held) copy->d_flags |= ZRV2_d_node::kHeld;
+    zrv2_prune_mirrored_temporary_contacts(&root()->d_list, h->manager->context);
+    EXPECT_TRUE(met_first->first_link()->is_active());
+    EXPECT_EQ(copy->first_link()->is_active(), held);
+    EXPECT_EQ(h->manager->context->flag_pool, 0u);
+    copy->d_flags &= ~ZRV2_d_node::kHeld;
+    erase_all();
+  }
+}
+
 }  // namespace
 
 namespace {
