@@ -150,6 +150,9 @@ double zrv2_contact_value_state(ZRV2_d_node* contact) {
   ZRV2_g_node* const first = contact->first_end_node();
   const ZRV2_model_statistics* const counts = first != nullptr ? first->global_data : nullptr;
   if (counts == nullptr || counts->valued_geometries == 0) return 0.0;
+  // -1 when no geometry of the clusters holds a stated value; a stated value below -1 is still the
+  // largest when it is the only one.
+  bool stated = false;
   double result = -1.0;
   for (ZRV2_g_node* end : {first, contact->second_end_node()}) {
     if (end == nullptr) continue;
@@ -157,7 +160,9 @@ double zrv2_contact_value_state(ZRV2_d_node* contact) {
     end->collect_identity_cluster(cluster, nullptr, 0);
     for (std::size_t i = 0; i < cluster.count(); ++i) {
       double value = 0.0;
-      if (cluster.at(i)->get_value_state(&value) == 2 && value > result) result = value;
+      if (cluster.at(i)->get_value_state(&value) != 2 || (stated && value <= result)) continue;
+      result = value;
+      stated = true;
     }
   }
   return result;
