@@ -396,9 +396,8 @@ TEST_F(ContactOrderTest, SolutionChoiceKeepsATwoHelpPointTangencyFromBeingHanded
     ZRV2_d_node* const t1 = tangent(k, o);
     ZRV2_d_node* const t2 = tangent(k2, o2);
     ready();
-    ZRV2_d_node* const met_first = met_first_in_list(t1, t2);
+    const auto [met_first, image] = in_list_order(t1, t2);
     ASSERT_NE(met_first, nullptr);
-    ZRV2_d_node* const image = met_first == t1 ? t2 : t1;
     ASSERT_EQ(met_first->configuration_class(), c.configuration);
     met_first->choice_code = c.choice;
     image->choice_code = c.choice;
@@ -424,9 +423,8 @@ TEST_F(ContactOrderTest, HeldPatternCopyMarkedByAnEarlierHandOverLeavesItsSource
     ZRV2_d_node* const on = join(ZRV_COINCIDENT, a, l);
     ZRV2_d_node* const copy_on = join(ZRV_COINCIDENT, a1, l1);
     ready();
-    ZRV2_d_node* const met_first = met_first_in_list(on, copy_on);
+    const auto [met_first, copy] = in_list_order(on, copy_on);
     ASSERT_NE(met_first, nullptr);
-    ZRV2_d_node* const copy = met_first == on ? copy_on : on;
     if (held) copy->d_flags |= ZRV2_d_node::kHeld;
     zrv2_prune_mirrored_temporary_contacts(&root()->d_list, h->manager->context);
     EXPECT_TRUE(met_first->first_link()->is_active());
