@@ -26,6 +26,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/level_blocking_kinds.h"
+#include "nodes/level_spread.h"
 #include "zrv/zrv_enums.h"
 #include "evaluate/model_statistics.h"
 
@@ -762,7 +763,9 @@ int ZRV2_g_node::collect_component_flagged(ZRV2_stack<ZRV2_g_node>& boundary, ZR
   return collect_component(boundary, nullptr, mark, visited, 1, links);
 }
 
-void ZRV2_g_node::propagate_level(int level, ZRV2_flag* mark) {
+void ZRV2_g_node::propagate_level(int level, ZRV2_flag* mark) { zrv2_spread_levels(this, level, mark, nullptr); }
+
+void zrv2_spread_levels(ZRV2_g_node* start, int level, ZRV2_flag* mark, std::vector<ZRV2_g_node*>* reached) {
   // A node takes the level it is given, or 1 when it is anchored, and passes levels on along its
   // active links, each far node's walk ending before the next link. The levels of the walk are on a
   // stack: a chain of constraints is as long as the host makes it.
@@ -788,10 +791,11 @@ void ZRV2_g_node::propagate_level(int level, ZRV2_flag* mark) {
       });
       if (valued) own = 1;
     }
+    if (g->order_number == 0 && reached != nullptr) reached->push_back(g);
     g->order_number = own;
     levels.push_back({g, active_cursor(g->end_links), own, mark != nullptr && mark->is_marked(g)});
   };
-  enter(this, level);
+  if (start != nullptr) enter(start, level);
   while (!levels.empty()) {
     Level& here = levels.back();
     ZRV2_h_node* const link = here.links.next();

@@ -7,7 +7,6 @@
 // application, and in most two-dimensional pattern relations.
 
 #include <cmath>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -19,7 +18,7 @@
 #include "nodes/d_heap.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/geometry_node.h"
-#include "nodes/level_blocking_kinds.h"
+#include "nodes/level_spread.h"
 #include "nodes/p_node.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -65,50 +64,6 @@ void for_each_constraint(ZRV2_d_node_list* list, F&& f) {
     if (ZRV2_d_node* const d = n->as_d_node()) f(d);
     n = next;
   } while (n != nullptr && n != head);
-}
-
-bool carries_value(ZRV2_g_node* g) {
-  if (g->support_mode() != 0 || g->open_r_node_count() != 0) return true;
-  bool valued = false;
-  zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-    if (d != nullptr && zrv2_walk::is_valued_kind(d->kind)) valued = true;
-  });
-  return valued;
-}
-
-// Levels in the order words: 1 at the start, unchanged through DISTANCE, ANGLE and identity links
-// (an identity link at a geometry on a pattern axis counts like any other kind), one more through
-// other kinds, and none through the relations above. A geometry with a value of its own is at level
-// 1; a lower level already held is kept. Levels only fall and stay positive, so the walk ends.
-// Only active links are walked: a released constraint no longer ties its geometries to anything.
-void spread_level(ZRV2_g_node* start, ZRV2_flag& axis, std::vector<ZRV2_g_node*>& touched) {
-  struct step {
-    ZRV2_g_node* g;
-    std::int32_t level;
-  };
-  std::deque<step> queue;
-  queue.push_back({start, 1});
-  while (!queue.empty()) {
-    step s = queue.front();
-    queue.pop_front();
-    ZRV2_g_node* const g = s.g;
-    std::int32_t level = carries_value(g) ? 1 : s.level;
-    if (g->order_number != 0 && g->order_number <= level) continue;
-    if (g->order_number == 0) touched.push_back(g);
-    g->order_number = level;
-    zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
-      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-      ZRV2_g_node* const y = zrv2_walk::far_node(link);
-      if (d == nullptr || y == nullptr || zrv2_blocks_level(d->kind)) return;
-      const bool same = d->kind == DISTANCE || d->kind == ANGLE ||
-                        (d->kind == COINCIDENT && zrv2_walk::is_identity(d) && !axis.is_marked(g));
-      const std::int32_t next = same ? level : level + 1;
-      if (y->order_number != 0 && y->order_number <= next) return;
-      if (same) queue.push_front({y, next});
-      else queue.push_back({y, next});
-    });
-  }
 }
 
 // The order words of the list hold levels and the pass switch reads 1 while the entries are made;
@@ -195,6 +150,9 @@ double zrv2_contact_value_state(ZRV2_d_node* contact) {
   ZRV2_g_node* const first = contact->first_end_node();
   const ZRV2_model_statistics* const counts = first != nullptr ? first->global_data : nullptr;
   if (counts == nullptr || counts->valued_geometries == 0) return 0.0;
+  // -1 when no geometry of the clusters holds a stated value; a stated value below -1 is still the
+  // largest when it is the only one.
+  bool stated = false;
   double result = -1.0;
   for (ZRV2_g_node* end : {first, contact->second_end_node()}) {
     if (end == nullptr) continue;
@@ -202,7 +160,9 @@ double zrv2_contact_value_state(ZRV2_d_node* contact) {
     end->collect_identity_cluster(cluster, nullptr, 0);
     for (std::size_t i = 0; i < cluster.count(); ++i) {
       double value = 0.0;
-      if (cluster.at(i)->get_value_state(&value) == 2 && value > result) result = value;
+      if (cluster.at(i)->get_value_state(&value) != 2 || (stated && value <= result)) continue;
+      result = value;
+      stated = true;
     }
   }
   return result;
@@ -308,14 +268,15 @@ void zrv2_prune_mirrored_contacts(ZRV2_g_node_list* unknown, ZRV2_d_node_list* c
   {
     // 3.
     level_scope levels(unknown, context);
-    // 4.
+    // 4. The axis mark makes an identity link at a geometry on a pattern axis raise the level like
+    // any other kind; every geometry given a level is noted, so that the scope can give it back.
     bool spread = false;
     const auto seed = [&](ZRV2_d_node* d) {
       ZRV2_h_node* const first = d->first_link();
       if (first == nullptr || !first->is_active()) return;
       if (!zrv2_walk::is_valued_kind(d->kind) && d->choice_code != 1) return;
       if (ZRV2_g_node* const g = d->first_end_node()) {
-        spread_level(g, axis, levels.touched);
+        zrv2_spread_levels(g, 1, &axis, &levels.touched);
         spread = true;
       }
     };
@@ -323,7 +284,7 @@ void zrv2_prune_mirrored_contacts(ZRV2_g_node_list* unknown, ZRV2_d_node_list* c
     for_each_constraint(moved, seed);
     if (!spread)
       unknown->for_each_flat([&](ZRV2_g_node* g) {
-        if (g->support_mode() != 0) spread_level(g, axis, levels.touched);
+        if (g->support_mode() != 0) zrv2_spread_levels(g, 1, &axis, &levels.touched);
       });
     // 5.
     const auto add = [&](ZRV2_d_node* d, bool application) {
@@ -371,7 +332,9 @@ void zrv2_prune_mirrored_temporary_contacts(ZRV2_d_node_list* temporary, ZRV2_ma
   do {
     ZRV2_node* const next = n->next;
     ZRV2_d_node* const d = n->as_d_node();
-    // A class that is not handed over gets neither call; M only spares the same-kind search.
+    // A class that is not handed over gets neither call. M spares only the same-kind search: a contact
+    // an earlier hand-over marked and that is still active is held, and its own search would release
+    // the contact handed over before it.
     if (is_contact(d) && handed_over(d)) {
       if (!mark.is_marked(d)) zrv2_mirror_prune_same_kind_at(d, context, d, &mark);
       zrv2_mirror_prune_equal_distances_at(d, context, d);

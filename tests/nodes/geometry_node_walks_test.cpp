@@ -6,12 +6,14 @@
 #include "graph_walk_fixture.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "evaluate/model_statistics.h"
 #include "graph/all_connected_data.h"
 #include "graph/rigid_collection.h"
 #include "foundation/values/transform_2d.h"
 #include "manager/auto_flag.h"
+#include "nodes/level_spread.h"
 
 namespace {
 
@@ -672,6 +674,33 @@ TEST_F(WalkTest, LevelThroughAMarkedIdentityRisesByOne) {
   p1->order_number = p2->order_number = 0;
   p1->propagate_level(1, nullptr);
   EXPECT_EQ(p2->order_number, 1);
+}
+
+// A caller that gives the order words back is told of each node the spread wrote from 0, once, also
+// when a shorter way writes it again; a node that already held a level is not its to give back.
+TEST_F(WalkTest, LevelSpreadTellsEachNodeItGaveAFirstLevel) {
+  // P1 -TANGENT- C -TANGENT- L -COINCIDENT- P1: whichever of C and L is met first through the other
+  // is written at 3 and again at 2 through its own link to P1. Nothing passes L -PARALLEL- M.
+  ZRV2_g_node* p1 = point();
+  ZRV2_g_node* c = circle();
+  ZRV2_g_node* l = line();
+  ZRV2_g_node* m = line();
+  ZRV2_g_node* held = point();
+  join(p1, c, TANGENT);
+  join(c, l, TANGENT);
+  join(l, p1, COINCIDENT);
+  join(l, m, PARALLEL);
+  join(c, held, COINCIDENT);
+  held->order_number = 1;
+  std::vector<ZRV2_g_node*> reached;
+  zrv2_spread_levels(p1, 1, nullptr, &reached);
+  EXPECT_EQ(l->order_number, 2);
+  EXPECT_EQ(m->order_number, 0);
+  std::sort(reached.begin(), reached.end());
+  std::vector<ZRV2_g_node*> expected{p1, c, l};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(reached, expected);
+  held->order_number = 0;
 }
 
 TEST_F(WalkTest, WithAttachedAndDependenceEnds) {

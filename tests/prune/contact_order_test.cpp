@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "interface/tolerances.h"
@@ -123,6 +125,41 @@ TEST_F(ContactOrderTest, EachRuleDecidesBeforeTheLaterOnes) {
   }
 }
 
+// The value state of a contact: 0 while the model holds no stated value; otherwise the largest stated
+// value in the identity clusters of its two ends, and -1 when they hold none, so that a stated value
+// of 0 still counts for more than none.
+TEST_F(ContactOrderTest, ValueStateIsTheLargestStatedValueAtEitherEnd) {
+  struct Case {
+    const char* name;
+    double at_point, at_line_twin, elsewhere;  // NaN: no stated value there
+    double expected;
+  };
+  const double none = std::nan("");
+  const Case cases[] = {
+      {"nothing stated in the model", none, none, none, 0.0},
+      {"stated only away from the contact", none, none, 4.0, -1.0},
+      {"a stated 0 at the point", 0.0, none, 4.0, 0.0},
+      {"the larger of the two ends", 2.0, 3.5, none, 3.5},
+      {"a stated value below -1 alone", -3.0, none, none, -3.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Node p = point(0, 0), l = line(0, 0, 1, 0), twin = line(0.1, 0, 1, 0), away = point(7, 7);
+    ZRV2_d_node* const on = join(ZRV_COINCIDENT, p, l);
+    join(ZRV_COINCIDENT, twin, l);
+    ready();
+    for (const auto& [g, value] :
+         {std::pair{p.node, c.at_point}, {twin.node, c.at_line_twin}, {away.node, c.elsewhere}})
+      if (!std::isnan(value)) {
+        g->set_value_state(2, value);
+        ++g->global_data->valued_geometries;
+      }
+    EXPECT_EQ(zrv2_contact_value_state(on), c.expected);
+    p.node->global_data->valued_geometries = 0;
+    erase_all();
+  }
+}
+
 // Rule 4: with no copy ends on either side it is skipped; rule 8 (the kind order of the first ends)
 // is the last word: between a circle's and a point's contact exactly one goes first, and equal
 // nonzero PATT2D counts stop the comparison before it.
@@ -176,21 +213,22 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
   zrv_test::install_ellipse_callbacks(app);
   app.register_with(h);
   enum class Hang {
-    kDistance,           // the point carries a distance: level 1
-    kOneLineAway,        // a distance at t, t and the point on a line k: level 3
-    kOnATangentCurve,    // one line away, and on an ellipse tangent to the line: 3 - 20
-    kParallelToMeasured, // the line parallel to a line k with a distance: no level (2 if it passed)
-    kOnAMeasuredLine,    // the point on a line k with a distance: level 2
-    kThroughIdentities,  // a distance at t, t one point with u, u with v, v with the point: level 1
-    kLineOnPatternAxis,  // the line carries a distance and runs along a linear pattern: 1 + 10, so 2
-    kAxisLineIdentity,   // the same, the distance on a line one with it: the identity adds 1, so 3
-    kSupported,          // the point has a support record and nothing is valued: level 1
-    kSupportOneLineAway, // a supported t, t and the point on a line k: level 3
-    kStatedValue,        // a point one with the point holds a value the host keeps: no level
-    kChosenSolution,     // the point on a line k by a constraint with solution choice 1: level 1
+    kDistance,            // the point carries a distance: level 1
+    kOneLineAway,         // a distance at t, t and the point on a line k: level 3
+    kOnATangentCurve,     // one line away, and on an ellipse tangent to the line: 3 - 20
+    kParallelToMeasured,  // the line parallel to a line k with a distance: no level (2 if it passed)
+    kOnAMeasuredLine,     // the point on a line k with a distance: level 2
+    kThroughIdentities,   // a distance at t, t one point with u, u with v, v with the point: level 1
+    kLineOnPatternAxis,   // the line carries a distance and runs along a linear pattern: 1 + 10, so 2
+    kAxisLineIdentity,    // the same, the distance on a line one with it: the identity adds 1, so 3
+    kSupported,           // the point has a support record and nothing is valued: level 1
+    kSupportOneLineAway,  // a supported t, t and the point on a line k: level 3
+    kStatedValue,         // a point one with the point holds a value the host keeps: no level
+    kStatedZero,          // the same with a stated value of 0, still above none (-1)
+    kChosenSolution,      // the point on a line k by a constraint with solution choice 1: level 1
   };
   std::vector<ZRV2_g_node*> supported;  // given a support record once the model is ready
-  std::vector<ZRV2_g_node*> valued;     // given a stated value once the model is ready
+  std::vector<std::pair<ZRV2_g_node*, double>> valued;  // given a stated value once the model is ready
   std::vector<ZRV2_d_node*> chosen;     // given solution choice 1 once the model is ready
   const auto hang = [&](Hang how, const Node& x, const Node& y) {
     switch (how) {
@@ -235,10 +273,11 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
       case Hang::kChosenSolution:
         chosen.push_back(join(ZRV_COINCIDENT, x, line(-5, 6, 0, 1)));
         break;
-      case Hang::kStatedValue: {
+      case Hang::kStatedValue:
+      case Hang::kStatedZero: {
         const Node u = point(-1.1, 1.2);
         join(ZRV_COINCIDENT, u, x);
-        valued.push_back(u.node);
+        valued.emplace_back(u.node, how == Hang::kStatedZero ? 0.0 : 5.0);
         break;
       }
       case Hang::kSupportOneLineAway: {
@@ -278,6 +317,7 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
       {"an identity link at a line on a pattern axis adds a level", Hang::kOnAMeasuredLine, Hang::kAxisLineIdentity},
       {"with nothing valued the supported geometry starts the levels", Hang::kSupported, Hang::kSupportOneLineAway},
       {"a stated value in an end's identity cluster goes before any level", Hang::kStatedValue, Hang::kDistance},
+      {"a stated value of 0 goes before a contact with none", Hang::kStatedZero, Hang::kDistance},
       {"a chosen solution starts the levels like a value", Hang::kChosenSolution, Hang::kOnAMeasuredLine},
   };
   for (const Case& c : cases) {
@@ -298,8 +338,8 @@ TEST_F(ContactOrderTest, SpreadLevelsDecideWhichMirrorContactIsKept) {
         g->set_support_mode(kSupportModeHeld);
       }
       supported.clear();
-      for (ZRV2_g_node* g : valued) {
-        g->set_value_state(2, 5.0);
+      for (const auto& [g, value] : valued) {
+        g->set_value_state(2, value);
         ++g->global_data->valued_geometries;
       }
       valued.clear();
@@ -356,9 +396,8 @@ TEST_F(ContactOrderTest, SolutionChoiceKeepsATwoHelpPointTangencyFromBeingHanded
     ZRV2_d_node* const t1 = tangent(k, o);
     ZRV2_d_node* const t2 = tangent(k2, o2);
     ready();
-    ZRV2_d_node* const met_first = met_first_in_list(t1, t2);
+    const auto [met_first, image] = in_list_order(t1, t2);
     ASSERT_NE(met_first, nullptr);
-    ZRV2_d_node* const image = met_first == t1 ? t2 : t1;
     ASSERT_EQ(met_first->configuration_class(), c.configuration);
     met_first->choice_code = c.choice;
     image->choice_code = c.choice;
@@ -366,6 +405,32 @@ TEST_F(ContactOrderTest, SolutionChoiceKeepsATwoHelpPointTangencyFromBeingHanded
     EXPECT_TRUE(met_first->first_link()->is_active());
     EXPECT_EQ(image->first_link()->is_active(), !c.image_released);
     EXPECT_EQ(h->manager->context->flag_pool, 0u);
+    erase_all();
+  }
+}
+
+// A point on a line and its copy one step along a linear pattern: handed over first, a contact
+// releases its copy through the pattern and marks it. A copy that a kit rule holds stays active,
+// and the mark spares it its own search, which would otherwise release the contact handed over
+// first: both stay. A copy not held is released and the first contact kept.
+TEST_F(ContactOrderTest, HeldPatternCopyMarkedByAnEarlierHandOverLeavesItsSourceAlone) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "copy held" : "copy not held");
+    ZRV2_g_node* const p = pattern();
+    const Node a = point(0, 0), l = line(0, 0, 0, 1), a1 = point(3, 0), l1 = line(3, 0, 0, 1);
+    instance(a, a1, p, 1);
+    instance(l, l1, p, 1);
+    ZRV2_d_node* const on = join(ZRV_COINCIDENT, a, l);
+    ZRV2_d_node* const copy_on = join(ZRV_COINCIDENT, a1, l1);
+    ready();
+    const auto [met_first, copy] = in_list_order(on, copy_on);
+    ASSERT_NE(met_first, nullptr);
+    if (held) copy->d_flags |= ZRV2_d_node::kHeld;
+    zrv2_prune_mirrored_temporary_contacts(&root()->d_list, h->manager->context);
+    EXPECT_TRUE(met_first->first_link()->is_active());
+    EXPECT_EQ(copy->first_link()->is_active(), held);
+    EXPECT_EQ(h->manager->context->flag_pool, 0u);
+    copy->d_flags &= ~ZRV2_d_node::kHeld;
     erase_all();
   }
 }

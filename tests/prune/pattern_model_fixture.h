@@ -119,13 +119,14 @@ class PatternModelTest : public ::testing::Test {
     EXPECT_NE(p, nullptr);
     return p;
   }
-  // Of two constraints, the one met first in the application's list (null when neither is on it).
-  ZRV2_d_node* met_first_in_list(ZRV2_d_node* a, ZRV2_d_node* b) {
+  // Two constraints in the order the application's list meets them (both null when neither is on it).
+  std::pair<ZRV2_d_node*, ZRV2_d_node*> in_list_order(ZRV2_d_node* a, ZRV2_d_node* b) {
     ZRV2_d_node* first = nullptr;
     root()->d_list.for_each_flat([&](ZRV2_v_node* v) {
       if (first == nullptr && (v == a || v == b)) first = static_cast<ZRV2_d_node*>(v);
     });
-    return first;
+    if (first == nullptr) return {nullptr, nullptr};
+    return {first, first == a ? b : a};
   }
   // Every geometry of the system erased, for the next case of a table.
   void erase_all() {

@@ -543,9 +543,8 @@ TEST_F(PatternRelationRulesTest, FirstContactOfAMirrorFamilyIsKeptAndItsImageRel
     ZRV2_d_node* const second = constrain(ZRV_COINCIDENT, q, m);
     ready();
     // The contact met first in the list is the one handed over.
-    ZRV2_d_node* const met_first = met_first_in_list(first, second);
+    const auto [met_first, image] = in_list_order(first, second);
     ASSERT_NE(met_first, nullptr);
-    ZRV2_d_node* const image = met_first == first ? second : first;
     zrv2_prune_mirrored_temporary_contacts(&root()->d_list, h->manager->context);
     const auto released = [](ZRV2_d_node* d) { return !d->first_link()->is_active(); };
     EXPECT_FALSE(released(met_first));
