@@ -803,7 +803,9 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
     const int key = pair_key(first_class, zrv2_classify_link(l2));
     const bool angular1 = d1->is_angular() != 0;
     const bool angular2 = d2->is_angular() != 0;
-    // The axis-symmetry pairs that are settled by the stars themselves: no motion.
+    // The axis-symmetry pairs that are settled by the stars themselves: no motion. Three answers only: a
+    // symmetry with an axis symmetry (either order) whose axis symmetry alone is angular is placed (2), so are
+    // two axis symmetries of which one is angular (2); every other combination is not placed (0).
     int settled = -1;
     if (key == pair_key(kClassSymmetry, kClassAxisSymmetry)) settled = !angular1 && angular2 ? 2 : 0;
     if (key == pair_key(kClassAxisSymmetry, kClassSymmetry)) settled = angular1 && !angular2 ? 2 : 0;

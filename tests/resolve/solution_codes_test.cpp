@@ -6,6 +6,8 @@
 
 #include "code_node_fixture.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "nodes/end_link_walk.h"
+#include "prune/pattern_model_fixture.h"
 #include "resolve/circle_codes.h"
 #include "resolve/resolve_record.h"
 #include "resolve/solution_code_links.h"
@@ -383,6 +385,40 @@ TEST_F(SolutionCodeTest, SetEntriesAnswerOnlyInTheirStates) {
   auto* star_set = new ZRV2_star_set_base();
   EXPECT_EQ(zrv2_star_set_solution_code_two(star_set, a, equal, parallel, 1, &valid), 0);
   star_set->erase();
+}
+
+
+// A circular pattern about a free centre, built through the interface: the pattern node is tied to its
+// centre by the CONCENTRIC that the evaluation adds and carries the spoke of its two instances. That pair
+// has no code of its own and answers 0 in either order; the spoke with itself goes to the pair of
+// pattern-node spokes, which has none for instances that are points.
+class PatternNodeCodeTest : public zrv_test::PatternModelTest {};
+
+TEST_F(PatternNodeCodeTest, CentredCircularPatternNodeAnswersZeroForItsConcentricAndSpoke) {
+  const Node centre = point(0.3, -0.2);
+  ZRV2_g_node* const pattern = ZRV_add_pattern(h, nullptr, centre.node);
+  ASSERT_NE(pattern, nullptr);
+  instance(point(2, 0), point(0, 2), pattern, 1);
+  prepare();
+  ZRV2_h_node* concentric = nullptr;
+  ZRV2_h_node* spoke = nullptr;
+  zrv2_walk::for_active_links(pattern->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (d != nullptr && d->kind == CONCENTRIC) concentric = link;
+    if (d != nullptr && d->kind == PATTERN) spoke = link;
+  });
+  ASSERT_NE(concentric, nullptr);
+  ASSERT_NE(spoke, nullptr);
+  ASSERT_EQ(zrv2_link_solution_class(concentric), kClassConcentric);
+  ASSERT_EQ(zrv2_link_solution_class(spoke), kClassPatternNode);
+  for (const bool valid_set : {true, false}) {
+    int valid = 1;
+    int* const flag = valid_set ? &valid : nullptr;
+    EXPECT_EQ(zrv2_solution_code_two_links(concentric, spoke, 0, nullptr, flag), 0);
+    EXPECT_EQ(zrv2_solution_code_two_links(spoke, concentric, 0, nullptr, flag), 0);
+    EXPECT_EQ(valid, 1) << "the pair leaves the code-valid flag alone";
+  }
+  EXPECT_EQ(zrv2_solution_code_two_links(spoke, spoke, 0, nullptr, nullptr), -1);
 }
 
 }  // namespace
