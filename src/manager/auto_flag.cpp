@@ -14,8 +14,6 @@ std::uint32_t* context_pool_of(ZRV2_g_node* node) {
 
 }  // namespace
 
-ZRV2_auto_flag::~ZRV2_auto_flag() { release(); }
-
 ZRV2_mark_block_cache::~ZRV2_mark_block_cache() {
   for (ZRV2_node**& block : blocks_) {
     delete[] block;
@@ -71,11 +69,8 @@ ZRV2_auto_reset_flag::~ZRV2_auto_reset_flag() {
   // Otherwise the stack's own destructor frees its heap block; the bit goes back in the base destructor.
 }
 
-void ZRV2_auto_reset_flag::note_marked(ZRV2_node* node) {
-  if (blocks_ != nullptr && marked_.count() == marked_.capacity() && marked_.is_inline()) {
-    std::size_t capacity = 0;
-    ZRV2_node** const block = blocks_->take(&capacity);
-    if (block != nullptr && !marked_.adopt(block, capacity)) blocks_->give(block, capacity);
-  }
-  marked_.push(node);
+void ZRV2_auto_reset_flag::take_kept_block() {
+  std::size_t capacity = 0;
+  ZRV2_node** const block = blocks_->take(&capacity);
+  if (block != nullptr && !marked_.adopt(block, capacity)) blocks_->give(block, capacity);
 }

@@ -39,10 +39,10 @@ class ZRV2_auto_flag : public ZRV2_flag {
  public:
   explicit ZRV2_auto_flag(std::uint32_t* pool) : ZRV2_flag(pool) {}
   // Releases the bit; the nodes' mark words are not touched.
-  ~ZRV2_auto_flag() override;
+  ~ZRV2_auto_flag() override { release(); }
 };
 
-class ZRV2_auto_reset_flag : public ZRV2_auto_flag {
+class ZRV2_auto_reset_flag final : public ZRV2_auto_flag {
  public:
   explicit ZRV2_auto_reset_flag(std::uint32_t* pool) : ZRV2_auto_flag(pool) {}
   // On the pool word of the node's kit context (the node's own pool word when it has no context;
@@ -53,12 +53,18 @@ class ZRV2_auto_reset_flag : public ZRV2_auto_flag {
   // the context (or frees it), then releases the bit.
   ~ZRV2_auto_reset_flag() override;
   // Pushes the node on the stack of marked nodes.
-  void note_marked(ZRV2_node* node) override;
+  void note_marked(ZRV2_node* node) override {
+    if (blocks_ != nullptr && marked_.count() == marked_.capacity() && marked_.is_inline()) take_kept_block();
+    marked_.push(node);
+  }
 
   // The visit record: entry 0 is the most recently noted node.
   const ZRV2_stack<ZRV2_node>& marked() const { return marked_; }
 
  private:
+  // The stack's storage from the context's kept blocks.
+  void take_kept_block();
+
   ZRV2_stack<ZRV2_node> marked_;             // nodes marked through this flag, newest first
   ZRV2_mark_block_cache* blocks_ = nullptr;  // the context's kept blocks; null without a context
 };

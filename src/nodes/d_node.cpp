@@ -242,17 +242,6 @@ ZRV2_dimension_data* ZRV2_d_node::make_dimension_data(ZRV2_dimension* holder, vo
   return data;
 }
 
-ZRV2_h_node* ZRV2_d_node::first_link() const { return static_cast<ZRV2_h_node*>(end_link); }
-
-ZRV2_h_node* ZRV2_d_node::second_link() const { return end_link != nullptr ? first_link()->partner : nullptr; }
-
-ZRV2_g_node* ZRV2_d_node::first_end_node() const { return end_link != nullptr ? end_link->owner_node() : nullptr; }
-
-ZRV2_g_node* ZRV2_d_node::second_end_node() const {
-  ZRV2_h_node* const link = second_link();
-  return link != nullptr ? link->owner_node() : nullptr;
-}
-
 ZRV2_manager_globals* ZRV2_d_node::kit_context() const {
   if (first_end != nullptr) return first_end->context;
   return second_end != nullptr ? second_end->context : nullptr;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/values/vector_2d.h"
+#include "nodes/ap_node.h"
 #include "nodes/v_node.h"
 
 class ZRV2_dimension;
@@ -278,11 +279,14 @@ class ZRV2_d_node : public ZRV2_v_node {
   ZRV2_d_node* proxy_representative();
 
   // ---- enquiries ----
-  ZRV2_h_node* first_link() const;
-  ZRV2_h_node* second_link() const;
+  ZRV2_h_node* first_link() const { return static_cast<ZRV2_h_node*>(end_link); }
+  ZRV2_h_node* second_link() const { return end_link != nullptr ? first_link()->partner : nullptr; }
   // The g_nodes whose lists the links currently sit in.
-  ZRV2_g_node* first_end_node() const;
-  ZRV2_g_node* second_end_node() const;
+  ZRV2_g_node* first_end_node() const { return end_link != nullptr ? end_link->owner_node() : nullptr; }
+  ZRV2_g_node* second_end_node() const {
+    ZRV2_h_node* const link = second_link();
+    return link != nullptr ? link->owner_node() : nullptr;
+  }
   ZRV2_manager_globals* kit_context() const;
   // Whether the node lies on its system's main constraint list.
   bool on_main_list() const;

@@ -164,7 +164,11 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
 
   // ---- Plain accessors ----
   // The geometry as a full geometry object; null for a bare base (kinds without position data).
-  ZRV2_geometry* geometry_object() const;
+  // The geometry classes derive from the base along one non-virtual line, so a full geometry
+  // converts by a static cast to the pointer a dynamic cast gives.
+  ZRV2_geometry* geometry_object() const {
+    return geometry != nullptr && geometry->is_full_geometry() ? static_cast<ZRV2_geometry*>(geometry) : nullptr;
+  }
   bool has_geometry() const { return geometry != nullptr; }
   // The geometry's kind code (NOT_GEOMETRY without a geometry). Inline: the evaluation asks it of
   // every node it looks at.

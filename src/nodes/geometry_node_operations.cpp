@@ -53,12 +53,6 @@ void for_each_help_point(ZRV2_p_node_list* list, Step step) {
 
 // ---- Plain accessors ----
 
-ZRV2_geometry* ZRV2_g_node::geometry_object() const {
-  // The geometry classes derive from the base along one non-virtual line, so a full geometry
-  // converts by a static cast to the pointer a dynamic cast gives.
-  return geometry != nullptr && geometry->is_full_geometry() ? static_cast<ZRV2_geometry*>(geometry) : nullptr;
-}
-
 ZRV2_solve_state* ZRV2_g_node::solve_state() const {
   return global_data != nullptr ? &global_data->solve_state : nullptr;
 }
