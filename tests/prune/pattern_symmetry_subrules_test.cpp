@@ -203,4 +203,42 @@ TEST_F(PatternSymmetrySubrulesTest, LineFromTheOppositeVertexThroughTheCentreOfA
   }
 }
 
+// Point stars: P = (-1, 0) and N = (1, 0) mirror each other about the y axis X, and the pattern f
+// (along x, across X) reaches N from P in two steps through M = (0, 0). The line u through P along
+// X and its mirror image B reach each other in two steps of f as well, so P's two steps to N repeat
+// the mirror: one pattern star on the path goes whole, the first one the path search records (the
+// step that reaches N). With u two steps from B and one more, nothing goes.
+TEST_F(PatternSymmetrySubrulesTest, TwoStepsRepeatedByAMirroredLineLoseOneStarOfThePath) {
+  for (const int u_steps : {2, 3}) {
+    SCOPED_TRACE(u_steps);
+    erase_all();
+    const Node x = line(0, 0, 0, 1), across = line(0, -9, 1, 0);
+    for (const Node& fixed : {x, across}) ZRV_fix(h, fixed.node);
+    join(ZRV_PERPENDICULAR, across, x);
+    ZRV2_g_node* const f = ZRV_add_pattern(h, nullptr, across.node);
+    ASSERT_NE(f, nullptr);
+    const Node p = point(-1, 0), m = point(0, 0), n = point(1, 0);
+    const Node u = line(-1, 0, 0, 1), b = line(1, 0, 0, 1);
+    instance(p, m, f, 1);
+    instance(m, n, f, 1);
+    instance(u, b, f, u_steps);
+    symmetric(p, n, x);
+    symmetric(u, b, x);
+    join(ZRV_COINCIDENT, p, u);
+    join(ZRV_PARALLEL, u, x);
+    ready();
+    const auto step_of = [&](Node from, Node to) -> ZRV2_d_node* {
+      for (const auto& partner : zrv2_pattern_rules::partners_of_kind(from.node, PATTERN))
+        if (partner.node == to.node) return partner.constraint;
+      return nullptr;
+    };
+    ZRV2_d_node* const p_to_m = step_of(p, m);
+    ZRV2_d_node* const m_to_n = step_of(m, n);
+    ASSERT_TRUE(p_to_m != nullptr && m_to_n != nullptr);
+    EXPECT_EQ(zrv2_prune_pattern_symmetry_point_stars(p.node), u_steps == 2 ? 1 : 0);
+    EXPECT_EQ(m_to_n->status == PRUNED, u_steps == 2);
+    EXPECT_NE(p_to_m->status, PRUNED);
+  }
+}
+
 }  // namespace
