@@ -24,6 +24,12 @@ class PatternSymmetrySubrulesTest : public zrv_test::PatternModelTest {
     EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
               nullptr);
   }
+  // The PATTERN spoke at a that leads to b (null when none).
+  static ZRV2_d_node* pattern_step(Node a, Node b) {
+    for (const auto& partner : zrv2_pattern_rules::partners_of_kind(a.node, PATTERN))
+      if (partner.node == b.node) return partner.constraint;
+    return nullptr;
+  }
   // The pattern along the reference v (y = -5), K about Z and its instance K2 about Z2, and the
   // mirror images H of Z and T (at x = t_x) of Z2 about the x axis Y, told parallel to v.
   struct Model {
@@ -124,9 +130,7 @@ TEST_F(PatternSymmetrySubrulesTest, LoopOfTwoMirrorsAndTwoPatternsReleasesItsClo
     instance(e, l, f1, -1);
     instance(l, p, f2, back);
     ready();
-    ZRV2_d_node* closing = nullptr;
-    for (const auto& partner : zrv2_pattern_rules::partners_of_kind(l.node, PATTERN))
-      if (partner.node == p.node) closing = partner.constraint;
+    ZRV2_d_node* const closing = pattern_step(l, p);
     ASSERT_NE(closing, nullptr);
     EXPECT_EQ(zrv2_prune_pattern_symmetry_point_loop(p.node), back == -1 ? 1 : 0);
     EXPECT_EQ(closing->status == PRUNED, back == -1);
@@ -227,13 +231,8 @@ TEST_F(PatternSymmetrySubrulesTest, TwoStepsRepeatedByAMirroredLineLoseOneStarOf
     join(ZRV_COINCIDENT, p, u);
     join(ZRV_PARALLEL, u, x);
     ready();
-    const auto step_of = [&](Node from, Node to) -> ZRV2_d_node* {
-      for (const auto& partner : zrv2_pattern_rules::partners_of_kind(from.node, PATTERN))
-        if (partner.node == to.node) return partner.constraint;
-      return nullptr;
-    };
-    ZRV2_d_node* const p_to_m = step_of(p, m);
-    ZRV2_d_node* const m_to_n = step_of(m, n);
+    ZRV2_d_node* const p_to_m = pattern_step(p, m);
+    ZRV2_d_node* const m_to_n = pattern_step(m, n);
     ASSERT_TRUE(p_to_m != nullptr && m_to_n != nullptr);
     EXPECT_EQ(zrv2_prune_pattern_symmetry_point_stars(p.node), u_steps == 2 ? 1 : 0);
     EXPECT_EQ(m_to_n->status == PRUNED, u_steps == 2);

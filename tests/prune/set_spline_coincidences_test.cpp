@@ -124,7 +124,6 @@ TEST_F(SetSplineCoincidencesTest, HeldIncidenceOnARigidSplineBecomesASetPoint) {
   }
 }
 
-
 // S is a rigid cubic wrapped in an internal rigid set R by the spline set-up; S2 is the same curve in
 // the rigid set G. P lies on both at parameter 0.2 and T at 0.7 on S2 and at w on S; P and T are
 // members of G, and T is one with W of R. With w = 0.7 the two bodies share the chord from the
