@@ -138,11 +138,12 @@ void zrv2_prune_ellipse_vertex_circle(ZRV2_g_node* e) {
         for (std::size_t il = 0; il < y.count() && !matched; ++il) {
           ZRV2_g_node* const l = far_node(y.at(il));
           if (!is_line(l) || !aligned(l, e)) continue;
-          // P's parameter is read from its incidence with E, the contact's from the tangency: the
-          // incidence of P with K holds no point on E to read a parameter from.
+          // P's parameter is read through its incidence with K, which holds no point on E: it is
+          // measured from where P stands, whatever help parameter P's incidence with E carries. The
+          // contact's is read from the tangency.
           double theta_p = 0.0;
           double theta_t = 0.0;
-          if (!parameter_on(e, constraint_of(coincidences.at(is)), p, theta_p) ||
+          if (!parameter_on(e, constraint_of(y.at(ip)), p, theta_p) ||
               !parameter_on(e, constraint_of(tangents.at(ib)), k, theta_t))
             continue;
           const bool major_p = zrv2_nearest_major_vertex(theta_p);

@@ -51,7 +51,9 @@ int release_star(ZRV2_g_node* star_node) {
   return s != nullptr && static_cast<ZRV2_star_node*>(s)->release_spokes(PRUNED) != 0 ? 1 : 0;
 }
 
-// A path from `from` to `to` through the pattern: its step and the first pattern star on it.
+// A path from `from` to `to` through the pattern: its step and the first pattern star recorded on it.
+// The search records the stars as it comes back from `to`, so on a path of several steps that is the
+// star of the step that reaches `to` (the oldest entry of the stack).
 bool path_through(ZRV2_g_node* from, ZRV2_g_node* to, ZRV2_g_node* pattern, std::int32_t* step, ZRV2_g_node** star) {
   int s = 0;
   ZRV2_stack<ZRV2_g_node> stars;

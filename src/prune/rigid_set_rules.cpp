@@ -409,7 +409,13 @@ int zrv2_rigid_set_spline_pairs(ZRV2_g_node* set, ZRV2_d_node_list* list, int* o
             if (n->containing_set(0) == g && vv == nullptr) vv = n;
           }
           if (w == nullptr || vv == nullptr) continue;
-          for (ZRV2_h_node* at_t : links_of_kind(t, COINCIDENT)) {
+          // T's own place on S: an active incidence with a free help parameter there. Only an
+          // incidence puts T at S(w); a distance from T to S with a help parameter leaves T off the
+          // curve, and the chord below would not be T's.
+          ZRV2_stack<ZRV2_h_node> at_t_links;
+          zrv2_collect_active_constraints_of_kind(t, COINCIDENT, at_t_links);
+          for (std::size_t it = at_t_links.count(); it-- > 0;) {
+            ZRV2_h_node* const at_t = at_t_links.at(it);
             if (far_node(at_t) != s) continue;
             ZRV2_p_node* const w_node = zrv2_find_p_node(s, constraint_of(at_t));
             if (w_node == nullptr || w_node->is_fixed() || !curve->parameters_coincide(w_node->current_parameter(), v))

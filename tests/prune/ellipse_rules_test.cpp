@@ -47,7 +47,8 @@ class EllipseRulesTest : public zrv_test::PruneSketch {
 
   // A fixed ellipse of radii 4 and 2 at the origin, its centre point on a line along (or across) its
   // axis, a concentric circle tangent to it and a point P, starting at (px, py), on the ellipse, the
-  // line and the circle.
+  // line and the circle. A finite `host_theta` is the help parameter on the ellipse that the host hands
+  // in with P's incidence.
   struct VertexCircle {
     FakeGeometry* m;
     FakeGeometry* k;
@@ -57,7 +58,7 @@ class EllipseRulesTest : public zrv_test::PruneSketch {
     ZRV2_d_node* p_on_m;
     ZRV2_d_node* p_on_k;
   };
-  VertexCircle vertex_circle(bool along, double px, double py, double radius) {
+  VertexCircle vertex_circle(bool along, double px, double py, double radius, double host_theta = std::nan("")) {
     VertexCircle f{};
     FakeGeometry* const e = add_ellipse(4, 2);
     FakeGeometry* const c0 = app.add_point(0.2, 0.3);
@@ -74,7 +75,16 @@ class EllipseRulesTest : public zrv_test::PruneSketch {
     constrain(along ? ZRV_PARALLEL : ZRV_PERPENDICULAR, 0.0, f.m, nm, e, ne);
     constrain(ZRV_CONCENTRIC, 0.0, f.k, nk, e, ne);
     f.k_on_e = constrain(ZRV_TANGENT, 0.0, f.k, nk, e, ne);
-    f.p_on_e = constrain(ZRV_COINCIDENT, 0.0, f.p, np, e, ne);
+    if (std::isfinite(host_theta)) {
+      zrv_test::FakeDimension* const on_e = app.add_dimension(ZRV_COINCIDENT, 0.0, f.p, e);
+      on_e->has_parameters = true;
+      on_e->parameters[1] = host_theta;
+      f.p_on_e = ZRV_add_d(h, on_e, np, ne);
+      EXPECT_NE(f.p_on_e, nullptr);
+      observer.watch(f.p_on_e);
+    } else {
+      f.p_on_e = constrain(ZRV_COINCIDENT, 0.0, f.p, np, e, ne);
+    }
     f.p_on_m = constrain(ZRV_COINCIDENT, 0.0, f.p, np, f.m, nm);
     f.p_on_k = constrain(ZRV_COINCIDENT, 0.0, f.p, np, f.k, nk);
     return f;
@@ -427,6 +437,29 @@ TEST_F(EllipseRulesTest, VertexCircleRuleReadsPiOverFourAsTheMinorVertex) {
     EXPECT_NEAR(std::fabs(p->y), 2.0, kTol);
     EXPECT_NEAR(p->x, 0.0, kTol);
     EXPECT_NEAR(k->radius, 2.0, kTol);
+    clear();
+  }
+}
+
+// Which vertex P is nearest is read from where P stands, not from a help parameter the host hands in
+// with P's incidence on the ellipse: P starting at parameter 0.7 (nearest the major vertex) keeps
+// its incidence with the circle though the host says 0.9, and P starting at 0.9 loses it though the
+// host says 0.7.
+TEST_F(EllipseRulesTest, VertexCircleRuleReadsWhereThePointStands) {
+  const struct {
+    double theta, host;
+    bool released;
+  } cases[] = {
+      {0.7, 0.9, false},
+      {0.9, 0.7, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.theta);
+    const VertexCircle f = vertex_circle(false, 4.0 * std::cos(c.theta), 2.0 * std::sin(c.theta), 2.3, c.host);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_EQ(observer.status(f.p_on_k) == PRUNED, c.released) << observer.status(f.p_on_k);
+    EXPECT_NEAR(std::fabs(f.p->y), 2.0, kTol);
+    EXPECT_NEAR(f.p->x, 0.0, kTol);
     clear();
   }
 }

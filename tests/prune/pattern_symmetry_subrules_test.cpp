@@ -24,6 +24,12 @@ class PatternSymmetrySubrulesTest : public zrv_test::PatternModelTest {
     EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
               nullptr);
   }
+  // The PATTERN spoke at a that leads to b (null when none).
+  static ZRV2_d_node* pattern_step(Node a, Node b) {
+    for (const auto& partner : zrv2_pattern_rules::partners_of_kind(a.node, PATTERN))
+      if (partner.node == b.node) return partner.constraint;
+    return nullptr;
+  }
   // The pattern along the reference v (y = -5), K about Z and its instance K2 about Z2, and the
   // mirror images H of Z and T (at x = t_x) of Z2 about the x axis Y, told parallel to v.
   struct Model {
@@ -124,9 +130,7 @@ TEST_F(PatternSymmetrySubrulesTest, LoopOfTwoMirrorsAndTwoPatternsReleasesItsClo
     instance(e, l, f1, -1);
     instance(l, p, f2, back);
     ready();
-    ZRV2_d_node* closing = nullptr;
-    for (const auto& partner : zrv2_pattern_rules::partners_of_kind(l.node, PATTERN))
-      if (partner.node == p.node) closing = partner.constraint;
+    ZRV2_d_node* const closing = pattern_step(l, p);
     ASSERT_NE(closing, nullptr);
     EXPECT_EQ(zrv2_prune_pattern_symmetry_point_loop(p.node), back == -1 ? 1 : 0);
     EXPECT_EQ(closing->status == PRUNED, back == -1);
@@ -200,6 +204,39 @@ TEST_F(PatternSymmetrySubrulesTest, LineFromTheOppositeVertexThroughTheCentreOfA
     static_cast<ZRV2_circular_pattern_node*>(f->as_pattern_node())->set_instance_count(5);
     EXPECT_EQ(zrv2_prune_pattern_symmetry_five_fold(f), told ? 1 : 0);
     EXPECT_EQ(through_centre->status == PRUNED, told);
+  }
+}
+
+// Point stars: P = (-1, 0) and N = (1, 0) mirror each other about the y axis X, and the pattern f
+// (along x, across X) reaches N from P in two steps through M = (0, 0). The line u through P along
+// X and its mirror image B reach each other in two steps of f as well, so P's two steps to N repeat
+// the mirror: one pattern star on the path goes whole, the first one the path search records (the
+// step that reaches N). With u two steps from B and one more, nothing goes.
+TEST_F(PatternSymmetrySubrulesTest, TwoStepsRepeatedByAMirroredLineLoseOneStarOfThePath) {
+  for (const int u_steps : {2, 3}) {
+    SCOPED_TRACE(u_steps);
+    erase_all();
+    const Node x = line(0, 0, 0, 1), across = line(0, -9, 1, 0);
+    for (const Node& fixed : {x, across}) ZRV_fix(h, fixed.node);
+    join(ZRV_PERPENDICULAR, across, x);
+    ZRV2_g_node* const f = ZRV_add_pattern(h, nullptr, across.node);
+    ASSERT_NE(f, nullptr);
+    const Node p = point(-1, 0), m = point(0, 0), n = point(1, 0);
+    const Node u = line(-1, 0, 0, 1), b = line(1, 0, 0, 1);
+    instance(p, m, f, 1);
+    instance(m, n, f, 1);
+    instance(u, b, f, u_steps);
+    symmetric(p, n, x);
+    symmetric(u, b, x);
+    join(ZRV_COINCIDENT, p, u);
+    join(ZRV_PARALLEL, u, x);
+    ready();
+    ZRV2_d_node* const p_to_m = pattern_step(p, m);
+    ZRV2_d_node* const m_to_n = pattern_step(m, n);
+    ASSERT_TRUE(p_to_m != nullptr && m_to_n != nullptr);
+    EXPECT_EQ(zrv2_prune_pattern_symmetry_point_stars(p.node), u_steps == 2 ? 1 : 0);
+    EXPECT_EQ(m_to_n->status == PRUNED, u_steps == 2);
+    EXPECT_NE(p_to_m->status, PRUNED);
   }
 }
 

@@ -105,6 +105,15 @@ TEST_F(ResolutionTallyTest, LineTallyStopsOnceItIsPlaced) {
   EXPECT_EQ(links.count(), 2u);
   EXPECT_EQ(zrv2_any_minimum_constraint(&tally, &links), 0);
   EXPECT_EQ(zrv2_any_minimum_constraint(&tally, nullptr), 0);
+  // A held constraint among the links is seen; the next evaluation's reset clears the hold again.
+  EXPECT_EQ(zrv2_any_flagged_constraint(&tally, &links), 0);
+  ZRV2_d_node* const held = zrv2_walk::constraint_of(links.at(1));
+  ASSERT_NE(held, nullptr);
+  held->set_hold_flag();
+  EXPECT_EQ(zrv2_any_flagged_constraint(&tally, &links), 1);
+  EXPECT_EQ(zrv2_any_flagged_constraint(&tally, nullptr), 0);
+  held->reset_for_evaluation(0);
+  EXPECT_EQ(zrv2_any_flagged_constraint(&tally, &links), 0);
   EXPECT_EQ(zrv2_constraints_coupled(nullptr), 0);
   zrv2_resolution_tally_init(nullptr, l.node);  // nothing to fill: no crash
   zrv2_resolution_tally_count(nullptr);

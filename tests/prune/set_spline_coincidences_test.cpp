@@ -124,25 +124,26 @@ TEST_F(SetSplineCoincidencesTest, HeldIncidenceOnARigidSplineBecomesASetPoint) {
   }
 }
 
-
 // S is a rigid cubic wrapped in an internal rigid set R by the spline set-up; S2 is the same curve in
 // the rigid set G. P lies on both at parameter 0.2 and T at 0.7 on S2 and at w on S; P and T are
 // members of G, and T is one with W of R. With w = 0.7 the two bodies share the chord from the
 // curve's point at 0.2 to its point at 0.7, which leaves them no turn: P's incidence with S goes, R
 // gets a point N at S(0.2), and the line through N and W is made parallel to the line through P and
-// T (the out flag asks for new classes). With T elsewhere on S, or with S in an application set,
-// nothing changes.
+// T (the out flag asks for new classes). With T elsewhere on S, with T's incidence with S out of the
+// count (REDUNDANT: it no longer places T), or with S in an application set, nothing changes.
 TEST_F(SetSplineCoincidencesTest, SplinesOfTwoRigidSetsSharingAChordAreHeldParallel) {
   struct Case {
     const char* name;
     bool own_set;  // S in an application set instead of its internal one
     double w;
+    bool t_on_s_counts;
     bool fires;
   };
   const Case cases[] = {
-      {"internal set, one chord", false, 0.7, true},
-      {"T elsewhere on S", false, 0.4, false},
-      {"application set", true, 0.7, false},
+      {"internal set, one chord", false, 0.7, true, true},
+      {"T elsewhere on S", false, 0.4, true, false},
+      {"T's incidence with S not counted", false, 0.7, false, false},
+      {"application set", true, 0.7, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,6 +181,7 @@ TEST_F(SetSplineCoincidencesTest, SplinesOfTwoRigidSetsSharingAChordAreHeldParal
     parameter_at(p_on_s2, s2, 0.2, false);
     parameter_at(t_on_s2, s2, 0.7, false);
     parameter_at(t_on_s, s, c.w, false);
+    if (!c.t_on_s_counts) t_on_s->status = REDUNDANT;
     const std::size_t before = members(r).size();
     const auto parallels = [&] {
       int n = 0;

@@ -15,10 +15,12 @@
 #include <tuple>
 #include <utility>
 
+#include "manager/manager.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/equal_distance_fixture.h"
+#include "prune/over_definition_rules.h"
 #include "prune/symmetry_chains.h"
 #include "support/fake_ellipses.h"
 
@@ -227,6 +229,55 @@ TEST_F(LineSymmetryDirectionsTest, AxisSymmetryInTheNetworkOfTheMirroredLineIsRe
         EXPECT_EQ(t_star->get_state(), 3);
       }
       EXPECT_EQ(u_star->get_state(), with_t ? 1 : 3);
+    });
+    restart();
+  }
+}
+
+// The right-angle pass: S mirrors X (0 degrees) onto Y (90, told perpendicular to X) about A (45). M
+// (told parallel to X) is the axis of U, which mirrors U1 (45) onto U2 (135, told perpendicular to
+// U1). The pass asks whether U's star node is in A's direction class; the class numbering gives star
+// nodes none, so U keeps its direction part. With A's class written onto U's star node the branch
+// reduces U once, both called alone and as the whole rule runs it for a line X; S stays whole.
+TEST_F(LineSymmetryDirectionsTest, RightAnglePassReducesAStarWhoseNodeSharesTheAxisDirection) {
+  struct Case {
+    const char* name;
+    bool class_on_star;
+    bool whole_rule;
+    int u_after;
+  };
+  const Case cases[] = {
+      {"numbered classes: nothing", false, false, 3},
+      {"star node in A's class", true, false, 1},
+      {"numbered classes, whole rule: nothing", false, true, 3},
+      {"star node in A's class, whole rule", true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Node x = turned(0, 0, 0), y = turned(0, 0, 90), a = turned(0, 0, 45);
+    const Node m = turned(0, 3, 0), u1 = turned(0, 3, 45), u2 = turned(0, 3, 135);
+    join(ZRV_PERPENDICULAR, x, y);
+    join(ZRV_PARALLEL, m, x);
+    join(ZRV_PERPENDICULAR, u1, u2);
+    symmetric(x, y, a);
+    symmetric(u1, u2, m);
+    set_up_stars_and_probe([&] {
+      ZRV2_star_node* const s_star = star_of(x, y, a);
+      ZRV2_star_node* const u_star = star_of(u1, u2, m);
+      ASSERT_NE(s_star, nullptr);
+      ASSERT_NE(u_star, nullptr);
+      ASSERT_EQ(u_star->get_state(), 3);
+      ASSERT_EQ(u_star->direction_class, 0);
+      if (c.class_on_star) u_star->direction_class = a.node->direction_class;
+      if (c.whole_rule) {
+        root()->unknown_list.count_by_kind_all();
+        zrv2_prune_axis_symmetry_chains(&root()->d_list, &root()->internal_d_list, &root()->unknown_list,
+                                        h->manager->context, &root()->counts);
+      } else {
+        zrv2_reduce_perpendicular_axis_stars(s_star->first_spoke);
+      }
+      EXPECT_EQ(u_star->get_state(), c.u_after);
+      EXPECT_EQ(s_star->get_state(), 3);
     });
     restart();
   }
