@@ -13,6 +13,7 @@
 #include "graph/geometry_predicates.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
+#include "nodes/cluster_collect.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
@@ -273,14 +274,31 @@ int zrv2_symmetry_support_applies(ZRV2_g_node* n, int s, int b) {
   if (n == nullptr || n->context == nullptr) return 0;
   // No mirror star anywhere: step 1 would find none.
   if (!zrv2_mirror_spokes_made(n->context)) return 0;
-  // 1. Exactly one mirror star at the node's relation class.
+  // 1. Exactly one mirror star at the node's relation class. The walk also learns whether the class
+  // holds a fixed member, which step 2 would otherwise search for again from the node; it stops at
+  // the first one met, as the chain then ends at its start.
   ZRV2_stack<ZRV2_h_node> mirror_links;
-  n->collect_relation_boundary_if(b, mirror_star_test, mirror_links);
+  const zrv2_class_fixity fixity = zrv2_collect_relation_boundary_noting_fixed(n, b, mirror_star_test, mirror_links);
+  if (fixity == zrv2_class_fixity::kFixedMet) {
+    // Step 2 finds the fixed member unless no mark bit is left for its search (beside the chain's
+    // two): then the whole class is gathered again and the steps run as usual.
+    {
+      const ZRV2_auto_reset_flag chain_bit(pool_of(n));
+      const ZRV2_auto_reset_flag crossed_bit(pool_of(n));
+      const ZRV2_auto_reset_flag search_bit(pool_of(n));
+      if (n->is_fixed() || usable(search_bit)) return 0;
+    }
+    mirror_links.clear();
+    n->collect_relation_boundary_if(b, mirror_star_test, mirror_links);
+  }
   if (mirror_links.count() != 1) return 0;
   // 2. A simple chain of stars, from the links step 1 found.
   ZRV2_stack<ZRV2_g_node> chain;
   ZRV2_auto_reset_flag chain_mark(pool_of(n));
-  if (zrv2_collect_simple_star_chain(n, chain, chain_mark, 2, b, &mirror_links) == 0 || chain.empty()) return 0;
+  if (zrv2_collect_simple_star_chain(n, chain, chain_mark, 2, b, &mirror_links,
+                                     fixity == zrv2_class_fixity::kNoneFixed) == 0 ||
+      chain.empty())
+    return 0;
   // 3. Every chain node's relation class is free.
   ZRV2_auto_reset_flag free_class(pool_of(n));
   for (std::size_t i = 0; i < chain.count(); ++i)
@@ -347,7 +365,7 @@ int zrv2_symmetry_support_applies(ZRV2_g_node* n, int s, int b) {
 // ---- E: simple star chain ----
 
 int zrv2_collect_simple_star_chain(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& out, ZRV2_flag& flag, int star_limit,
-                                   int relation_bit, const ZRV2_stack<ZRV2_h_node>* node_links) {
+                                   int relation_bit, const ZRV2_stack<ZRV2_h_node>* node_links, bool node_class_unfixed) {
   if (node == nullptr || node->context == nullptr) return 0;
   ZRV2_auto_reset_flag crossed(pool_of(node));
   ZRV2_stack<ZRV2_g_node> work;
@@ -356,7 +374,9 @@ int zrv2_collect_simple_star_chain(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& o
   work.push(node);
   ZRV2_g_node* x = nullptr;
   while (work.pop(&x)) {
-    if (flag.is_marked(x) || x->find_fixed_node(relation_bit, 0) != nullptr || is_set_member(x)) return 0;
+    if (flag.is_marked(x) || (!(x == node && node_class_unfixed) && x->find_fixed_node(relation_bit, 0) != nullptr) ||
+        is_set_member(x))
+      return 0;
     out.push(x);
     flag.mark(x);
     const ZRV2_stack<ZRV2_h_node>* found = &links;

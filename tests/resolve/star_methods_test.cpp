@@ -374,6 +374,49 @@ TEST_F(StarMethodsTest, SupportCountRefusesHeldAndInClassConstraints) {
   }
 }
 
+// A fixed member anywhere in the relation class of the node, or of its mirror partner, ends the
+// chain at once and the support method is refused; the walk that meets it first or after other
+// members leaves no mark behind. A class with free members only keeps the method.
+TEST_F(StarMethodsTest, SupportRefusesAFixedMemberOfEitherClassOfTheChain) {
+  enum Where { kNowhere, kFreeMembers, kNode, kBehindNode, kPartner, kBehindPartner };
+  struct Case {
+    const char* name;
+    Where where;
+    int expected;
+  };
+  const Case cases[] = {
+      {"no class member beyond the pair", kNowhere, 7},
+      {"free points coincident with the node and its partner", kFreeMembers, 7},
+      {"a fixed point coincident with the node", kNode, 0},
+      {"a fixed point two coincidences from the node", kBehindNode, 0},
+      {"a fixed point coincident with the partner", kPartner, 0},
+      {"a fixed point two coincidences from the partner", kBehindPartner, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const axis = line(0, 0, 0, 1, true);
+    ZRV2_g_node* const n = point(1, 0);
+    ZRV2_g_node* const p = point(-1, 0);
+    mirror(n, p, axis);
+    join(n, point(3, 0, true));
+    join(p, point(-3, 1, true));
+    const bool fixed = c.where != kNowhere && c.where != kFreeMembers;
+    ZRV2_g_node* const base = c.where == kPartner || c.where == kBehindPartner ? p : n;
+    if (c.where == kFreeMembers) {
+      join(n, point(1, 0), COINCIDENT);
+      join(p, point(-1, 0), COINCIDENT);
+    } else if (c.where == kNode || c.where == kPartner) {
+      join(base, point(0, 0, fixed), COINCIDENT);
+    } else if (c.where != kNowhere) {
+      ZRV2_g_node* const middle = point(0, 0);
+      join(base, middle, COINCIDENT);
+      join(middle, point(0, 0, fixed), COINCIDENT);
+    }
+    EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), c.expected);
+    expect_marks_clear();
+  }
+}
+
 // The only plain constraint of a mirror chain joins two of the chain's own classes: the neighbourhood
 // hands it over from both of its ends, so the two plain links count two equations where the chain
 // has one. The partner of each lies in a class the free-class marking took, and the support method is
