@@ -477,7 +477,8 @@ void ZRV2_g_node::collect_relation_boundary_if(int relation, zrv2_constraint_mar
 
 zrv2_class_fixity zrv2_collect_relation_boundary_noting_fixed(ZRV2_g_node* g, int relation,
                                                               zrv2_constraint_mark_test test,
-                                                              ZRV2_stack<ZRV2_h_node>& stack) {
+                                                              ZRV2_stack<ZRV2_h_node>& stack,
+                                                              std::vector<ZRV2_g_node*>* members) {
   if (g == nullptr || test == nullptr || relation < 0 || relation > 31) return zrv2_class_fixity::kUnknown;
   ZRV2_auto_reset_flag mark(pool_of(g));
   if (!usable(mark)) return zrv2_class_fixity::kUnknown;
@@ -486,7 +487,10 @@ zrv2_class_fixity zrv2_collect_relation_boundary_noting_fixed(ZRV2_g_node* g, in
     return true;
   };
   bool met = false;
-  boundary_walk(g, 1u << relation, mark, false, take, [&met](ZRV2_g_node* x) { return met = x->is_fixed(); });
+  boundary_walk(g, 1u << relation, mark, false, take, [&](ZRV2_g_node* x) {
+    if (members != nullptr) members->push_back(x);
+    return met = x->is_fixed();
+  });
   return met ? zrv2_class_fixity::kFixedMet : zrv2_class_fixity::kNoneFixed;
 }
 

@@ -4,7 +4,10 @@
 
 #include "resolve/star_methods.h"
 
+#include <cstdint>
 #include <vector>
+
+#include "foundation/containers/flat_index.h"
 
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -14,6 +17,7 @@
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/cluster_collect.h"
+#include "nodes/link_cut_count.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
@@ -268,28 +272,123 @@ bool pattern_conflict(ZRV2_stack<ZRV2_h_node>& plain, ZRV2_stack<ZRV2_h_node>& s
   return false;
 }
 
+// Step 2 from `n` whose relation class holds a fixed member: the chain ends at its start unless no
+// mark bit is left for the search of the class (beside the chain's two marks).
+bool fixed_member_ends_chain(ZRV2_g_node* n) {
+  const ZRV2_auto_reset_flag chain_bit(pool_of(n));
+  const ZRV2_auto_reset_flag crossed_bit(pool_of(n));
+  const ZRV2_auto_reset_flag search_bit(pool_of(n));
+  return n->is_fixed() || usable(search_bit);
+}
+
+// Step 2 from `n` whose class has `link` for its only mirror star: whether the chain ends at the
+// star's far side for a fixed member of that side's class. The search runs as the chain would run
+// it, beside the chain's two marks and after the probe of the links handed over.
+bool star_partner_class_fixed(ZRV2_g_node* n, ZRV2_h_node* link, int b) {
+  ZRV2_g_node* const partner = link->star_partner();
+  if (partner == nullptr || partner == n) return false;
+  const ZRV2_auto_reset_flag chain_bit(pool_of(n));
+  const ZRV2_auto_reset_flag crossed_bit(pool_of(n));
+  {
+    const ZRV2_auto_reset_flag probe(pool_of(n));
+    if (!usable(probe)) return false;
+  }
+  return partner->find_fixed_node(b, 0) != nullptr;
+}
+
+// No active link of the class's members but `link` is a mirror-star link.
+bool only_mirror_star_of(const std::vector<ZRV2_g_node*>& members, ZRV2_h_node* link) {
+  bool only = true;
+  for (ZRV2_g_node* const m : members) {
+    for_active_links(m->end_links, [&](ZRV2_h_node* l) {
+      if (l != link && zrv2_is_mirror_star_link(constraint_of(l)) != 0) only = false;
+    });
+    if (!only) return false;
+  }
+  return true;
+}
+
+// What the support test learnt of a relation class, for the questions about its other members: a
+// mirror chain has the test asked of every member of its two classes, again after each placement.
+// A fixed member met holds while no link of the context has been made, activated, cut or erased
+// and it is still fixed; the class's only mirror star holds while no link has been made or
+// activated (a cut leaves the class that star or no star at all), and neither once a node has been
+// destroyed. The record lives on the thread, forgotten at the first question after either change.
+struct support_class_record {
+  std::uint64_t generation = 0;
+  std::uint64_t cuts = 0;
+  ZRV2_g_node* fixed = nullptr;
+  ZRV2_h_node* only_star = nullptr;
+};
+
+class support_class_memo {
+ public:
+  const support_class_record* find(ZRV2_g_node* n, int b) {
+    if (b < 0 || b > 1 || !current(n->context)) return nullptr;
+    const int* const at = index_[b].find(n);
+    if (at == nullptr) return nullptr;
+    const support_class_record& r = records_[static_cast<std::size_t>(*at)];
+    if (r.generation != n->context->link_generation) return nullptr;
+    if (r.fixed != nullptr && (r.cuts != zrv2_link_cut_count() || !r.fixed->is_fixed())) return nullptr;
+    return &r;
+  }
+  void note(ZRV2_g_node* n, int b, ZRV2_g_node* fixed, ZRV2_h_node* only_star) {
+    if (b < 0 || b > 1) return;
+    current(n->context);
+    const int at = static_cast<int>(records_.size());
+    records_.push_back({n->context->link_generation, zrv2_link_cut_count(), fixed, only_star});
+    for (ZRV2_g_node* const m : members) index_[b].assign(m, at);
+  }
+  std::vector<ZRV2_g_node*> members;  // scratch of the class walk
+
+ private:
+  // Whether the records are about `context` and no node has gone since: else they are forgotten.
+  bool current(const ZRV2_manager_globals* context) {
+    if (context == context_ && removals_ == zrv2_node_removal_count()) return true;
+    context_ = context;
+    removals_ = zrv2_node_removal_count();
+    records_.clear();
+    index_[0].clear();
+    index_[1].clear();
+    return false;
+  }
+
+  const ZRV2_manager_globals* context_ = nullptr;
+  std::uint64_t removals_ = 0;
+  std::vector<support_class_record> records_;
+  ZRV2_flat_index<const ZRV2_g_node*, int> index_[2];
+};
+
+thread_local support_class_memo support_classes;
+
 }  // namespace
 
 int zrv2_symmetry_support_applies(ZRV2_g_node* n, int s, int b) {
   if (n == nullptr || n->context == nullptr) return 0;
   // No mirror star anywhere: step 1 would find none.
   if (!zrv2_mirror_spokes_made(n->context)) return 0;
+  // What an earlier walk of the class showed may already settle steps 1 and 2.
+  support_class_memo& known = support_classes;
+  if (const support_class_record* const r = known.find(n, b)) {
+    if (r->fixed != nullptr ? fixed_member_ends_chain(n) : star_partner_class_fixed(n, r->only_star, b)) return 0;
+  }
   // 1. Exactly one mirror star at the node's relation class. The walk also learns whether the class
   // holds a fixed member, which step 2 would otherwise search for again from the node; it stops at
   // the first one met, as the chain then ends at its start.
   ZRV2_stack<ZRV2_h_node> mirror_links;
-  const zrv2_class_fixity fixity = zrv2_collect_relation_boundary_noting_fixed(n, b, mirror_star_test, mirror_links);
+  known.members.clear();
+  const zrv2_class_fixity fixity =
+      zrv2_collect_relation_boundary_noting_fixed(n, b, mirror_star_test, mirror_links, &known.members);
   if (fixity == zrv2_class_fixity::kFixedMet) {
-    // Step 2 finds the fixed member unless no mark bit is left for its search (beside the chain's
-    // two): then the whole class is gathered again and the steps run as usual.
-    {
-      const ZRV2_auto_reset_flag chain_bit(pool_of(n));
-      const ZRV2_auto_reset_flag crossed_bit(pool_of(n));
-      const ZRV2_auto_reset_flag search_bit(pool_of(n));
-      if (n->is_fixed() || usable(search_bit)) return 0;
-    }
+    known.note(n, b, known.members.back(), nullptr);
+    // Unless no mark bit is left for step 2's search: then the whole class is gathered again and
+    // the steps run as usual.
+    if (fixed_member_ends_chain(n)) return 0;
     mirror_links.clear();
     n->collect_relation_boundary_if(b, mirror_star_test, mirror_links);
+  } else if (fixity == zrv2_class_fixity::kNoneFixed && mirror_links.count() == 1 &&
+             only_mirror_star_of(known.members, mirror_links.at(0))) {
+    known.note(n, b, nullptr, mirror_links.at(0));
   }
   if (mirror_links.count() != 1) return 0;
   // 2. A simple chain of stars, from the links step 1 found.

@@ -417,6 +417,41 @@ TEST_F(StarMethodsTest, SupportRefusesAFixedMemberOfEitherClassOfTheChain) {
   }
 }
 
+// The test remembers what a walk of a class showed for the next question about any of its members;
+// a change to the model between two questions is seen: a fixed member released, a fixed member cut
+// off by a deactivated coincidence, a fixed point joined to the partner's class.
+TEST_F(StarMethodsTest, SupportAnswersFollowChangesBetweenQuestions) {
+  auto deactivate = [](ZRV2_g_node* g, ZRV2_d_node* d) {
+    zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+      if (zrv2_walk::constraint_of(link) == d) link->deactivate();
+    });
+  };
+  ZRV2_g_node* const axis = line(0, 0, 0, 1, true);
+  ZRV2_g_node* const n = point(1, 0);
+  ZRV2_g_node* const p = point(-1, 0);
+  mirror(n, p, axis);
+  join(n, point(3, 0, true));
+  join(p, point(-3, 1, true));
+  ZRV2_g_node* const middle = point(1, 0);
+  join(n, middle, COINCIDENT);
+  ZRV2_g_node* const anchor = point(1, 0, true);
+  ZRV2_d_node* const tie = join(middle, anchor, COINCIDENT);
+  EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), 0);
+  EXPECT_EQ(zrv2_symmetry_support_applies(middle, 0, 1), 0);
+  anchor->fixity = kFixityFree;
+  EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), 7) << "the class's fixed member was released";
+  anchor->fixity = kFixityFixed;
+  EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), 0);
+  deactivate(middle, tie);
+  deactivate(anchor, tie);
+  EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), 7) << "the coincidence to the fixed member was cut";
+  EXPECT_EQ(zrv2_symmetry_support_applies(middle, 0, 1), 7);
+  join(p, point(-1, 0, true), COINCIDENT);
+  EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), 0) << "a fixed point joined the partner's class";
+  EXPECT_EQ(zrv2_symmetry_support_applies(middle, 0, 1), 0);
+  expect_marks_clear();
+}
+
 // The only plain constraint of a mirror chain joins two of the chain's own classes: the neighbourhood
 // hands it over from both of its ends, so the two plain links count two equations where the chain
 // has one. The partner of each lies in a class the free-class marking took, and the support method is
