@@ -394,12 +394,9 @@ TEST_F(StarMethodsTest, SupportRefusesAFixedMemberOfEitherClassOfTheChain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ZRV2_g_node* const axis = line(0, 0, 0, 1, true);
-    ZRV2_g_node* const n = point(1, 0);
-    ZRV2_g_node* const p = point(-1, 0);
-    mirror(n, p, axis);
-    join(n, point(3, 0, true));
-    join(p, point(-3, 1, true));
+    const Pair pair = point_pair();
+    ZRV2_g_node* const n = pair.n;
+    ZRV2_g_node* const p = pair.p;
     const bool fixed = c.where != kNowhere && c.where != kFreeMembers;
     ZRV2_g_node* const base = c.where == kPartner || c.where == kBehindPartner ? p : n;
     if (c.where == kFreeMembers) {
@@ -426,12 +423,9 @@ TEST_F(StarMethodsTest, SupportAnswersFollowChangesBetweenQuestions) {
       if (zrv2_walk::constraint_of(link) == d) link->deactivate();
     });
   };
-  ZRV2_g_node* const axis = line(0, 0, 0, 1, true);
-  ZRV2_g_node* const n = point(1, 0);
-  ZRV2_g_node* const p = point(-1, 0);
-  mirror(n, p, axis);
-  join(n, point(3, 0, true));
-  join(p, point(-3, 1, true));
+  const Pair pair = point_pair();
+  ZRV2_g_node* const n = pair.n;
+  ZRV2_g_node* const p = pair.p;
   ZRV2_g_node* const middle = point(1, 0);
   join(n, middle, COINCIDENT);
   ZRV2_g_node* const anchor = point(1, 0, true);
