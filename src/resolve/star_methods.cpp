@@ -296,12 +296,16 @@ bool star_partner_class_fixed(ZRV2_g_node* n, ZRV2_h_node* link, int b) {
   return partner->find_fixed_node(b, 0) != nullptr;
 }
 
-// No active link of the class's members but `link` is a mirror-star link.
+// `link` is a SYMMETRY and no other active link of the class's members is a mirror-star link or a
+// PATTERN (whose star ends, not its kind, make it one or not).
 bool only_mirror_star_of(const std::vector<ZRV2_g_node*>& members, ZRV2_h_node* link) {
+  const ZRV2_d_node* const symmetry = constraint_of(link);
+  if (symmetry == nullptr || symmetry->kind != SYMMETRY) return false;
   bool only = true;
   for (ZRV2_g_node* const m : members) {
     for_active_links(m->end_links, [&](ZRV2_h_node* l) {
-      if (l != link && zrv2_is_mirror_star_link(constraint_of(l)) != 0) only = false;
+      ZRV2_d_node* const d = constraint_of(l);
+      if (l != link && d != nullptr && (d->kind == PATTERN || zrv2_is_mirror_star_link(d) != 0)) only = false;
     });
     if (!only) return false;
   }
@@ -311,9 +315,9 @@ bool only_mirror_star_of(const std::vector<ZRV2_g_node*>& members, ZRV2_h_node* 
 // What the support test learnt of a relation class, for the questions about its other members: a
 // mirror chain has the test asked of every member of its two classes, again after each placement.
 // A fixed member met holds while no link of the context has been made, activated, cut or erased
-// and it is still fixed; the class's only mirror star holds while no link has been made or
-// activated (a cut leaves the class that star or no star at all), and neither once a node has been
-// destroyed. The record lives on the thread, forgotten at the first question after either change.
+// and it is still fixed; the class's only mirror star (a SYMMETRY, the class holding no PATTERN)
+// holds while no link has been made or activated (a cut leaves the class that star or no star at
+// all), and neither once a node has been destroyed. The record lives on the thread, forgotten at the first question after either change.
 struct support_class_record {
   std::uint64_t generation = 0;
   std::uint64_t cuts = 0;
