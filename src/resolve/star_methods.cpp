@@ -317,7 +317,8 @@ bool only_mirror_star_of(const std::vector<ZRV2_g_node*>& members, ZRV2_h_node* 
 // A fixed member met holds while no link of the context has been made, activated, cut or erased
 // and it is still fixed; the class's only mirror star (a SYMMETRY, the class holding no PATTERN)
 // holds while no link has been made or activated (a cut leaves the class that star or no star at
-// all), and neither once a node has been destroyed. The record lives on the thread, forgotten at the first question after either change.
+// all), and neither once a node has been destroyed. The records live on the thread and are
+// forgotten at the first question after a node has gone.
 struct support_class_record {
   std::uint64_t generation = 0;
   std::uint64_t cuts = 0;
@@ -468,7 +469,8 @@ int zrv2_symmetry_support_applies(ZRV2_g_node* n, int s, int b) {
 // ---- E: simple star chain ----
 
 int zrv2_collect_simple_star_chain(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& out, ZRV2_flag& flag, int star_limit,
-                                   int relation_bit, const ZRV2_stack<ZRV2_h_node>* node_links, bool node_class_unfixed) {
+                                   int relation_bit, const ZRV2_stack<ZRV2_h_node>* node_links,
+                                   bool node_class_unfixed) {
   if (node == nullptr || node->context == nullptr) return 0;
   ZRV2_auto_reset_flag crossed(pool_of(node));
   ZRV2_stack<ZRV2_g_node> work;
