@@ -314,11 +314,11 @@ bool only_mirror_star_of(const std::vector<ZRV2_g_node*>& members, ZRV2_h_node* 
 
 // What the support test learnt of a relation class, for the questions about its other members: a
 // mirror chain has the test asked of every member of its two classes, again after each placement.
-// A fixed member met holds while no link of the context has been made, activated, cut or erased
-// and it is still fixed; the class's only mirror star (a SYMMETRY, the class holding no PATTERN)
-// holds while no link has been made or activated (a cut leaves the class that star or no star at
-// all), and neither once a node has been destroyed. The records live on the thread and are
-// forgotten at the first question after a node has gone.
+// A fixed member met holds, for the walk's start, while no link of the context has been made,
+// activated, cut or erased and it is still fixed; the class's only mirror star (a SYMMETRY, the
+// class holding no PATTERN) holds while no link has been made or activated (a cut leaves the class
+// that star or no star at all), and neither once a node has been destroyed. The records live on
+// the thread and are forgotten at the first question after a node has gone.
 struct support_class_record {
   std::uint64_t generation = 0;
   std::uint64_t cuts = 0;
@@ -342,6 +342,12 @@ class support_class_memo {
     current(n->context);
     const int at = static_cast<int>(records_.size());
     records_.push_back({n->context->link_generation, zrv2_link_cut_count(), fixed, only_star});
+    // A link may be active at one end only, so a member reaches part of what the walk's start
+    // reaches: the class's only star answers for every member, a fixed member only for the start.
+    if (fixed != nullptr) {
+      index_[b].assign(n, at);
+      return;
+    }
     for (ZRV2_g_node* const m : members) index_[b].assign(m, at);
   }
   std::vector<ZRV2_g_node*> members;  // scratch of the class walk
