@@ -8,6 +8,7 @@
 #include "manager/stack.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/link_cut_count.h"
 #include "nodes/link_generation.h"
 #include "resolve/offset_family_requeue.h"
 #include "nodes/v_node.h"
@@ -35,7 +36,18 @@ bool is_pattern_link(const ZRV2_h_node* link) {
   return d != nullptr && d->kind == PATTERN;
 }
 
+thread_local std::uint64_t link_cuts = 0;
+thread_local std::uint64_t node_removals = 0;
+
 }  // namespace
+
+std::uint64_t zrv2_link_cut_count() { return link_cuts; }
+std::uint64_t zrv2_node_removal_count() { return node_removals; }
+void zrv2_note_link_cut() { ++link_cuts; }
+void zrv2_note_node_removal() {
+  ++link_cuts;
+  ++node_removals;
+}
 
 ZRV2_ap_node::ZRV2_ap_node(ZRV2_v_node* linked, ZRV2_ap_node_list* list, std::uint32_t* pool)
     : ZRV2_node(list, pool, nullptr), linked_node(linked) {
@@ -58,6 +70,7 @@ void* ZRV2_ap_node::owner() const {
 }
 
 void ZRV2_ap_node::erase() {
+  zrv2_note_link_cut();
   if (ZRV2_ap_node_list* const list = link_list(); list != nullptr && is_linked()) {
     if (inactive == 0) --list->active_count;
     --list->total_count;
@@ -88,6 +101,7 @@ void ZRV2_ap_node::deactivate() {
   if (inactive != 0) return;
   move_to_back();
   inactive = 1;
+  zrv2_note_link_cut();
   if (ZRV2_ap_node_list* const list = link_list()) {
     --list->active_count;
     zrv2_note_offset_member_change(list->owner_g_node);

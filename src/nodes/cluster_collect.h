@@ -9,6 +9,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 
+class ZRV2_d_node;
 class ZRV2_flag;
 class ZRV2_g_node;
 class ZRV2_h_node;
@@ -25,6 +26,18 @@ void zrv2_collect_active_constraints_of_kind_in_cluster(ZRV2_g_node* g, int kind
 // again). The collection, and so what it holds, is the same from any member of the cluster.
 void zrv2_collect_constraints_of_kind_marking_cluster(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack,
                                                       ZRV2_flag& members);
+
+// What zrv2_collect_relation_boundary_noting_fixed learnt about the relation class it walked.
+enum class zrv2_class_fixity { kUnknown, kNoneFixed, kFixedMet };
+
+// As ZRV2_g_node::collect_relation_boundary_if, but the walk stops at the first member of the class
+// that is fixed: kFixedMet, the links gathered up to there being only a part of the boundary. A
+// whole walk answers kNoneFixed (the class has no fixed member), kUnknown when no mark bit was free.
+// With `members`, every member entered is appended to it (the fixed one met last).
+zrv2_class_fixity zrv2_collect_relation_boundary_noting_fixed(ZRV2_g_node* g, int relation,
+                                                              int (*test)(ZRV2_d_node*, ZRV2_flag&),
+                                                              ZRV2_stack<ZRV2_h_node>& stack,
+                                                              std::vector<ZRV2_g_node*>* members = nullptr);
 
 // The identity clusters in which a rule's collection found nothing to act on, for a rule that asks
 // the same question of every member of a large cluster (a mirror chain puts every other point in

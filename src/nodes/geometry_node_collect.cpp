@@ -231,8 +231,9 @@ void active_cluster_step(ZRV2_g_node* g, int kind, ZRV2_flag& mark, ZRV2_stack<Z
 // first visit, every link (active only, or all when `all_links`) whose constraint lacks `bit` and
 // whose far end is not yet visited goes to `take`; the walk stops early when `take` answers false.
 // The order of visits and of the links handed out is that of a recursive walk over the same lists.
-template <class Take>
-void boundary_walk(ZRV2_g_node* g, std::uint32_t bit, ZRV2_flag& mark, bool all_links, Take& take) {
+// `stop(x)`, asked of each member as it is entered, ends the walk there when it answers true.
+template <class Take, class Stop>
+void boundary_walk(ZRV2_g_node* g, std::uint32_t bit, ZRV2_flag& mark, bool all_links, Take& take, Stop&& stop) {
   ZRV2_stack<ZRV2_g_node> work;
   ZRV2_stack<ZRV2_g_node> children;
   work.push(g);
@@ -240,6 +241,7 @@ void boundary_walk(ZRV2_g_node* g, std::uint32_t bit, ZRV2_flag& mark, bool all_
   while (work.pop(&x)) {
     if (mark.is_marked(x)) continue;
     mark.mark(x);
+    if (stop(x)) return;
     bool go_on = true;
     auto consider = [&](ZRV2_h_node* link) {
       if (!go_on) return;
@@ -263,6 +265,11 @@ void boundary_walk(ZRV2_g_node* g, std::uint32_t bit, ZRV2_flag& mark, bool all_
     ZRV2_g_node* child = nullptr;
     while (children.pop(&child)) work.push(child);
   }
+}
+
+template <class Take>
+void boundary_walk(ZRV2_g_node* g, std::uint32_t bit, ZRV2_flag& mark, bool all_links, Take& take) {
+  boundary_walk(g, bit, mark, all_links, take, [](ZRV2_g_node*) { return false; });
 }
 
 template <class Push>
@@ -466,6 +473,25 @@ void ZRV2_g_node::collect_relation_boundary_if(int relation, zrv2_constraint_mar
   if (!usable(mark)) return;
   auto push = [&](ZRV2_d_node* d) { return test(d, mark) != 0; };
   boundary_step(this, 1u << relation, mark, stack, false, push);
+}
+
+zrv2_class_fixity zrv2_collect_relation_boundary_noting_fixed(ZRV2_g_node* g, int relation,
+                                                              zrv2_constraint_mark_test test,
+                                                              ZRV2_stack<ZRV2_h_node>& stack,
+                                                              std::vector<ZRV2_g_node*>* members) {
+  if (g == nullptr || test == nullptr || relation < 0 || relation > 31) return zrv2_class_fixity::kUnknown;
+  ZRV2_auto_reset_flag mark(pool_of(g));
+  if (!usable(mark)) return zrv2_class_fixity::kUnknown;
+  auto take = [&](ZRV2_h_node* link, ZRV2_d_node* d) {
+    if (test(d, mark) != 0) stack.push(link);
+    return true;
+  };
+  bool met = false;
+  boundary_walk(g, 1u << relation, mark, false, take, [&](ZRV2_g_node* x) {
+    if (members != nullptr) members->push_back(x);
+    return met = x->is_fixed();
+  });
+  return met ? zrv2_class_fixity::kFixedMet : zrv2_class_fixity::kNoneFixed;
 }
 
 int ZRV2_g_node::count_relation_boundary_if(int relation, zrv2_boundary_count_test test, const void* data, int cap) {

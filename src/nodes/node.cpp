@@ -9,6 +9,7 @@
 
 #include "foundation/containers/flag.h"
 #include "interface/manager_globals.h"
+#include "nodes/link_cut_count.h"
 #include "nodes/geometry_node_order_key.h"
 #include "nodes/heap.h"
 #include "nodes/heap_pop_order.h"
@@ -19,7 +20,8 @@ ZRV2_node::ZRV2_node(ZRV2_node_list* list, std::uint32_t* pool, ZRV2_node* befor
   link_before(before);
 }
 
-ZRV2_node::~ZRV2_node() = default;
+// Records that remember nodes are kept against the count of removals (nodes/link_cut_count.h).
+ZRV2_node::~ZRV2_node() { zrv2_note_node_removal(); }
 
 void ZRV2_node::set_status(int, int) {}
 

@@ -4,7 +4,10 @@
 
 #include "resolve/star_methods.h"
 
+#include <cstdint>
 #include <vector>
+
+#include "foundation/containers/flat_index.h"
 
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -13,6 +16,8 @@
 #include "graph/geometry_predicates.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
+#include "nodes/cluster_collect.h"
+#include "nodes/link_cut_count.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
@@ -267,20 +272,143 @@ bool pattern_conflict(ZRV2_stack<ZRV2_h_node>& plain, ZRV2_stack<ZRV2_h_node>& s
   return false;
 }
 
+// Step 2 from `n` whose relation class holds a fixed member: the chain ends at its start unless no
+// mark bit is left for the search of the class (beside the chain's two marks).
+bool fixed_member_ends_chain(ZRV2_g_node* n) {
+  const ZRV2_auto_reset_flag chain_bit(pool_of(n));
+  const ZRV2_auto_reset_flag crossed_bit(pool_of(n));
+  const ZRV2_auto_reset_flag search_bit(pool_of(n));
+  return n->is_fixed() || usable(search_bit);
+}
+
+// Step 2 from `n` whose class has `link` for its only mirror star: whether the chain ends at the
+// star's far side for a fixed member of that side's class. The search runs as the chain would run
+// it, beside the chain's two marks and after the probe of the links handed over.
+bool star_partner_class_fixed(ZRV2_g_node* n, ZRV2_h_node* link, int b) {
+  ZRV2_g_node* const partner = link->star_partner();
+  if (partner == nullptr || partner == n) return false;
+  const ZRV2_auto_reset_flag chain_bit(pool_of(n));
+  const ZRV2_auto_reset_flag crossed_bit(pool_of(n));
+  {
+    const ZRV2_auto_reset_flag probe(pool_of(n));
+    if (!usable(probe)) return false;
+  }
+  return partner->find_fixed_node(b, 0) != nullptr;
+}
+
+// `link` is a SYMMETRY and no other active link of the class's members is a mirror-star link or a
+// PATTERN (whose star ends, not its kind, make it one or not).
+bool only_mirror_star_of(const std::vector<ZRV2_g_node*>& members, ZRV2_h_node* link) {
+  const ZRV2_d_node* const symmetry = constraint_of(link);
+  if (symmetry == nullptr || symmetry->kind != SYMMETRY) return false;
+  bool only = true;
+  for (ZRV2_g_node* const m : members) {
+    for_active_links(m->end_links, [&](ZRV2_h_node* l) {
+      ZRV2_d_node* const d = constraint_of(l);
+      if (l != link && d != nullptr && (d->kind == PATTERN || zrv2_is_mirror_star_link(d) != 0)) only = false;
+    });
+    if (!only) return false;
+  }
+  return true;
+}
+
+// What the support test learnt of a relation class, for the questions about its other members: a
+// mirror chain has the test asked of every member of its two classes, again after each placement.
+// A fixed member met holds, for the walk's start, while no link of the context has been made,
+// activated, cut or erased and it is still fixed; the class's only mirror star (a SYMMETRY, the
+// class holding no PATTERN) holds while no link has been made or activated (a cut leaves the class
+// that star or no star at all), and neither once a node has been destroyed. The records live on
+// the thread and are forgotten at the first question after a node has gone.
+struct support_class_record {
+  std::uint64_t generation = 0;
+  std::uint64_t cuts = 0;
+  ZRV2_g_node* fixed = nullptr;
+  ZRV2_h_node* only_star = nullptr;
+};
+
+class support_class_memo {
+ public:
+  const support_class_record* find(ZRV2_g_node* n, int b) {
+    if (b < 0 || b > 1 || !current(n->context)) return nullptr;
+    const int* const at = index_[b].find(n);
+    if (at == nullptr) return nullptr;
+    const support_class_record& r = records_[static_cast<std::size_t>(*at)];
+    if (r.generation != n->context->link_generation) return nullptr;
+    if (r.fixed != nullptr && (r.cuts != zrv2_link_cut_count() || !r.fixed->is_fixed())) return nullptr;
+    return &r;
+  }
+  void note(ZRV2_g_node* n, int b, ZRV2_g_node* fixed, ZRV2_h_node* only_star) {
+    if (b < 0 || b > 1) return;
+    current(n->context);
+    const int at = static_cast<int>(records_.size());
+    records_.push_back({n->context->link_generation, zrv2_link_cut_count(), fixed, only_star});
+    // A link may be active at one end only, so a member reaches part of what the walk's start
+    // reaches: the class's only star answers for every member, a fixed member only for the start.
+    if (fixed != nullptr) {
+      index_[b].assign(n, at);
+      return;
+    }
+    for (ZRV2_g_node* const m : members) index_[b].assign(m, at);
+  }
+  std::vector<ZRV2_g_node*> members;  // scratch of the class walk
+
+ private:
+  // Whether the records are about `context` and no node has gone since: else they are forgotten.
+  bool current(const ZRV2_manager_globals* context) {
+    if (context == context_ && removals_ == zrv2_node_removal_count()) return true;
+    context_ = context;
+    removals_ = zrv2_node_removal_count();
+    records_.clear();
+    index_[0].clear();
+    index_[1].clear();
+    return false;
+  }
+
+  const ZRV2_manager_globals* context_ = nullptr;
+  std::uint64_t removals_ = 0;
+  std::vector<support_class_record> records_;
+  ZRV2_flat_index<const ZRV2_g_node*, int> index_[2];
+};
+
+thread_local support_class_memo support_classes;
+
 }  // namespace
 
 int zrv2_symmetry_support_applies(ZRV2_g_node* n, int s, int b) {
   if (n == nullptr || n->context == nullptr) return 0;
   // No mirror star anywhere: step 1 would find none.
   if (!zrv2_mirror_spokes_made(n->context)) return 0;
-  // 1. Exactly one mirror star at the node's relation class.
+  // What an earlier walk of the class showed may already settle steps 1 and 2.
+  support_class_memo& known = support_classes;
+  if (const support_class_record* const r = known.find(n, b)) {
+    if (r->fixed != nullptr ? fixed_member_ends_chain(n) : star_partner_class_fixed(n, r->only_star, b)) return 0;
+  }
+  // 1. Exactly one mirror star at the node's relation class. The walk also learns whether the class
+  // holds a fixed member, which step 2 would otherwise search for again from the node; it stops at
+  // the first one met, as the chain then ends at its start.
   ZRV2_stack<ZRV2_h_node> mirror_links;
-  n->collect_relation_boundary_if(b, mirror_star_test, mirror_links);
+  known.members.clear();
+  const zrv2_class_fixity fixity =
+      zrv2_collect_relation_boundary_noting_fixed(n, b, mirror_star_test, mirror_links, &known.members);
+  if (fixity == zrv2_class_fixity::kFixedMet) {
+    known.note(n, b, known.members.back(), nullptr);
+    // Unless no mark bit is left for step 2's search: then the whole class is gathered again and
+    // the steps run as usual.
+    if (fixed_member_ends_chain(n)) return 0;
+    mirror_links.clear();
+    n->collect_relation_boundary_if(b, mirror_star_test, mirror_links);
+  } else if (fixity == zrv2_class_fixity::kNoneFixed && mirror_links.count() == 1 &&
+             only_mirror_star_of(known.members, mirror_links.at(0))) {
+    known.note(n, b, nullptr, mirror_links.at(0));
+  }
   if (mirror_links.count() != 1) return 0;
   // 2. A simple chain of stars, from the links step 1 found.
   ZRV2_stack<ZRV2_g_node> chain;
   ZRV2_auto_reset_flag chain_mark(pool_of(n));
-  if (zrv2_collect_simple_star_chain(n, chain, chain_mark, 2, b, &mirror_links) == 0 || chain.empty()) return 0;
+  if (zrv2_collect_simple_star_chain(n, chain, chain_mark, 2, b, &mirror_links,
+                                     fixity == zrv2_class_fixity::kNoneFixed) == 0 ||
+      chain.empty())
+    return 0;
   // 3. Every chain node's relation class is free.
   ZRV2_auto_reset_flag free_class(pool_of(n));
   for (std::size_t i = 0; i < chain.count(); ++i)
@@ -347,7 +475,8 @@ int zrv2_symmetry_support_applies(ZRV2_g_node* n, int s, int b) {
 // ---- E: simple star chain ----
 
 int zrv2_collect_simple_star_chain(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& out, ZRV2_flag& flag, int star_limit,
-                                   int relation_bit, const ZRV2_stack<ZRV2_h_node>* node_links) {
+                                   int relation_bit, const ZRV2_stack<ZRV2_h_node>* node_links,
+                                   bool node_class_unfixed) {
   if (node == nullptr || node->context == nullptr) return 0;
   ZRV2_auto_reset_flag crossed(pool_of(node));
   ZRV2_stack<ZRV2_g_node> work;
@@ -356,7 +485,9 @@ int zrv2_collect_simple_star_chain(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& o
   work.push(node);
   ZRV2_g_node* x = nullptr;
   while (work.pop(&x)) {
-    if (flag.is_marked(x) || x->find_fixed_node(relation_bit, 0) != nullptr || is_set_member(x)) return 0;
+    if (flag.is_marked(x) || (!(x == node && node_class_unfixed) && x->find_fixed_node(relation_bit, 0) != nullptr) ||
+        is_set_member(x))
+      return 0;
     out.push(x);
     flag.mark(x);
     const ZRV2_stack<ZRV2_h_node>* found = &links;

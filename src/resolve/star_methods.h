@@ -20,9 +20,11 @@ int zrv2_symmetry_support_applies(ZRV2_g_node* node, int support_relation, int r
 // `out`; 0 when a node is already marked, leads to a fixed node, is a set member, or opens
 // `star_limit` new stars or more. `node_links`, when given, are the mirror-star links of `node`'s
 // relation-class boundary as collect_relation_boundary_if gathered them, used instead of gathering
-// them again (the walk over the class is the cost of the step).
+// them again (the walk over the class is the cost of the step); `node_class_unfixed`, that the same
+// gathering walked the whole class and met no fixed member, so that `node` is not searched again.
 int zrv2_collect_simple_star_chain(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& out, ZRV2_flag& flag, int star_limit,
-                                   int relation_bit, const ZRV2_stack<ZRV2_h_node>* node_links = nullptr);
+                                   int relation_bit, const ZRV2_stack<ZRV2_h_node>* node_links = nullptr,
+                                   bool node_class_unfixed = false);
 // X is not Y, the direction classes of X, Y and the axis are all non-zero, and neither
 // (x = -a and y = a) nor (x = a and y = -a).
 bool zrv2_directions_not_mirrored(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_g_node* axis);

@@ -374,6 +374,78 @@ TEST_F(StarMethodsTest, SupportCountRefusesHeldAndInClassConstraints) {
   }
 }
 
+// A fixed member anywhere in the relation class of the node, or of its mirror partner, ends the
+// chain at once and the support method is refused; the walk that meets it first or after other
+// members leaves no mark behind. A class with free members only keeps the method.
+TEST_F(StarMethodsTest, SupportRefusesAFixedMemberOfEitherClassOfTheChain) {
+  enum Where { kNowhere, kFreeMembers, kNode, kBehindNode, kPartner, kBehindPartner };
+  struct Case {
+    const char* name;
+    Where where;
+    int expected;
+  };
+  const Case cases[] = {
+      {"no class member beyond the pair", kNowhere, 7},
+      {"free points coincident with the node and its partner", kFreeMembers, 7},
+      {"a fixed point coincident with the node", kNode, 0},
+      {"a fixed point two coincidences from the node", kBehindNode, 0},
+      {"a fixed point coincident with the partner", kPartner, 0},
+      {"a fixed point two coincidences from the partner", kBehindPartner, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Pair pair = point_pair();
+    ZRV2_g_node* const n = pair.n;
+    ZRV2_g_node* const p = pair.p;
+    const bool fixed = c.where != kNowhere && c.where != kFreeMembers;
+    ZRV2_g_node* const base = c.where == kPartner || c.where == kBehindPartner ? p : n;
+    if (c.where == kFreeMembers) {
+      join(n, point(1, 0), COINCIDENT);
+      join(p, point(-1, 0), COINCIDENT);
+    } else if (c.where == kNode || c.where == kPartner) {
+      join(base, point(0, 0, fixed), COINCIDENT);
+    } else if (c.where != kNowhere) {
+      ZRV2_g_node* const middle = point(0, 0);
+      join(base, middle, COINCIDENT);
+      join(middle, point(0, 0, fixed), COINCIDENT);
+    }
+    EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), c.expected);
+    expect_marks_clear();
+  }
+}
+
+// The test remembers what a walk of a class showed for the next question about any of its members;
+// a change to the model between two questions is seen: a fixed member released, a fixed member cut
+// off by a deactivated coincidence, a fixed point joined to the partner's class.
+TEST_F(StarMethodsTest, SupportAnswersFollowChangesBetweenQuestions) {
+  auto deactivate = [](ZRV2_g_node* g, ZRV2_d_node* d) {
+    zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+      if (zrv2_walk::constraint_of(link) == d) link->deactivate();
+    });
+  };
+  const Pair pair = point_pair();
+  ZRV2_g_node* const n = pair.n;
+  ZRV2_g_node* const p = pair.p;
+  ZRV2_g_node* const middle = point(1, 0);
+  join(n, middle, COINCIDENT);
+  ZRV2_g_node* const anchor = point(1, 0, true);
+  ZRV2_d_node* const tie = join(middle, anchor, COINCIDENT);
+  EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), 0);
+  EXPECT_EQ(zrv2_symmetry_support_applies(middle, 0, 1), 0);
+  anchor->fixity = kFixityFree;
+  EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), 7) << "the class's fixed member was released";
+  anchor->fixity = kFixityFixed;
+  EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), 0);
+  deactivate(middle, tie);
+  deactivate(anchor, tie);
+  EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), 7) << "the coincidence to the fixed member was cut";
+  EXPECT_EQ(zrv2_symmetry_support_applies(middle, 0, 1), 7);
+  join(p, point(-1, 0, true), COINCIDENT);
+  EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), 0) << "a fixed point joined the partner's class";
+  EXPECT_EQ(zrv2_symmetry_support_applies(middle, 0, 1), 0);
+  expect_marks_clear();
+}
+
 // The only plain constraint of a mirror chain joins two of the chain's own classes: the neighbourhood
 // hands it over from both of its ends, so the two plain links count two equations where the chain
 // has one. The partner of each lies in a class the free-class marking took, and the support method is
