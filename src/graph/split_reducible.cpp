@@ -318,13 +318,18 @@ bool is_pattern_kind(int kind) {
 
 // A pattern whose step is a variable of the application is left to the numerical solver too: the
 // variable follows the step, which only the solve of the piece holding the pattern settles. Through
-// the pieces (a grounded model cut at two of its fixed points, the pattern on a fixed axis in the
-// piece between their copies), the piece is placed with the pattern's step at 0: its instances fall
-// onto their source, the variable keeps its start value, the copies of the fixed points end apart by
+// the pieces (a grounded model cut at two of its fixed points in the pass without angles, the copies
+// joined by a directed distance; the pattern node, not a cut end, goes whole into the piece between
+// them with its value dimension and both relations), the floating piece is placed from the copy's
+// start, the relations leave the pattern one active spoke and the linear pattern takes its value
+// method (level 0). Resolving it marks the variable's value dimension resolved and releases the
+// variable, and its evaluation then reads that dimension as a given step: its stored value (near 0),
+// which no equation of the piece solved. The instances fall onto their source, the copies end apart by
 // the bar alone (3.16 where the fixed points are 6.71 apart) and the two-point marker finds no
-// transform that lands them (so the pattern is reported not consistent): the piece's placement by
-// construction does not solve the step, which only the distance between the copies settles. The
-// numerical solver alone solves the step, the variable and the instances together from every start.
+// transform that lands them (so the pattern is reported not consistent). Counting a variable step as
+// no value changes nothing (the spoke rule also gives level 0 and the same read); the piece would need
+// the step solved as an unknown from the copies' distance, which placement by construction has no rule
+// for. The numerical solver alone solves the step, the variable and the instances together.
 bool pattern_step_is_a_variable(ZRV2_g_node* g) {
   bool variable = false;
   zrv2_walk::for_all_links(g->r_links, [&](ZRV2_hr_node* link) {
