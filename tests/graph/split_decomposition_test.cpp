@@ -340,6 +340,23 @@ class SplitMarkerTest : public GraphTest {
     return g;
   }
 
+  // Two bodies joined at a and b: a rigid quadrilateral (a, b, x, y) and a triangle (u, v, w) held
+  // at a by two bars and at b by one. The bars in the order a-x, a-y, b-x, b-y, x-y, u-v, v-w, w-u,
+  // u-a, w-a, v-b; x, y, u, v, w are appended to `body` when given.
+  std::vector<ZRV2_d_node*> bodies_between(ZRV2_g_node* a, ZRV2_g_node* b, std::vector<ZRV2_g_node*>* body = nullptr) {
+    ZRV2_g_node* const x = placed(3, -6);
+    ZRV2_g_node* const y = placed(8, -7);
+    ZRV2_g_node* const u = placed(2, 6);
+    ZRV2_g_node* const v = placed(9, 7);
+    ZRV2_g_node* const w = placed(-3, 9);
+    if (body != nullptr) body->insert(body->end(), {x, y, u, v, w});
+    std::vector<ZRV2_d_node*> bars;
+    for (auto [p, q] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{
+             {a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {u, v}, {v, w}, {w, u}, {u, a}, {w, a}, {v, b}})
+      bars.push_back(join(p, q, DISTANCE));
+    return bars;
+  }
+
   ZRV2_stack<ZRV2_g_node> markers;
   ZRV2_g_node_list resolved;
 };
@@ -349,15 +366,7 @@ class SplitMarkerTest : public GraphTest {
 TEST_F(SplitMarkerTest, TwoPointMarkersMoveThePieceAndDiscardPutsItBack) {
   ZRV2_g_node* const a = placed(0, 0);
   ZRV2_g_node* const b = placed(10, 0);
-  ZRV2_g_node* const x = placed(3, -6);
-  ZRV2_g_node* const y = placed(8, -7);
-  ZRV2_g_node* const u = placed(2, 6);
-  ZRV2_g_node* const v = placed(9, 7);
-  ZRV2_g_node* const w = placed(-3, 9);
-  std::vector<ZRV2_d_node*> all;
-  for (auto [p, q] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{
-           {a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {u, v}, {v, w}, {w, u}, {u, a}, {w, a}, {v, b}})
-    all.push_back(join(p, q, DISTANCE));
+  const std::vector<ZRV2_d_node*> all = bodies_between(a, b);
   const auto before = ends_of(all);
 
   ZRV2_split_with_angles split(&dims, nullptr, &list, &dimension_system.unknown_list, &resolved,
@@ -429,15 +438,7 @@ namespace {
 TEST_F(SplitMarkerTest, AbortedDriverLeavesOtherMarksAndNoCopies) {
   ZRV2_g_node* const a = placed(0, 0);
   ZRV2_g_node* const b = placed(10, 0);
-  ZRV2_g_node* const x = placed(3, -6);
-  ZRV2_g_node* const y = placed(8, -7);
-  ZRV2_g_node* const u = placed(2, 6);
-  ZRV2_g_node* const v = placed(9, 7);
-  ZRV2_g_node* const w = placed(-3, 9);
-  std::vector<ZRV2_d_node*> all;
-  for (auto [p, q] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{
-           {a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {u, v}, {v, w}, {w, u}, {u, a}, {w, a}, {v, b}})
-    all.push_back(join(p, q, DISTANCE));
+  const std::vector<ZRV2_d_node*> all = bodies_between(a, b);
   const auto before = ends_of(all);
 
   ZRV2_auto_flag outside(&ctx()->flag_pool);
@@ -601,14 +602,9 @@ class SplitMarkerMovesTest : public SplitMarkerTest {
 
   // The two bodies of the two-point test: a, b, x, y, u, v, w as points 0 to 6.
   std::vector<ZRV2_d_node*> two_bodies() {
-    for (auto [x, y] :
-         std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {3, -6}, {8, -7}, {2, 6}, {9, 7}, {-3, 9}})
-      points.push_back(placed(x, y));
-    std::vector<ZRV2_d_node*> bars;
-    for (auto [i, j] : std::vector<std::pair<int, int>>{
-             {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5}, {5, 6}, {6, 4}, {4, 0}, {6, 0}, {5, 1}})
-      bars.push_back(join(points[i], points[j], DISTANCE));
-    return bars;
+    points.push_back(placed(0, 0));
+    points.push_back(placed(10, 0));
+    return bodies_between(points[0], points[1], &points);
   }
 
   void split_all() {
@@ -789,14 +785,7 @@ class SplitPairMarkerTest : public SplitMarkerTest {
   }
 
   void two_bodies(ZRV2_g_node* a, ZRV2_g_node* b, int direct_kind) {
-    ZRV2_g_node* const x = placed(3, -6);
-    ZRV2_g_node* const y = placed(8, -7);
-    ZRV2_g_node* const u = placed(2, 6);
-    ZRV2_g_node* const v = placed(9, 7);
-    ZRV2_g_node* const w = placed(-3, 9);
-    for (auto [p, q] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{
-             {a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {u, v}, {v, w}, {w, u}, {u, a}, {w, a}, {v, b}})
-      join(p, q, DISTANCE);
+    bodies_between(a, b);
     if (direct_kind >= 0) join(a, b, direct_kind);
   }
 
