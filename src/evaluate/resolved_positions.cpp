@@ -17,6 +17,7 @@
 #include "interface/manager_globals.h"
 #include "resolve/pattern_marks.h"
 #include "interface/solve_state.h"
+#include "interface/tolerances.h"
 #include "interface/timers.h"
 #include "manager/auto_flag.h"
 #include "manager/manager.h"
@@ -78,7 +79,7 @@ void ZRV2_idimension_system::jiggle_resolved(double factor, ZRV2_flag* mark, con
   // 6.
   if (ctx == nullptr) return;
   const double amplitude =
-      std::sqrt(ctx->linear_resolution * state->size_tolerance / zrv2_numeric::kRelativeTolerance) * factor;
+      std::sqrt(ctx->linear_resolution * state->size_tolerance / zrv2_relative_tolerance(ctx)) * factor;
   const auto jiggle_help_points = [&](ZRV2_v_node* v) {
     if (v->status != RESOLVED || (mark != nullptr && !mark->is_marked(v))) return;
     if (ZRV2_dimension_data* data = v->dimension_data()) data->jiggle_help_points(*counter, amplitude);

@@ -468,6 +468,7 @@ int ZRV2_two_point_marker::is_usable(ZRV2_node_list* list) {
   if (end_a->kind() == kGKindLine && end_b->kind() == kGKindLine) usable = true;
   else if (a_split != 0 && c_a != o_a && zrv2_piece_resolvable(c_a, o_a) != 0) usable = true;
   else if (b_split != 0 && c_b != o_b && zrv2_piece_resolvable(c_b, o_b) != 0) usable = true;
+  // The set test too runs with the radius nodes as they are (see zrv2_piece_resolvable).
   else if (zrv2_in_scalable_or_affine_set(c_a, o_a, c_b, o_b) != 0) usable = true;
   if (usable) {
     if (list != nullptr) {
@@ -492,6 +493,7 @@ int ZRV2_two_point_marker::re_check() {
   ZRV2_renormalise_d_node* const partner = chain_partner(renormalise);
   ZRV2_g_node* const c = renormalise->first_end_node();
   ZRV2_g_node* const o = partner != nullptr ? partner->first_end_node() : nullptr;
+  // Radius nodes as they are, as in zrv2_piece_resolvable.
   if ((c != nullptr && c->resolvable_at_level_0() != 0) || (o != nullptr && o->resolvable_at_level_0() != 0)) return 1;
   return zrv2_in_scalable_or_affine_set(c, o, nullptr, nullptr) != 0 ? 1 : 2;
 }

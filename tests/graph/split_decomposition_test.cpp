@@ -340,6 +340,23 @@ class SplitMarkerTest : public GraphTest {
     return g;
   }
 
+  // Two bodies joined at a and b: a rigid quadrilateral (a, b, x, y) and a triangle (u, v, w) held
+  // at a by two bars and at b by one. The bars in the order a-x, a-y, b-x, b-y, x-y, u-v, v-w, w-u,
+  // u-a, w-a, v-b; x, y, u, v, w are appended to `body` when given.
+  std::vector<ZRV2_d_node*> bodies_between(ZRV2_g_node* a, ZRV2_g_node* b, std::vector<ZRV2_g_node*>* body = nullptr) {
+    ZRV2_g_node* const x = placed(3, -6);
+    ZRV2_g_node* const y = placed(8, -7);
+    ZRV2_g_node* const u = placed(2, 6);
+    ZRV2_g_node* const v = placed(9, 7);
+    ZRV2_g_node* const w = placed(-3, 9);
+    if (body != nullptr) body->insert(body->end(), {x, y, u, v, w});
+    std::vector<ZRV2_d_node*> bars;
+    for (auto [p, q] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{
+             {a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {u, v}, {v, w}, {w, u}, {u, a}, {w, a}, {v, b}})
+      bars.push_back(join(p, q, DISTANCE));
+    return bars;
+  }
+
   ZRV2_stack<ZRV2_g_node> markers;
   ZRV2_g_node_list resolved;
 };
@@ -349,15 +366,7 @@ class SplitMarkerTest : public GraphTest {
 TEST_F(SplitMarkerTest, TwoPointMarkersMoveThePieceAndDiscardPutsItBack) {
   ZRV2_g_node* const a = placed(0, 0);
   ZRV2_g_node* const b = placed(10, 0);
-  ZRV2_g_node* const x = placed(3, -6);
-  ZRV2_g_node* const y = placed(8, -7);
-  ZRV2_g_node* const u = placed(2, 6);
-  ZRV2_g_node* const v = placed(9, 7);
-  ZRV2_g_node* const w = placed(-3, 9);
-  std::vector<ZRV2_d_node*> all;
-  for (auto [p, q] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{
-           {a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {u, v}, {v, w}, {w, u}, {u, a}, {w, a}, {v, b}})
-    all.push_back(join(p, q, DISTANCE));
+  const std::vector<ZRV2_d_node*> all = bodies_between(a, b);
   const auto before = ends_of(all);
 
   ZRV2_split_with_angles split(&dims, nullptr, &list, &dimension_system.unknown_list, &resolved,
@@ -429,15 +438,7 @@ namespace {
 TEST_F(SplitMarkerTest, AbortedDriverLeavesOtherMarksAndNoCopies) {
   ZRV2_g_node* const a = placed(0, 0);
   ZRV2_g_node* const b = placed(10, 0);
-  ZRV2_g_node* const x = placed(3, -6);
-  ZRV2_g_node* const y = placed(8, -7);
-  ZRV2_g_node* const u = placed(2, 6);
-  ZRV2_g_node* const v = placed(9, 7);
-  ZRV2_g_node* const w = placed(-3, 9);
-  std::vector<ZRV2_d_node*> all;
-  for (auto [p, q] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{
-           {a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {u, v}, {v, w}, {w, u}, {u, a}, {w, a}, {v, b}})
-    all.push_back(join(p, q, DISTANCE));
+  const std::vector<ZRV2_d_node*> all = bodies_between(a, b);
   const auto before = ends_of(all);
 
   ZRV2_auto_flag outside(&ctx()->flag_pool);
@@ -601,13 +602,9 @@ class SplitMarkerMovesTest : public SplitMarkerTest {
 
   // The two bodies of the two-point test: a, b, x, y, u, v, w as points 0 to 6.
   std::vector<ZRV2_d_node*> two_bodies() {
-    for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {3, -6}, {8, -7}, {2, 6}, {9, 7}, {-3, 9}})
-      points.push_back(placed(x, y));
-    std::vector<ZRV2_d_node*> bars;
-    for (auto [i, j] : std::vector<std::pair<int, int>>{
-             {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5}, {5, 6}, {6, 4}, {4, 0}, {6, 0}, {5, 1}})
-      bars.push_back(join(points[i], points[j], DISTANCE));
-    return bars;
+    points.push_back(placed(0, 0));
+    points.push_back(placed(10, 0));
+    return bodies_between(points[0], points[1], &points);
   }
 
   void split_all() {
@@ -755,6 +752,133 @@ TEST_F(SplitMarkerTest, CurveLinksOfACutCurveMoveToItsCopy) {
     zrv2_move_curve_links_to_copy(curve, curve);
     EXPECT_EQ(direction->first_end_node(), copy);
     EXPECT_EQ(control->first_end_node(), curve);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The separation pair (A, B) between two bodies: x, y braced to both ends, and the triangle u, v, w
+// held at A by two bars and at B by one; optionally a constraint straight from A to B.
+class SplitPairMarkerTest : public SplitMarkerTest {
+ protected:
+  enum End { kPoint, kLine, kCircle };
+
+  ZRV2_g_node* end_of(End kind, double x, double y, double dx, double dy) {
+    ZRV2_g_node* g = nullptr;
+    switch (kind) {
+      case kPoint:
+        g = point(x, y);
+        break;
+      case kLine:
+        g = add(app.add_line(x, y, dx, dy), kGKindLine);
+        break;
+      case kCircle:
+        g = add(app.add_circle(x, y, 1.5), kGKindCircle);
+        break;
+    }
+    g->reload_geometry(0, 0);
+    // Classes of their own, as the class pass gives every geometry.
+    g->location_class = g->identity_class = next_class++;
+    return g;
+  }
+
+  void two_bodies(ZRV2_g_node* a, ZRV2_g_node* b, int direct_kind) {
+    bodies_between(a, b);
+    if (direct_kind >= 0) join(a, b, direct_kind);
+  }
+
+  template <class Split>
+  void split_all() {
+    Split split(&dims, nullptr, &list, &dimension_system.unknown_list, &resolved, &dimension_system.unresolvable_list,
+                0, &markers);
+    ZRV2_auto_flag mark(&ctx()->flag_pool);
+    split.split_all(mark);
+  }
+
+  // The marker whose renormalise constraint stands between the copies of a and b (either order).
+  ZRV2_split_marker_g_node* marker_at(ZRV2_g_node* a, ZRV2_g_node* b) {
+    for (std::size_t i = 0; i < markers.count(); ++i) {
+      auto* const m = static_cast<ZRV2_split_marker_g_node*>(markers.at(i));
+      ZRV2_d_node* const d = m->renormalise_node();
+      if (m->is_two_point() == 0 || d == nullptr) continue;
+      ZRV2_g_node* const f = d->first_end_node()->get_original();
+      ZRV2_g_node* const s = d->second_end_node()->get_original();
+      if ((f == a && s == b) || (f == b && s == a)) return m;
+    }
+    return nullptr;
+  }
+
+  int next_class = 101;
+};
+
+// What the cut at a separation pair records as the relation the rest of the graph holds between its
+// ends, and which pairs are not cut: two free points carry a distance, or a directed distance where
+// angles are ignored; two lines carry an angle, a right angle when their direction classes are
+// opposite (or, fixed, when they stand square), and are not cut when they share a direction class
+// or angles are ignored; a lone COINCIDENT straight between the ends is carried as such, except
+// between a point and a circle, where it is a distance.
+TEST_F(SplitPairMarkerTest, RenormaliseKindOfASeparationPair) {
+  struct Case {
+    const char* name;
+    End a_kind, b_kind;
+    double b_dx, b_dy;     // b's direction when a line (a runs along x)
+    int a_class, b_class;  // direction classes of lines
+    bool fixed;            // both ends fixed
+    bool ignores;          // the split that ignores angles
+    int direct;            // the constraint from a to b, or -1
+    int kind;              // the renormalise kind, or -1: no marker at the pair
+  };
+  const Case cases[] = {
+      {"two points", kPoint, kPoint, 0, 0, 0, 0, false, false, -1, DISTANCE},
+      {"two points, angles ignored", kPoint, kPoint, 0, 0, 0, 0, false, true, -1, DIRECTED_DISTANCE},
+      {"point and circle, angles ignored", kPoint, kCircle, 0, 0, 0, 0, false, true, -1, DIRECTED_DISTANCE},
+      {"two lines", kLine, kLine, 1, 1, 1, 2, false, false, -1, ANGLE},
+      {"two lines of opposite classes", kLine, kLine, 1, 1, 1, -1, false, false, -1, PERPENDICULAR},
+      {"two lines of one class", kLine, kLine, 1, 1, 1, 1, false, false, -1, -1},
+      {"two lines, angles ignored", kLine, kLine, 1, 1, 1, 2, false, true, -1, -1},
+      {"two fixed square lines", kLine, kLine, 0, 1, 1, 2, true, false, -1, PERPENDICULAR},
+      {"two fixed slanted lines", kLine, kLine, 1, 1, 1, 2, true, false, -1, ANGLE},
+      {"point on a line", kPoint, kLine, 1, 0, 0, 0, false, false, COINCIDENT, COINCIDENT},
+      {"point on a circle", kPoint, kCircle, 0, 0, 0, 0, false, false, COINCIDENT, DISTANCE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const a = end_of(c.a_kind, 0, 0, 1, 0);
+    ZRV2_g_node* const b = end_of(c.b_kind, 10, 0, c.b_dx, c.b_dy);
+    if (c.a_kind == kLine) a->direction_class = c.a_class;
+    if (c.b_kind == kLine) b->direction_class = c.b_class;
+    if (c.fixed) a->fixity = b->fixity = kFixityFixed;
+    two_bodies(a, b, c.direct);
+    if (c.ignores) {
+      split_all<ZRV2_split_without_angles>();
+    } else {
+      split_all<ZRV2_split_with_angles>();
+    }
+    ZRV2_split_marker_g_node* const m = marker_at(a, b);
+    if (c.kind < 0) {
+      EXPECT_EQ(m, nullptr);
+    } else {
+      ASSERT_NE(m, nullptr);
+      ZRV2_d_node* const near_side = m->renormalise_node();
+      ZRV2_d_node* const far_side = near_side->get_renormalised_node();
+      ASSERT_NE(far_side, nullptr);
+      EXPECT_EQ(near_side->kind, c.kind);
+      EXPECT_EQ(far_side->kind, c.kind);
+      EXPECT_EQ(m->pass, c.ignores ? 1 : 0);
+      // The marker's ends are split copies of a and b; the far side joins geometry standing for them.
+      for (int i = 0; i < 2; ++i) {
+        ZRV2_g_node* const end = m->end_node(i);
+        EXPECT_EQ(m->end_is_split(i), 1);
+        EXPECT_NE(end->get_split_original(), nullptr);
+        EXPECT_TRUE(end->get_original() == a || end->get_original() == b);
+      }
+    }
+    while (!markers.empty()) static_cast<ZRV2_split_marker_g_node*>(markers.pop())->discard();
+    EXPECT_EQ(split_copies_in(list), 0);
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
   }
 }
 

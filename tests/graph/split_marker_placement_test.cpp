@@ -99,10 +99,10 @@ TEST_F(SplitMarkerPlacementTest, TwoPointMarkerLandsThePieceOnTheOriginalsOrMove
   struct Case {
     const char* name;
     int ignores_angles;
-    double turn;            // the piece's turn, radians
-    double stretch;         // extra distance between the copies
+    double turn;     // the piece's turn, radians
+    double stretch;  // extra distance between the copies
     int answer;
-    bool lands;             // p back where the originals put it
+    bool lands;  // p back where the originals put it
   };
   const Case cases[] = {
       {"turned and shifted, with angles", 0, 0.5, 0.0, 1, true},
@@ -292,30 +292,118 @@ TEST_F(SplitMarkerPlacementTest, MarkerIsUsableWhenItsPieceCanBeResolvedAtLevelZ
 
 // The re-check of a kept separation-pair marker: 0 unless its renormalise constraint carries two
 // equations (a DISTANCE carries one, a DIRECTED_DISTANCE two); then 1 when the copy or the
-// original at its first end can be resolved at level 0, else 2 (no scalable or affine group holds
-// them either).
+// original at its first end (either one is enough) can be resolved at level 0, else 2 (no scalable
+// or affine group holds them either).
 TEST_F(SplitMarkerPlacementTest, TwoPointRecheckByTheRenormaliseConstraintAndItsFirstEnd) {
   struct Case {
     const char* name;
     int kind;
-    bool free_first;
+    bool free_copy;      // the copy at the first end can be resolved at level 0
+    bool free_original;  // so can its original
     int answer;
   };
   const Case cases[] = {
-      {"one equation", DISTANCE, true, 0},
-      {"two equations, first end free", DIRECTED_DISTANCE, true, 1},
-      {"two equations, first end held too tightly", DIRECTED_DISTANCE, false, 2},
+      {"one equation", DISTANCE, true, true, 0},
+      {"two equations, first end free", DIRECTED_DISTANCE, true, true, 1},
+      {"two equations, only the original at the first end free", DIRECTED_DISTANCE, false, true, 1},
+      {"two equations, only the copy at the first end free", DIRECTED_DISTANCE, true, false, 1},
+      {"two equations, first end held too tightly", DIRECTED_DISTANCE, false, false, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto [a, b, a1, b1, near_side] = cut_pair(c.kind);
-    if (!c.free_first) {
-      over_hold(a);
-      over_hold(a1);
-    }
+    if (!c.free_copy) over_hold(a1);
+    if (!c.free_original) over_hold(a);
     auto* const marker = new ZRV2_two_point_marker(near_side, a1, 1, b1, 1, &markers, 0);
     EXPECT_EQ(marker->re_check(), c.answer);
     marker->discard();
+  }
+}
+
+// Placing a separation-pair marker whose two renormalise constraints disagree on being algebraic:
+// the side joined by the algebraic one is made NON_ALGEBRAIC too. The copies' constraint algebraic
+// and the originals' not: the piece (copies and p) turns NON_ALGEBRAIC; the other way round the
+// originals do and the piece keeps its status; when both agree nothing changes.
+TEST_F(SplitMarkerPlacementTest, TwoPointMarkerSpreadsNonAlgebraicOverTheOtherSide) {
+  struct Case {
+    const char* name;
+    bool near_algebraic;  // the marker's own constraint, between the copies
+    bool far_algebraic;   // its chain partner, between the originals
+    bool piece_changes;
+    bool originals_change;
+  };
+  const Case cases[] = {
+      {"both algebraic", true, true, false, false},
+      {"neither algebraic", false, false, false, false},
+      {"originals' side not algebraic", true, false, true, false},
+      {"copies' side not algebraic", false, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [a, b, a1, b1, near_side] = cut_pair();
+    ZRV2_g_node* const p = point(2, 3);
+    join(a1, p);
+    join(b1, p);
+    ZRV2_d_node* const far_side = near_side->get_renormalised_node();
+    ASSERT_NE(far_side, nullptr);
+    near_side->status = c.near_algebraic ? WELL_DEF : NON_ALGEBRAIC;
+    far_side->status = c.far_algebraic ? WELL_DEF : NON_ALGEBRAIC;
+    for (ZRV2_g_node* g : {a, b, a1, b1, p}) g->status = WELL_DEF;
+    auto* const marker = new ZRV2_two_point_marker(near_side, a1, 1, b1, 1, &markers, 0);
+    // The piece already in place: only the status rule acts.
+    EXPECT_EQ(marker->place_piece(0, 0, nullptr), 1);
+    for (ZRV2_g_node* g : {a1, b1, p}) EXPECT_EQ(g->status, c.piece_changes ? NON_ALGEBRAIC : WELL_DEF);
+    for (ZRV2_g_node* g : {a, b}) EXPECT_EQ(g->status, c.originals_change ? NON_ALGEBRAIC : WELL_DEF);
+    marker->discard();
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    for (ZRV2_g_node* g : {a, b, p}) ZRV_erase_g(h, g);
+  }
+}
+
+// The fit of a copy takes its whole centre-merged group: a circle concentric with the copied point
+// has to lie on the original's concentric circle too, unless it is RESOLVED or was placed before the
+// marker (a lower resolution order), which leaves it out of the comparison.
+TEST_F(SplitMarkerPlacementTest, CopiesFitWithTheirCentreMergedGroup) {
+  struct Case {
+    const char* name;
+    bool circle_off;   // the copy's circle is moved off the original's
+    int circle_order;  // resolution order of the copy's circle (the marker's is 5)
+    bool resolved;     // the copy's circle is RESOLVED
+    int fits;
+  };
+  const Case cases[] = {
+      {"group in place", false, -1, false, 1},
+      {"circle off, order unset", true, -1, false, 0},
+      {"circle off, placed after the marker", true, 7, false, 0},
+      {"circle off, placed before the marker", true, 3, false, 1},
+      {"circle off but resolved", true, -1, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const a = point(1, 1);
+    ZRV2_g_node* const ring = ZRV_add_g(h, app.add_circle(1, 1, 2));
+    ZRV2_g_node* const a1 = copy_of(a);
+    ZRV2_g_node* const ring1 = copy_of(ring);
+    ASSERT_NE(a1, nullptr);
+    ASSERT_NE(ring1, nullptr);
+    new ZRV2_d_node(nullptr, a, ring, &dims, CONCENTRIC, nullptr, 0);
+    ZRV2_d_node* const held = new ZRV2_d_node(nullptr, a1, ring1, &dims, CONCENTRIC, nullptr, 0);
+    ASSERT_EQ(zrv2_d_node_merges_centres(held), 1);
+    if (c.circle_off) {
+      ZRV2_transform_2d t;
+      t.set_translation_xy(0.5, 0.0);
+      move(ring1, t);
+    }
+    ring1->resolve_index = c.circle_order;
+    if (c.resolved) ring1->status = RESOLVED;
+    auto* const marker = new ZRV2_one_point_marker(a1, &markers, 0, nullptr);
+    marker->resolve_index = 5;
+    EXPECT_EQ(zrv2_copies_coincide(a1, a, marker), c.fits);
+    ring1->status = WELL_DEF;
+    marker->discard();  // merges the copy's whole group back
+    EXPECT_EQ(copies.head, nullptr);
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    for (ZRV2_g_node* g : {a, ring}) ZRV_erase_g(h, g);
   }
 }
 

@@ -111,4 +111,29 @@ TEST_F(FailedSplitMarker, PiecesThatCannotBeJoinedAreReportedFailed) {
   }
 }
 
+// The same two bodies drawn as they fit: node-by-node placement stalls here too, the split cuts at
+// {a, b}, each piece solves on its own and the marker lands the piece on a and b. From every moved
+// start, floating or pinned at a, every bar holds by the test's measure and every point is solved.
+TEST_F(FailedSplitMarker, PiecesThatFitAreLandedOnTheirPair) {
+  for (const bool fix_a : {false, true}) {
+    for (const Start s : kStarts) {
+      SCOPED_TRACE(std::string(fix_a ? "pinned at a" : "floating") + ", start moved by " + std::to_string(s.amount));
+      points.clear();
+      bars.clear();
+      build(s, 1.0, fix_a);
+      evaluate();
+      EXPECT_GT(markers_placed(), 0.0);
+      for (const Bar& bar : bars) {
+        EXPECT_NEAR(residual(bar), 0.0, kTolerance) << "bar " << bar.i << "-" << bar.j;
+        EXPECT_EQ(ZRV_status_d(sketch->h, bar.node), D_SOLVED) << "bar " << bar.i << "-" << bar.j;
+      }
+      for (int i = 0; i < 7; ++i) {
+        const int status = ZRV_status_g(sketch->h, sketch->nodes[i]);
+        if (fix_a && i == a) continue;
+        EXPECT_TRUE(is_solved_status(status)) << "point " << i << " status " << status;
+      }
+    }
+  }
+}
+
 }  // namespace
