@@ -767,16 +767,17 @@ void ZRV2_g_node::propagate_level(int level, ZRV2_flag* mark) { zrv2_spread_leve
 
 void zrv2_spread_levels(ZRV2_g_node* start, int level, ZRV2_flag* mark, std::vector<ZRV2_g_node*>* reached) {
   // A node takes the level it is given, or 1 when it is anchored, and passes levels on along its
-  // active links, each far node's walk ending before the next link. The levels of the walk are on a
-  // stack: a chain of constraints is as long as the host makes it.
-  struct Level {
+  // active links. Breadth first by level: a link that keeps the level puts its far node on the list
+  // being emptied, one that raises it on the list of the next level, so on a mesh of parallel paths
+  // a node is nearly always written once, at its final level. A node lowered after it was listed is
+  // listed again and its older entry passed by. Levels only fall and stay positive, so the walk ends.
+  struct Entry {
     ZRV2_g_node* g;
-    active_cursor links;
     int own;
-    bool marked_here;
   };
-  ZRV2_inline_vector<Level, 8> levels;
-  auto enter = [&](ZRV2_g_node* g, int given) {
+  ZRV2_inline_vector<Entry> lists[2];
+  int now = 0;
+  auto enter = [&](ZRV2_g_node* g, int given, int list) {
     // A level of 0 would read as "no level yet" at the next visit, and the walk would never end.
     if (given < 1) return;
     if (g->order_number != 0 && g->order_number <= given) return;
@@ -793,23 +794,25 @@ void zrv2_spread_levels(ZRV2_g_node* start, int level, ZRV2_flag* mark, std::vec
     }
     if (g->order_number == 0 && reached != nullptr) reached->push_back(g);
     g->order_number = own;
-    levels.push_back({g, active_cursor(g->end_links), own, mark != nullptr && mark->is_marked(g)});
+    // An anchored node starts again from 1: its far nodes come before those of the level being emptied.
+    lists[own < given ? now : list].push_back({g, own});
   };
-  if (start != nullptr) enter(start, level);
-  while (!levels.empty()) {
-    Level& here = levels.back();
-    ZRV2_h_node* const link = here.links.next();
-    if (link == nullptr) {
-      levels.pop_back();
-      continue;
-    }
-    const ZRV2_d_node* const d = constraint_of(link);
-    ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || far == nullptr || zrv2_blocks_level(d->kind)) continue;
-    const bool same =
-        d->kind == DISTANCE || d->kind == ANGLE || (d->kind == COINCIDENT && is_identity(d) && !here.marked_here);
-    if (same) enter(far, here.own);
-    else if (here.own < INT_MAX) enter(far, here.own + 1);
+  if (start != nullptr) enter(start, level, now);
+  while (!lists[now].empty() || !lists[1 - now].empty()) {
+    if (lists[now].empty()) now = 1 - now;
+    const Entry here = lists[now].back();
+    lists[now].pop_back();
+    if (here.g->order_number != here.own) continue;
+    const bool marked_here = mark != nullptr && mark->is_marked(here.g);
+    for_active_links(here.g->end_links, [&](ZRV2_h_node* link) {
+      const ZRV2_d_node* const d = constraint_of(link);
+      ZRV2_g_node* const far = far_node(link);
+      if (d == nullptr || far == nullptr || zrv2_blocks_level(d->kind)) return;
+      const bool same =
+          d->kind == DISTANCE || d->kind == ANGLE || (d->kind == COINCIDENT && is_identity(d) && !marked_here);
+      if (same) enter(far, here.own, now);
+      else if (here.own < INT_MAX) enter(far, here.own + 1, 1 - now);
+    });
   }
 }
 

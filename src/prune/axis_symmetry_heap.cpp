@@ -3,6 +3,8 @@
 // constraints, so the member of each mirrored family that stays is the one nearest to what drives
 // the sketch; a constraint that an earlier propagation pruned no longer propagates itself.
 
+#include <vector>
+
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "geometry/objects/geometry.h"
@@ -13,6 +15,7 @@
 #include "nodes/geometry/star_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/level_spread.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/axis_symmetry_heap.h"
@@ -184,8 +187,10 @@ void zrv2_prune_temp_constraint_mirrors(ZRV2_d_node_list* temporary, ZRV2_manage
 void zrv2_prune_constraint_mirrors_by_heap(ZRV2_d_node_list* application, ZRV2_d_node_list* work,
                                            ZRV2_manager_globals* context) {
   if (context == nullptr) return;
-  // Number the geometry by its distance from the valued constraints.
+  // Number the geometry by its distance from the valued constraints. The spread follows links out of
+  // any list, so each geometry it gave a level is noted and given back its order word at the end.
   zrv2_switch_on(&context->pass_switch);
+  std::vector<ZRV2_g_node*> reached;
   ZRV2_d_node* last = nullptr;
   bool numbered = false;
   for (ZRV2_d_node_list* list : {application, work})
@@ -193,14 +198,14 @@ void zrv2_prune_constraint_mirrors_by_heap(ZRV2_d_node_list* application, ZRV2_d
       last = d;
       if (!first_link_active(d) || d->first_end == nullptr) return;
       if (!is_valued_kind(d->kind) && d->choice_code != 1) return;
-      d->first_end->propagate_level(1, nullptr);
+      zrv2_spread_levels(d->first_end, 1, nullptr, &reached);
       numbered = true;
     });
   ZRV2_g_node* const outer = last != nullptr && last->first_end != nullptr ? last->first_end->outer_node() : nullptr;
   auto* const geometry = outer != nullptr ? dynamic_cast<ZRV2_g_node_list*>(outer->owner_list) : nullptr;
   if (!numbered && geometry != nullptr)
-    geometry->for_each_deep([](ZRV2_g_node* g) {
-      if (g->support_mode() != 0 || (g->flags & kDrivenFlag) != 0) g->propagate_level(1, nullptr);
+    geometry->for_each_deep([&reached](ZRV2_g_node* g) {
+      if (g->support_mode() != 0 || (g->flags & kDrivenFlag) != 0) zrv2_spread_levels(g, 1, nullptr, &reached);
     });
 
   ZRV2_d_heap heap(zrv2_mirror_heap_order);
@@ -209,6 +214,7 @@ void zrv2_prune_constraint_mirrors_by_heap(ZRV2_d_node_list* application, ZRV2_d
       if (first_link_active(d) && zrv2_is_heap_mirror_candidate(d) != 0)
         heap.insert(new ZRV2_d_heap_object(d, heap_value(d), 0), &context->flag_pool);
     });
+  for (ZRV2_g_node* g : reached) g->order_number = 0;
   if (geometry != nullptr) geometry->clear_order_numbers_deep();
   zrv2_switch_off(&context->pass_switch);
 

@@ -703,6 +703,29 @@ TEST_F(WalkTest, LevelSpreadTellsEachNodeItGaveAFirstLevel) {
   held->order_number = 0;
 }
 
+// A valued node far down a chain starts again from 1 and lowers the chain behind it, which the spread
+// had already written from the start: each node ends at the lower of its two ways, and is told once.
+TEST_F(WalkTest, ValuedNodeFarDownAChainLowersTheLevelsBehindIt) {
+  // P1 -T- X1 -T- X2 -T- X3 -T- X4 -T- V -ANGLE- W (T: TANGENT).
+  ZRV2_g_node* const p1 = point();
+  std::vector<ZRV2_g_node*> chain{p1};
+  for (int i = 0; i < 5; ++i) {
+    chain.push_back(i < 4 ? line() : point());
+    join(chain[i], chain[i + 1], TANGENT);
+  }
+  ZRV2_g_node* const w = point();
+  join(chain.back(), w, ANGLE);
+  chain.push_back(w);
+  std::vector<ZRV2_g_node*> reached;
+  zrv2_spread_levels(p1, 1, nullptr, &reached);
+  std::vector<int> levels;
+  for (ZRV2_g_node* g : chain) levels.push_back(g->order_number);
+  EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 3, 2, 1, 1}));
+  std::sort(reached.begin(), reached.end());
+  std::sort(chain.begin(), chain.end());
+  EXPECT_EQ(reached, chain);
+}
+
 TEST_F(WalkTest, WithAttachedAndDependenceEnds) {
   ZRV2_g_node* curve = add(app.add_point(0, 0), kGKindParametric);
   ZRV2_g_node* p = point();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -196,6 +197,7 @@ class MirrorHeapTest : public zrv_test::PatternModelTest {
   struct Model {
     ZRV2_d_node* p_on_l1 = nullptr;
     ZRV2_d_node* q_on_l2 = nullptr;
+    std::vector<ZRV2_g_node*> nodes;  // the geometry and the two symmetry stars
   };
   enum class Driven { p, q, none };
   Model build(Driven driven) {
@@ -213,6 +215,9 @@ class MirrorHeapTest : public zrv_test::PatternModelTest {
     if (driven == Driven::p) distance(p, f, 7);
     if (driven == Driven::q) distance(q, f, 7);
     ready();
+    m.nodes = {y.node, l1.node, l2.node, p.node, q.node, f.node};
+    for (const auto& [a, b] : {std::pair{l1, l2}, std::pair{p, q}})
+      if (ZRV2_star_node* const star = symmetry_star(a.node, b.node)) m.nodes.push_back(star);
     return m;
   }
 };
@@ -233,6 +238,33 @@ TEST_F(MirrorHeapTest, TheCoincidenceNearerTheValuedConstraintStaysAndItsImageIs
     EXPECT_EQ(m.p_on_l1->status == PRUNED, !p_kept);
     EXPECT_EQ(m.q_on_l2->status == PRUNED, p_kept);
     EXPECT_EQ(root()->context()->flag_pool, 0u);
+    erase_all();
+  }
+}
+
+// The levels the heap pass writes into the order words are gone when it ends, at every geometry the
+// spread reached, also one that another list holds (here the fixed point F, which the distance at P
+// reaches, moved to the resolved list).
+TEST_F(MirrorHeapTest, NoLevelStaysInTheOrderWordsAfterThePass) {
+  const struct {
+    const char* name;
+    Driven driven;
+    bool f_elsewhere;
+  } cases[] = {{"distance at P", Driven::p, false},
+               {"distance at P, F on another list", Driven::p, true},
+               {"no valued constraint", Driven::none, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Model m = build(c.driven);
+    ASSERT_EQ(m.nodes.size(), 8u);
+    ZRV2_g_node* const f = m.nodes[5];
+    if (c.f_elsewhere) f->move_to_list(&root()->resolved_list, nullptr);
+    for (ZRV2_g_node* g : m.nodes) ASSERT_EQ(g->order_number, 0);
+    zrv2_prune_constraint_mirrors_by_heap(&root()->d_list, &root()->internal_d_list, root()->context());
+    for (std::size_t i = 0; i < m.nodes.size(); ++i) EXPECT_EQ(m.nodes[i]->order_number, 0) << "node " << i;
+    // The pass still keeps the coincidence nearer the distance.
+    EXPECT_EQ(m.q_on_l2->status == PRUNED, c.driven == Driven::p);
+    if (c.f_elsewhere) f->move_to_list(&root()->unknown_list, nullptr);
     erase_all();
   }
 }
