@@ -6,6 +6,7 @@
 //   6: 2 / 2 after inverse(0)  7: 3 / 3     8: 3 / 3 after 1                  9: 3 / 3 after inverse(0)
 
 #include <cmath>
+#include <utility>
 
 #include "foundation/values/direction_2d.h"
 #include "foundation/values/scale_trf_base.h"
@@ -122,25 +123,30 @@ const ZRV2_transform_2d* plain_transform_at(const ZRV2_geometry& geometry, int p
   }
 }
 
-// The current transform at a phase p that composes two records, built into `out` with the context's
-// angular resolution `a` and relative tolerance `eps`.
-void compose_transform_at(const ZRV2_geometry& geometry, int p, ZRV2_transform_2d& out, double a, double eps) {
+// The current transform at a phase p that composes two records, built into `fresh` (a transform as
+// default-constructed: the later record is copied into it and the earlier composed onto it in place)
+// with the context's angular resolution `a` and relative tolerance `eps`.
+void compose_transform_at(const ZRV2_geometry& geometry, int p, ZRV2_transform_2d& fresh, double a, double eps) {
+  const auto compose = [&](const ZRV2_transform_2d& first, const ZRV2_transform_2d& then) {
+    fresh = then;
+    first.compose_into(fresh, a, eps);
+  };
   switch (p) {
     case 4:
-      ZRV2_transform_2d::compose(geometry.record(0), out, geometry.record(1), a, eps);
+      compose(geometry.record(0), geometry.record(1));
       break;
     case 5:
-      ZRV2_transform_2d::compose(geometry.record(2), out, geometry.record(1), a, eps);
+      compose(geometry.record(2), geometry.record(1));
       break;
     case 6:
     case 9: {
       ZRV2_transform_2d inverse0;
       inverse0.set_inverse_of(geometry.record(0), eps);
-      ZRV2_transform_2d::compose(p == 6 ? geometry.record(2) : geometry.record(3), out, inverse0, a, eps);
+      compose(p == 6 ? geometry.record(2) : geometry.record(3), inverse0);
       break;
     }
     case 8:
-      ZRV2_transform_2d::compose(geometry.record(3), out, geometry.record(1), a, eps);
+      compose(geometry.record(3), geometry.record(1));
       break;
     default:
       break;
@@ -160,7 +166,9 @@ ZRV2_transform_2d& ZRV2_geometry::current_transform(ZRV2_transform_2d& out) cons
     out = *plain;
     return out;
   }
-  compose_transform_at(*this, p, out, angular_resolution(), relative_tolerance());
+  ZRV2_transform_2d composed;
+  compose_transform_at(*this, p, composed, angular_resolution(), relative_tolerance());
+  out = std::move(composed);
   return out;
 }
 
