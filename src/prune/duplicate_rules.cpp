@@ -611,8 +611,9 @@ int zrv2_prune_duplicates_at_node(ZRV2_g_node* t, ZRV2_flag& mark) {
     if (d1 == nullptr || !s->is_active() || !wanted_kind(d1)) continue;
     ZRV2_g_node* const f = duplicate_far_end(s, d1);
     if (f == nullptr || mark.is_marked(f)) continue;
+    // Only a constraint of d1's kind can repeat d1: the far end's others are collected of that kind.
     ZRV2_stack<ZRV2_h_node> others;
-    zrv2_collect_cluster_constraints(f, others);
+    f->collect_constraints_of_kind(d1->kind, others);
     for (std::size_t j = others.count(); j-- > 0;) {
       ZRV2_h_node* q = others.at(j);
       ZRV2_d_node* const d2 = constraint_of(q);

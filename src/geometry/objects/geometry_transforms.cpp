@@ -6,6 +6,7 @@
 //   6: 2 / 2 after inverse(0)  7: 3 / 3     8: 3 / 3 after 1                  9: 3 / 3 after inverse(0)
 
 #include <cmath>
+#include <utility>
 
 #include "foundation/values/direction_2d.h"
 #include "foundation/values/scale_trf_base.h"
@@ -100,8 +101,11 @@ ZRV2_transform_2d& ZRV2_geometry::get_record_1(ZRV2_transform_2d& out) const {
   return out;
 }
 
-const ZRV2_transform_2d* zrv2_plain_current_transform(const ZRV2_geometry& geometry) {
-  switch (geometry.phase()) {
+namespace {
+
+// The record that is the current transform at phase p; null at the phases that compose two records.
+const ZRV2_transform_2d* plain_transform_at(const ZRV2_geometry& geometry, int p) {
+  switch (p) {
     case 2:
       return &geometry.record(2);
     case 3:
@@ -119,34 +123,52 @@ const ZRV2_transform_2d* zrv2_plain_current_transform(const ZRV2_geometry& geome
   }
 }
 
-ZRV2_transform_2d& ZRV2_geometry::current_transform(ZRV2_transform_2d& out) const {
-  if (const ZRV2_transform_2d* const plain = zrv2_plain_current_transform(*this)) {
-    out = *plain;
-    return out;
-  }
-  const int p = phase();
-  const double a = angular_resolution();
-  const double eps = relative_tolerance();
+// The current transform at a phase p that composes two records, built into `fresh` (a transform as
+// default-constructed: the later record is copied into it and the earlier composed onto it in place)
+// with the context's angular resolution `a` and relative tolerance `eps`.
+void compose_transform_at(const ZRV2_geometry& geometry, int p, ZRV2_transform_2d& fresh, double a, double eps) {
+  const auto compose = [&](const ZRV2_transform_2d& first, const ZRV2_transform_2d& then) {
+    fresh = then;
+    first.compose_into(fresh, a, eps);
+  };
   switch (p) {
     case 4:
-      ZRV2_transform_2d::compose(records_[0], out, records_[1], a, eps);
+      compose(geometry.record(0), geometry.record(1));
       break;
     case 5:
-      ZRV2_transform_2d::compose(records_[2], out, records_[1], a, eps);
+      compose(geometry.record(2), geometry.record(1));
       break;
     case 6:
     case 9: {
       ZRV2_transform_2d inverse0;
-      inverse0.set_inverse_of(records_[0], eps);
-      ZRV2_transform_2d::compose(p == 6 ? records_[2] : record3_or_identity(), out, inverse0, a, eps);
+      inverse0.set_inverse_of(geometry.record(0), eps);
+      compose(p == 6 ? geometry.record(2) : geometry.record(3), inverse0);
       break;
     }
     case 8:
-      ZRV2_transform_2d::compose(record3_or_identity(), out, records_[1], a, eps);
+      compose(geometry.record(3), geometry.record(1));
       break;
     default:
       break;
   }
+}
+
+}  // namespace
+
+const ZRV2_transform_2d* zrv2_plain_current_transform(const ZRV2_geometry& geometry) {
+  return plain_transform_at(geometry, geometry.phase());
+}
+
+// The phase is read once: the readers below run for every point and direction a pass measures.
+ZRV2_transform_2d& ZRV2_geometry::current_transform(ZRV2_transform_2d& out) const {
+  const int p = phase();
+  if (const ZRV2_transform_2d* const plain = plain_transform_at(*this, p)) {
+    out = *plain;
+    return out;
+  }
+  ZRV2_transform_2d composed;
+  compose_transform_at(*this, p, composed, angular_resolution(), relative_tolerance());
+  out = std::move(composed);
   return out;
 }
 
@@ -178,12 +200,14 @@ ZRV2_transform_2d& ZRV2_geometry::fitted_phase_transform(ZRV2_transform_2d& out)
 
 ZRV2_vector_2d& ZRV2_geometry::transform_point(ZRV2_vector_2d& point) const {
   const double eps = relative_tolerance();
-  if (const ZRV2_transform_2d* const plain = zrv2_plain_current_transform(*this)) {
+  const int p = phase();
+  if (const ZRV2_transform_2d* const plain = plain_transform_at(*this, p)) {
     plain->apply_to_point(point, eps);
     return point;
   }
   ZRV2_transform_2d t;
-  current_transform(t).apply_to_point(point, eps);
+  compose_transform_at(*this, p, t, angular_resolution(), eps);
+  t.apply_to_point(point, eps);
   return point;
 }
 
@@ -195,9 +219,11 @@ ZRV2_vector_2d& ZRV2_geometry::rotate_direction(ZRV2_vector_2d& v) const {
     v.y = t.c * y - t.s * x;
     return v;
   };
-  if (const ZRV2_transform_2d* const plain = zrv2_plain_current_transform(*this)) return rotate(*plain);
+  const int p = phase();
+  if (const ZRV2_transform_2d* const plain = plain_transform_at(*this, p)) return rotate(*plain);
   ZRV2_transform_2d composed;
-  return rotate(current_transform(composed));
+  compose_transform_at(*this, p, composed, angular_resolution(), relative_tolerance());
+  return rotate(composed);
 }
 
 double& ZRV2_geometry::add_radius_change_to(double& value) const {
