@@ -147,6 +147,36 @@ bool ties_independent(ZRV2_g_node* g, ZRV2_g_node* first, ZRV2_g_node* second) {
 
 using zrv2_node_reads::geometry_of;
 
+// An active ANGLE between the lines g and h (into h's class) whose value keeps them parallel: 0 or
+// a half turn within the angular resolution, with no value variable to change it, and whose sense
+// the lines keep now (a PARALLEL in its place takes the sense they have). Null when there is none.
+ZRV2_d_node* parallel_by_angle(ZRV2_g_node* g, ZRV2_g_node* h) {
+  if (!is_line(g) || !is_line(h)) return nullptr;
+  ZRV2_geometry* const gg = geometry_of(g);
+  ZRV2_geometry* const gh = geometry_of(h);
+  if (gg == nullptr || gh == nullptr) return nullptr;
+  const Links angles(g, ANGLE);
+  for (std::size_t i = 0; i < angles.size(); ++i) {
+    ZRV2_d_node* const d = angles.constraint(i);
+    if (d == nullptr || !in_class(angles.far(i), h) || d->has_variable_link() != 0) continue;
+    const double value = d->required_value();
+    if (!(std::fabs(std::sin(value)) < zrv2_angular_resolution(g->context))) continue;
+    V u, v;
+    gg->reference_direction(u, 1);
+    gh->reference_direction(v, 1);
+    if (V::dot(u, v) * std::cos(value) > 0.0) return d;
+  }
+  return nullptr;
+}
+
+// G and H along X's direction class, or across it, one of them by its class and the other through
+// an ANGLE that keeps the two parallel: that ANGLE, or null.
+ZRV2_d_node* mirror_directions_agree_by_angle(ZRV2_g_node* g, ZRV2_g_node* h, ZRV2_g_node* x) {
+  const bool along = same_direction(g, x) || same_direction(h, x);
+  const bool across = opposite_direction(g, x) || opposite_direction(h, x);
+  return along || across ? parallel_by_angle(g, h) : nullptr;
+}
+
 // The end link of d at g's class (its first end link when neither end is there).
 ZRV2_h_node* link_at(ZRV2_d_node* d, ZRV2_g_node* g) {
   ZRV2_h_node* const second = d->second_link();
@@ -156,6 +186,20 @@ ZRV2_h_node* link_at(ZRV2_d_node* d, ZRV2_g_node* g) {
 // The tie as a record read from the tied geometry: geometry A the tied geometry, B the reference.
 void describe_from(ZRV2_d_node* d, ZRV2_g_node* tied, ZRV2_resolve_record& out) {
   zrv2_describe_constraint_link(link_at(d, tied), &out);
+}
+
+// Mended: an ANGLE of 0 or a half turn between G and H keeps them parallel as a PARALLEL would, but
+// joins no direction classes, so the directions read by their classes did not agree and the angle
+// was left stating again what the mirror says: a consistent model was reported not consistent. With
+// one of G and H along X or across it, an internal PARALLEL takes the angle's place (the angle is
+// PRUNED; with the sense the lines keep now the two say the same), and the two then mirror each
+// other by their classes. 1 when the angle was replaced.
+int replace_parallel_angle(ZRV2_g_node* g, ZRV2_g_node* h, ZRV2_g_node* x, ZRV2_d_node_list* internal) {
+  ZRV2_d_node* const angle = mirror_directions_agree_by_angle(g, h, x);
+  if (angle == nullptr || g->all_fixed_or_any_movable(h) == 0) return 0;
+  if (g->add_constraint(PARALLEL, h, internal, nullptr, nullptr) == nullptr) return 0;
+  angle->release_with_status(PRUNED);
+  return 1;
 }
 
 // Adds SYMMETRIC between g and h about x when the three may take it, and queues its star.
@@ -408,6 +452,9 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
       ZRV2_d_node* k3 = nullptr;
       ZRV2_d_node* k4 = nullptr;
       bool angular_pair = false;
+      // A replaced angle is a change of the graph, as an added symmetry is.
+      if (g->has_direction(1) != 0 && !w && !zrv2_mirror_directions_agree(g, h, x))
+        added += replace_parallel_angle(g, h, x, internal);
       if (g->has_direction(1) != 0 && !w && zrv2_mirror_directions_agree(g, h, x)) {
         n -= 1;
         l = m = x;

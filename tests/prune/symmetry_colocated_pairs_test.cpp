@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Distances, TangentPointsTest, ::testing::Bool());
 struct CarriedCase {
   const char* name;
   int model;          // 0: P on line L; 1: L tangent to circle G; 2: circles G and K tangent; 3: P on ellipse E;
-                      // 4: circle G tangent to ellipse E
+                      // 4: circle G tangent to ellipse E; 5: points P and Q made one by a COINCIDENT
   bool help_point;    // the constraint is given with a help point
   int choice;         // the solution choice code the constraint holds when the pass runs
   int configuration;  // the class the help points and the kinds of the ends give it
@@ -164,6 +164,12 @@ TEST_P(CarriedConstraintTest, ConfigurationDecidesWhetherTheMirrorCarriesIt) {
       v2 = ellipse(5, 0);
       hx = -6;
       break;
+    case 5:
+      u = point(-4, 1);
+      u2 = point(4, 1);
+      v = point(-4, 1);
+      v2 = point(4, 1);
+      break;
     default:
       u = circle(-6, 0, 1);
       u2 = circle(6, 0, 1);
@@ -199,7 +205,9 @@ INSTANTIATE_TEST_SUITE_P(Configurations, CarriedConstraintTest,
                                            CarriedCase{"two_circles_with_a_choice", 2, true, 2, 3, false},
                                            CarriedCase{"two_circles_without_a_choice", 2, true, 0, 3, true},
                                            CarriedCase{"point_on_an_ellipse", 3, true, 0, 2, false},
-                                           CarriedCase{"circle_and_ellipse", 4, true, 0, 4, false}),
+                                           CarriedCase{"circle_and_ellipse", 4, true, 0, 4, false},
+                                           // An identity merges its ends: it is no incidence to carry.
+                                           CarriedCase{"identity_of_two_points", 5, false, 0, 0, false}),
                          [](const ::testing::TestParamInfo<CarriedCase>& info) { return info.param.name; });
 
 }  // namespace
