@@ -284,22 +284,20 @@ int ZRV2_g_node::cluster_start_allowed(int relation, ZRV2_g_node** node_out) {
   const bool several_allowed = is_circle_kind(k) || is_curve_kind(k);
   int relation_links = 0;
   int foreign = 0;
-  bool refused = false;
-  for_active_links(end_links, [&](ZRV2_h_node* link) {
+  // The walk ends at the first refusal: a hub point holding many identity links is asked after
+  // every neighbour's placement and is refused at its second one.
+  zrv2_walk::active_link_cursor<ZRV2_h_node_list> links(end_links);
+  for (ZRV2_h_node* link = links.next(); link != nullptr; link = links.next()) {
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const partner = far_node(link);
-    if (refused || d == nullptr || partner == nullptr) return;
-    if (partner->has_open_loop_spoke()) {
-      refused = true;
-      return;
-    }
+    if (d == nullptr || partner == nullptr) continue;
+    if (partner->has_open_loop_spoke()) return 0;
     if (d->implies_relation(relation) != 0) {
-      if (++relation_links > 1 && !several_allowed) refused = true;
+      if (++relation_links > 1 && !several_allowed) return 0;
     } else if (same_class_for_relation(partner, relation) == 0) {
-      if (++foreign > open) refused = true;
+      if (++foreign > open) return 0;
     }
-  });
-  if (refused) return 0;
+  }
   return is_circle_kind(k) && foreign == 0 ? 0 : 1;
 }
 
