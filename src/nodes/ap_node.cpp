@@ -1,6 +1,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/geometry/star_node.h"
 
+#include <atomic>
 #include <cstddef>
 
 #include "foundation/memo_cast.h"
@@ -36,17 +37,20 @@ bool is_pattern_link(const ZRV2_h_node* link) {
   return d != nullptr && d->kind == PATTERN;
 }
 
-thread_local std::uint64_t link_cuts = 0;
-thread_local std::uint64_t node_removals = 0;
+// Counted for the whole process, not per thread: the host may call one system from several threads
+// in turn (the interface serialises the calls), and a record kept on one thread must see nodes that
+// another thread destroyed.
+std::atomic<std::uint64_t> link_cuts{0};
+std::atomic<std::uint64_t> node_removals{0};
 
 }  // namespace
 
-std::uint64_t zrv2_link_cut_count() { return link_cuts; }
-std::uint64_t zrv2_node_removal_count() { return node_removals; }
-void zrv2_note_link_cut() { ++link_cuts; }
+std::uint64_t zrv2_link_cut_count() { return link_cuts.load(std::memory_order_relaxed); }
+std::uint64_t zrv2_node_removal_count() { return node_removals.load(std::memory_order_relaxed); }
+void zrv2_note_link_cut() { link_cuts.fetch_add(1, std::memory_order_relaxed); }
 void zrv2_note_node_removal() {
-  ++link_cuts;
-  ++node_removals;
+  link_cuts.fetch_add(1, std::memory_order_relaxed);
+  node_removals.fetch_add(1, std::memory_order_relaxed);
 }
 
 ZRV2_ap_node::ZRV2_ap_node(ZRV2_v_node* linked, ZRV2_ap_node_list* list, std::uint32_t* pool)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -12,6 +14,7 @@
 #include "nodes/constraints/pattern_star.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/link_cut_count.h"
 #include "resolve/star_methods.h"
 #include "sets/pattern_node.h"
 #include "star_fixture.h"
@@ -444,6 +447,17 @@ TEST_F(StarMethodsTest, SupportAnswersFollowChangesBetweenQuestions) {
   EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), 0) << "a fixed point joined the partner's class";
   EXPECT_EQ(zrv2_symmetry_support_applies(middle, 0, 1), 0);
   expect_marks_clear();
+}
+
+// The support records a thread keeps hold node pointers, and forget them once any node is destroyed.
+// A host may call one system from several threads in turn: a node destroyed on another thread must
+// be seen here too, or a record would keep a freed node.
+TEST(LinkCutCountTest, RemovalsOnAnotherThreadAreSeen) {
+  const std::uint64_t removals = zrv2_node_removal_count();
+  const std::uint64_t cuts = zrv2_link_cut_count();
+  std::thread([] { zrv2_note_node_removal(); }).join();
+  EXPECT_EQ(zrv2_node_removal_count(), removals + 1);
+  EXPECT_EQ(zrv2_link_cut_count(), cuts + 1);
 }
 
 // The only plain constraint of a mirror chain joins two of the chain's own classes: the neighbourhood
