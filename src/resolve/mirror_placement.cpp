@@ -31,7 +31,10 @@ int half_space_word(const ZRV2_dimension_data* data) { return data != nullptr ? 
 void ZRV2_geometry::rotate_symmetric_to(ZRV2_geometry* b, ZRV2_geometry* axis, int alignment, ZRV2_transform_2d& t) {
   if (b == nullptr || axis == nullptr) return;
   V m = mirror_direction(ref_direction(b), axis);
-  if (alignment == 2) m = times(-1.0, m);
+  // With no sense recorded (0) the image keeps the sense this geometry has now: turning it onto the
+  // image's sense instead turned a line started against it round by a half turn, against a
+  // PARALLEL or a half-turn ANGLE that holds the sense it has.
+  if (alignment == 2 || (alignment == 0 && V::dot(m, ref_direction(this)) < 0.0)) m = times(-1.0, m);
   turn_onto(t, ref_point(this), ref_direction(this), m, tolerances_of(this));
 }
 

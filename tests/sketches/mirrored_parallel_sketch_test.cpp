@@ -72,22 +72,28 @@ TEST_F(MirroredParallelSketch, LineThroughTheImagesAtAnAngleMakesThemOne) {
 
 // The line T through the images N and E of two fixed points G and D of L (parallel to the fixed axis
 // X) is held parallel to L. T is then the image of L whatever it is told, so the tie only repeats
-// what the mirror says: the model is consistent, and T solves onto x = 4 along L.
+// what the mirror says: the model is consistent, and T solves onto x = 4 along L, or against it when
+// T starts turned over and the tie keeps that sense (a PARALLEL, or an ANGLE of a half turn).
 struct ParallelTie {
   const char* name;
   int type;      // PARALLEL, or an ANGLE of 0
   bool t_first;  // the tie runs from T to L
+  double value;  // the angle's value
+  bool turned;   // T starts turned against L's sense
 };
 
-class MirroredParallelTie : public MirroredParallelBase,
-                            public ::testing::WithParamInterface<ParallelTie> {};
+class MirroredParallelTie : public MirroredParallelBase, public ::testing::WithParamInterface<ParallelTie> {};
 
 // Before the spread of the symmetry learnt to read the angle as a PARALLEL, the angle rows ended not
 // consistent.
+// Before the mirror of a line kept its own sense where the symmetry records none, the turned rows
+// turned T round to L's sense: the PARALLEL row solved wrongly, the half-turn rows ended not
+// consistent.
 TEST_P(MirroredParallelTie, LineThroughTheImagesHeldParallelIsTheImage) {
   const ParallelTie& c = GetParam();
-  build(-4, 2.4, true, 2.7, 0.05);
-  ZRV2_d_node* const tie = c.t_first ? constrain(c.type, 0, t, nt, l, nl) : constrain(c.type, 0, l, nl, t, nt);
+  build(-4, 2.4, true, 2.7, c.turned ? M_PI + 0.05 : 0.05);
+  ZRV2_d_node* const tie =
+      c.t_first ? constrain(c.type, c.value, t, nt, l, nl) : constrain(c.type, c.value, l, nl, t, nt);
   ASSERT_NE(tie, nullptr);
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   for (const zrv_test::StatusReport& r : app.d_statuses) EXPECT_EQ(r.new_status, D_SOLVED);
@@ -102,13 +108,20 @@ TEST_P(MirroredParallelTie, LineThroughTheImagesHeldParallelIsTheImage) {
   EXPECT_NEAR(e->y, 2.4, kTol);
   EXPECT_NEAR(zrv_test::line_offset(t, 4.0, 0.0), 0.0, kTol);
   EXPECT_NEAR(zrv_test::line_cross(t, l), 0.0, kTol);
-  EXPECT_GT(t->dx * l->dx + t->dy * l->dy, 0.0);
+  if (c.turned) {
+    EXPECT_LT(t->dx * l->dx + t->dy * l->dy, 0.0);
+  } else {
+    EXPECT_GT(t->dx * l->dx + t->dy * l->dy, 0.0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ties, MirroredParallelTie,
-                         ::testing::Values(ParallelTie{"parallel", ZRV_PARALLEL, false},
-                                           ParallelTie{"zero_angle", ZRV_ANGLE, false},
-                                           ParallelTie{"zero_angle_from_t", ZRV_ANGLE, true}),
+                         ::testing::Values(ParallelTie{"parallel", ZRV_PARALLEL, false, 0, false},
+                                           ParallelTie{"zero_angle", ZRV_ANGLE, false, 0, false},
+                                           ParallelTie{"zero_angle_from_t", ZRV_ANGLE, true, 0, false},
+                                           ParallelTie{"parallel_turned", ZRV_PARALLEL, false, 0, true},
+                                           ParallelTie{"half_turn", ZRV_ANGLE, false, M_PI, true},
+                                           ParallelTie{"half_turn_from_t", ZRV_ANGLE, true, M_PI, true}),
                          [](const ::testing::TestParamInfo<ParallelTie>& i) { return std::string(i.param.name); });
 
 }  // namespace
