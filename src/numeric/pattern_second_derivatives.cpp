@@ -84,7 +84,7 @@ void zrv2_circular_pattern_second_derivatives(const ZRV2_derivative_context* ca,
       // |a - Z| - |b - Z|; an instance at the centre has no gradient of its distance (the first
       // derivatives leave it out), and none of its curvature either.
       const bool away_a = norm(wa) > tau, away_b = norm(wb) > tau;
-      double na[2][2], nb[2][2];
+      double na[2][2] = {}, nb[2][2] = {};
       if (away_a) {
         norm_hessian(wa, na);
         put(aa, na, 1.0);
