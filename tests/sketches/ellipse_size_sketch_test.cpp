@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/fake_application.h"
-#include "support/fake_ellipses.h"
+#include "support/ellipse_sketch.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -20,94 +20,9 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTolerance = 1e-7;
 
-using zrv_test::ellipse_minor_radii;
+using Held = zrv_test::HeldEllipse;
 
-// The ellipse as the application holds it.
-struct Held {
-  double cx, cy, ux, uy, a, b;
-  explicit Held(const zrv_test::FakeGeometry* g)
-      : cx(g->x), cy(g->y), ux(g->dx), uy(g->dy), a(g->radius), b(ellipse_minor_radii()[g]) {
-    const double n = std::hypot(ux, uy);
-    ux /= n;
-    uy /= n;
-  }
-  // Distance from the centre to the tangent line whose unit normal is (nx, ny).
-  double support(double nx, double ny) const {
-    const double p = nx * ux + ny * uy;
-    const double q = -nx * uy + ny * ux;
-    return std::sqrt(a * a * p * p + b * b * q * q);
-  }
-  double px(double t) const { return cx + a * std::cos(t) * ux - b * std::sin(t) * uy; }
-  double py(double t) const { return cy + a * std::cos(t) * uy + b * std::sin(t) * ux; }
-  // The smallest distance from (x, y) to the ellipse: a dense scan refined by golden sections.
-  double distance_to(double x, double y) const {
-    const int n = 4000;
-    double best_t = 0.0, best = 1e300;
-    for (int i = 0; i < n; ++i) {
-      const double t = 2.0 * kPi * i / n;
-      const double d = std::hypot(px(t) - x, py(t) - y);
-      if (d < best) {
-        best = d;
-        best_t = t;
-      }
-    }
-    double lo = best_t - 2.0 * kPi / n, hi = best_t + 2.0 * kPi / n;
-    const double g = 0.6180339887498949;
-    for (int i = 0; i < 100; ++i) {
-      const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-      if (std::hypot(px(m1) - x, py(m1) - y) < std::hypot(px(m2) - x, py(m2) - y)) hi = m2;
-      else lo = m1;
-    }
-    const double t = 0.5 * (lo + hi);
-    return std::hypot(px(t) - x, py(t) - y);
-  }
-};
-
-class EllipseSizeSketch : public ::testing::Test {
- protected:
-  EllipseSizeSketch() {
-    h = new (memory) ZRV_dimension_system(nullptr);
-    zrv_test::install_ellipse_callbacks(app);
-    app.enable_dimension_parameters();
-    app.register_with(h);
-  }
-  ~EllipseSizeSketch() override {
-    ZRV_delete_dimension_system(h);
-    ellipse_minor_radii().clear();
-  }
-
-  zrv_test::FakeGeometry* add_ellipse(double cx, double cy, double angle, double a, double b) {
-    zrv_test::FakeGeometry* const g = app.add_line(cx, cy, std::cos(angle), std::sin(angle));
-    g->type = ZRV_ELLIPSE;
-    g->radius = a;
-    ellipse_minor_radii()[g] = b;
-    return g;
-  }
-  ZRV2_g_node* fixed(zrv_test::FakeGeometry* g) {
-    ZRV2_g_node* const node = free_node(g);
-    ZRV_fix(h, node);
-    return node;
-  }
-  ZRV2_g_node* free_node(zrv_test::FakeGeometry* g) {
-    ZRV2_g_node* const node = ZRV_add_g(h, g);
-    nodes.push_back(node);
-    return node;
-  }
-  void constrain(int type, double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na, zrv_test::FakeGeometry* b,
-                 ZRV2_g_node* nb) {
-    ASSERT_NE(ZRV_add_d(h, app.add_dimension(type, value, a, b), na, nb), nullptr);
-  }
-  int evaluate() { return ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }
-  void erase_all() {
-    for (ZRV2_g_node* n : nodes) ZRV_erase_g(h, n);
-    nodes.clear();
-  }
-
-  zrv_test::FakeApplication app;
-  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
-  ZRV_dimension_system* h = nullptr;
-  std::vector<ZRV2_g_node*> nodes;
-};
+class EllipseSizeSketch : public zrv_test::EllipseSketchFixture {};
 
 }  // namespace
 
