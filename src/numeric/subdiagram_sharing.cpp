@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -57,6 +58,52 @@ ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return zrv2_node_reads::public_geom
 // short list: a group of up to eight records needs no hash set.
 constexpr std::size_t kFewRecords = 32;
 constexpr std::size_t kFewClassKeys = 40;
+
+// An index per original node. The few records of a usual group are looked up in a short list
+// searched in turn, which needs no allocation; a larger group uses a hash map. Both answer alike.
+class original_index_map {
+ public:
+  explicit original_index_map(std::size_t records) : hashed_(records > kFewRecords) {}
+  // Sets the index of `key`; the last one set stands.
+  void assign(ZRV2_g_node* key, std::size_t value) {
+    if (hashed_) {
+      many_[key] = value;
+      return;
+    }
+    for (auto& entry : few_)
+      if (entry.first == key) {
+        entry.second = value;
+        return;
+      }
+    few_.push_back({key, value});
+  }
+  // Files `value` under `key` unless it holds one; answers the index held and whether it was filed.
+  std::pair<std::size_t, bool> emplace(ZRV2_g_node* key, std::size_t value) {
+    if (hashed_) {
+      const auto [found, inserted] = many_.emplace(key, value);
+      return {found->second, inserted};
+    }
+    if (const std::size_t* held = find(key)) return {*held, false};
+    few_.push_back({key, value});
+    return {value, true};
+  }
+  // The index held under `key`, null when none.
+  const std::size_t* find(ZRV2_g_node* key) const {
+    if (hashed_) {
+      const auto found = many_.find(key);
+      return found != many_.end() ? &found->second : nullptr;
+    }
+    for (const auto& entry : few_)
+      if (entry.first == key) return &entry.second;
+    return nullptr;
+  }
+  bool empty() const { return hashed_ ? many_.empty() : few_.empty(); }
+
+ private:
+  bool hashed_;
+  ZRV2_inline_vector<std::pair<ZRV2_g_node*, std::size_t>, kFewRecords> few_;
+  std::unordered_map<ZRV2_g_node*, std::size_t> many_;
+};
 
 // Per primary record: true when a later primary record is in one of its classes (identity,
 // direction either way, location, radius, minor radius), the only relations through which
@@ -175,17 +222,17 @@ void ZRV2_subdiagram::merge_identical_geometries() {
   // Each primary joins the last secondary, else the first earlier primary, with its original;
   // the maps find that record without comparing every pair.
   // Every secondary record of an original is visited in order, so the last one is the one kept.
-  std::unordered_map<ZRV2_g_node*, int> last_secondary;
+  original_index_map last_secondary(secondary_records.size());
   for (std::size_t j = 0; j < secondary_records.size(); ++j) {
     ZRV2_subdiagram_g_record* const s = secondary_records[j].get();
-    if (s->g_node != nullptr) last_secondary[s->g_node->get_original_2()] = static_cast<int>(j);
+    if (s->g_node != nullptr) last_secondary.assign(s->g_node->get_original_2(), j);
   }
   if (!last_secondary.empty()) {
     for (auto& p : primary_records) {
       if (p->identical_link != 0 || !is_public(p->g_node)) continue;
-      const auto found = last_secondary.find(p->g_node->get_original_2());
-      if (found == last_secondary.end()) continue;
-      const int j = found->second;
+      const std::size_t* const found = last_secondary.find(p->g_node->get_original_2());
+      if (found == nullptr) continue;
+      const int j = static_cast<int>(*found);
       ZRV2_subdiagram_g_record* const s = secondary_records[static_cast<std::size_t>(j)].get();
       if (ZRV2_geometry* const g = geometry_of(p->g_node))
         if (ZRV2_geometry* const target = geometry_of(s->g_node)) g->make_identical(target, 1);
@@ -195,13 +242,12 @@ void ZRV2_subdiagram::merge_identical_geometries() {
     }
   }
 
-  std::unordered_map<ZRV2_g_node*, std::size_t> first_primary;
+  original_index_map first_primary(primary_records.size());
   for (std::size_t m = 0; m < primary_records.size(); ++m) {
     ZRV2_subdiagram_g_record* const b = primary_records[m].get();
     if (b->identical_link != 0 || !is_public(b->g_node)) continue;
-    const auto [found, inserted] = first_primary.emplace(b->g_node->get_original_2(), m);
+    const auto [k, inserted] = first_primary.emplace(b->g_node->get_original_2(), m);
     if (inserted) continue;
-    const std::size_t k = found->second;
     ZRV2_subdiagram_g_record* const a = primary_records[k].get();
     if (ZRV2_geometry* const g = geometry_of(b->g_node))
       if (ZRV2_geometry* const target = geometry_of(a->g_node)) g->make_identical(target, 1);
