@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "evaluate/model_statistics.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -62,6 +63,25 @@ ZRV2_g_node* representative_of(ZRV2_subdiagram* s, ZRV2_g_node* line) {
   return s->class_representative(line);
 }
 
+// Sorts (class, node) pairs by class, keeping the order of the pairs of one class. A short table is
+// sorted by insertion, which is stable and needs no buffer; a long one by the library's stable sort.
+// Both give the same order.
+void stable_sort_by_class(std::vector<std::pair<std::int32_t, ZRV2_g_node*>>& table) {
+  constexpr std::size_t kInsertionSortMost = 32;
+  if (table.size() > kInsertionSortMost) {
+    std::stable_sort(table.begin(), table.end(),
+                     [](const std::pair<std::int32_t, ZRV2_g_node*>& a,
+                        const std::pair<std::int32_t, ZRV2_g_node*>& b) { return a.first < b.first; });
+    return;
+  }
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    const std::pair<std::int32_t, ZRV2_g_node*> entry = table[i];
+    std::size_t j = i;
+    for (; j > 0 && entry.first < table[j - 1].first; --j) table[j] = table[j - 1];
+    table[j] = entry;
+  }
+}
+
 }  // namespace
 
 ZRV2_pp_line_search_scope::ZRV2_pp_line_search_scope(ZRV2_subdiagram* subdiagram)
@@ -74,8 +94,11 @@ ZRV2_pp_line_search_scope::~ZRV2_pp_line_search_scope() { active_scope = previou
 void ZRV2_pp_line_search_scope::build() {
   if (built_ || owner == nullptr) return;
   built_ = true;
-  const auto by_class = [](const std::pair<std::int32_t, ZRV2_g_node*>& a,
-                           const std::pair<std::int32_t, ZRV2_g_node*>& b) { return a.first < b.first; };
+  // Each table is reserved whole for the records it can take.
+  const std::size_t classed = owner->primary_records.size() + owner->secondary_records.size();
+  records_.reserve(classed + owner->member_records.size());
+  first_of_class_.reserve(classed);
+  location_members_.reserve(classed);
   for (const auto* list : {&owner->primary_records, &owner->secondary_records, &owner->member_records})
     for (const auto& r : *list)
       if (r != nullptr && r->g_node != nullptr) records_.push_back(r->g_node);
@@ -85,7 +108,7 @@ void ZRV2_pp_line_search_scope::build() {
       if (r != nullptr && r->g_node != nullptr && r->g_node->identity_class > 0)
         first_of_class_.emplace_back(r->g_node->identity_class, r->g_node);
   // Stable: the first node of each class met is the first of its run.
-  std::stable_sort(first_of_class_.begin(), first_of_class_.end(), by_class);
+  stable_sort_by_class(first_of_class_);
   // The order of the subdiagram's own search: secondary records from the last, then primary ones.
   auto add_member = [this](ZRV2_g_node* node) {
     if (node != nullptr && node->location_class != 0) location_members_.emplace_back(node->location_class, node);
@@ -93,7 +116,7 @@ void ZRV2_pp_line_search_scope::build() {
   for (auto it = owner->secondary_records.rbegin(); it != owner->secondary_records.rend(); ++it)
     add_member(*it ? (*it)->g_node : nullptr);
   for (const auto& r : owner->primary_records) add_member(r ? r->g_node : nullptr);
-  std::stable_sort(location_members_.begin(), location_members_.end(), by_class);
+  stable_sort_by_class(location_members_);
 }
 
 void ZRV2_pp_line_search_scope::cluster_coincidences(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& out) {

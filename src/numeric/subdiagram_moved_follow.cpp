@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/inline_vector.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
@@ -113,21 +113,24 @@ bool ZRV2_subdiagram::is_moved_primary(ZRV2_g_node* g) {
 
 int ZRV2_subdiagram::compute_following_moves(int report_overdefined, int fit_first, int restore_initial,
                                              int try_seed_strategies) {
-  std::vector<ZRV2_g_node*> moved;
+  // A move names a few geometries: its lists stay inside the call's frame.
+  ZRV2_inline_vector<ZRV2_g_node*, 4> moved;
   for (int i = 0; i < primary_count(); ++i)
     if (ZRV2_g_node* const g = primary_node(i); is_moved_primary(g)) moved.push_back(g);
   if (moved.empty()) return compute(report_overdefined, fit_first, restore_initial, try_seed_strategies);
-  ZRV2_idimension_system* const system = moved.front()->dimension_system();
+  ZRV2_idimension_system* const system = moved[0]->dimension_system();
   ZRV2_solve_state* const state = seed != nullptr ? seed->solve_state() : nullptr;
 
   ZRV2_geometry_snapshot start(context, this, 0);
-  std::vector<ZRV2_vector_2d> target(moved.size());
-  for (std::size_t i = 0; i < moved.size(); ++i) target[i] = reference_of(moved[i]);
+  ZRV2_inline_vector<ZRV2_vector_2d, 4> target;
+  for (ZRV2_g_node* g : moved) target.push_back(reference_of(g));
   // Moved points are aimed by how far a solve carried them per unit of aim (below); other kinds are
   // put back by their move each pass.
   const bool all_points =
       std::all_of(moved.begin(), moved.end(), [](ZRV2_g_node* g) { return g->kind() == kGKindPoint; });
-  std::vector<follow_aim> aims(all_points ? moved.size() : 0);
+  ZRV2_inline_vector<follow_aim, 4> aims;
+  if (all_points)
+    for (std::size_t i = 0; i < moved.size(); ++i) aims.push_back(follow_aim{});
   // A group that minimises, with every moved geometry tied by a minimum distance to a help point at
   // its move (a pulled drag), ends as near the move as the constraints allow in its first solve:
   // drawing it on would only solve it again to the same place.

@@ -350,13 +350,21 @@ int ZRV2_subdiagram::number_help_parameter_columns(int include_second) {
 // ---- equation numbering ----
 
 int ZRV2_subdiagram::number_rows() {
-  std::vector<std::unique_ptr<ZRV2_row_heap_object>> entries;
+  // The heap entries of every row in one block, reserved whole so that no entry moves while the
+  // heaps hold it.
+  std::size_t row_count = 0;
+  for (ZRV2_node* n = rows.head; n != nullptr; n = n->next) {
+    ++row_count;
+    if (n->next == rows.head) break;
+  }
+  std::vector<ZRV2_row_heap_object> entries;
+  entries.reserve(row_count);
   ZRV2_row_heap first;
   ZRV2_row_heap second;
   std::uint32_t* const pool = context != nullptr ? &context->flag_pool : nullptr;
   for (ZRV2_node* n = rows.head; n != nullptr; n = n->next) {
-    entries.push_back(std::make_unique<ZRV2_row_heap_object>(static_cast<ZRV2_matrix_row*>(n)));
-    first.insert(entries.back().get(), pool);
+    entries.emplace_back(static_cast<ZRV2_matrix_row*>(n));
+    first.insert(&entries.back(), pool);
     if (n->next == rows.head) break;
   }
 

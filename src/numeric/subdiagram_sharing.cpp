@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/heap_sort.h"
+#include "foundation/containers/inline_vector.h"
 #include "geometry/objects/geometry_kinds.h"
 #include "nodes/node_reads.h"
 #include "numeric/secondary_sharing_order.h"
@@ -52,22 +54,84 @@ bool circle_pair(const ZRV2_g_node* a, const ZRV2_g_node* b) {
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return zrv2_node_reads::public_geometry_of(g); }
 
+// The records of a usual numerical group, and the class keys (at most five a record) searched in a
+// short list: a group of up to eight records needs no hash set.
+constexpr std::size_t kFewRecords = 32;
+constexpr std::size_t kFewClassKeys = 40;
+
+// An index per original node. The few records of a usual group are looked up in a short list
+// searched in turn, which needs no allocation; a larger group uses a hash map. Both answer alike.
+class original_index_map {
+ public:
+  explicit original_index_map(std::size_t records) : hashed_(records > kFewRecords) {}
+  // Sets the index of `key`; the last one set stands.
+  void assign(ZRV2_g_node* key, std::size_t value) {
+    if (hashed_) {
+      many_[key] = value;
+      return;
+    }
+    for (auto& entry : few_)
+      if (entry.first == key) {
+        entry.second = value;
+        return;
+      }
+    few_.push_back({key, value});
+  }
+  // Files `value` under `key` unless it holds one; answers the index held and whether it was filed.
+  std::pair<std::size_t, bool> emplace(ZRV2_g_node* key, std::size_t value) {
+    if (hashed_) {
+      const auto [found, inserted] = many_.emplace(key, value);
+      return {found->second, inserted};
+    }
+    if (const std::size_t* held = find(key)) return {*held, false};
+    few_.push_back({key, value});
+    return {value, true};
+  }
+  // The index held under `key`, null when none.
+  const std::size_t* find(ZRV2_g_node* key) const {
+    if (hashed_) {
+      const auto found = many_.find(key);
+      return found != many_.end() ? &found->second : nullptr;
+    }
+    for (const auto& entry : few_)
+      if (entry.first == key) return &entry.second;
+    return nullptr;
+  }
+  bool empty() const { return hashed_ ? many_.empty() : few_.empty(); }
+
+ private:
+  bool hashed_;
+  ZRV2_inline_vector<std::pair<ZRV2_g_node*, std::size_t>, kFewRecords> few_;
+  std::unordered_map<ZRV2_g_node*, std::size_t> many_;
+};
+
 // Per primary record: true when a later primary record is in one of its classes (identity,
 // direction either way, location, radius, minor radius), the only relations through which
 // share_with_primaries joins two non-set geometries. A set turns through any of its members, so
 // with a set among the records every entry is true. One pass from the back, so the cost is
 // linear in the records rather than in their pairs.
 template <class Records>
-std::vector<char> later_class_partners(const Records& records) {
-  std::vector<char> partner(records.size(), 0);
-  std::unordered_set<std::uint64_t> later;
+void later_class_partners(const Records& records, ZRV2_inline_vector<char, kFewRecords>& partner) {
+  partner.clear();
+  for (std::size_t i = 0; i < records.size(); ++i) partner.push_back(0);
+  // The keys met so far: a short list searched in turn while the group is small (no allocation),
+  // a hash set beyond; either answers the same membership.
+  ZRV2_inline_vector<std::uint64_t, kFewClassKeys> few;
+  std::unordered_set<std::uint64_t> many;
+  const bool hashed = records.size() > kFewClassKeys / 5;
+  const auto met = [&](std::uint64_t k) {
+    return hashed ? many.count(k) != 0 : std::find(few.begin(), few.end(), k) != few.end();
+  };
   auto key = [](std::uint64_t relation, std::int64_t value) {
     return (relation << 40) ^ static_cast<std::uint64_t>(value < 0 ? -value : value);
   };
   for (std::size_t i = records.size(); i-- > 0;) {
     const ZRV2_g_node* const g = records[i]->g_node;
     if (g == nullptr) continue;
-    if (is_set_kind(g->kind())) return std::vector<char>(records.size(), 1);
+    if (is_set_kind(g->kind())) {
+      for (char& p : partner) p = 1;
+      return;
+    }
     std::uint64_t keys[5];
     int n = 0;
     if (g->identity_class > 0) keys[n++] = key(1, g->identity_class);
@@ -76,10 +140,12 @@ std::vector<char> later_class_partners(const Records& records) {
     if (g->radius_class != 0) keys[n++] = key(4, g->radius_class);
     if (g->minor_radius_class != 0) keys[n++] = key(5, g->minor_radius_class);
     for (int k = 0; k < n; ++k)
-      if (later.count(keys[k]) != 0) partner[i] = 1;
-    for (int k = 0; k < n; ++k) later.insert(keys[k]);
+      if (met(keys[k])) partner[i] = 1;
+    for (int k = 0; k < n; ++k) {
+      if (hashed) many.insert(keys[k]);
+      else if (!met(keys[k])) few.push_back(keys[k]);
+    }
   }
-  return partner;
 }
 
 int& column(ZRV2_subdiagram_g_record* r, int i) { return r->columns[static_cast<std::size_t>(i)]; }
@@ -156,17 +222,17 @@ void ZRV2_subdiagram::merge_identical_geometries() {
   // Each primary joins the last secondary, else the first earlier primary, with its original;
   // the maps find that record without comparing every pair.
   // Every secondary record of an original is visited in order, so the last one is the one kept.
-  std::unordered_map<ZRV2_g_node*, int> last_secondary;
+  original_index_map last_secondary(secondary_records.size());
   for (std::size_t j = 0; j < secondary_records.size(); ++j) {
     ZRV2_subdiagram_g_record* const s = secondary_records[j].get();
-    if (s->g_node != nullptr) last_secondary[s->g_node->get_original_2()] = static_cast<int>(j);
+    if (s->g_node != nullptr) last_secondary.assign(s->g_node->get_original_2(), j);
   }
   if (!last_secondary.empty()) {
     for (auto& p : primary_records) {
       if (p->identical_link != 0 || !is_public(p->g_node)) continue;
-      const auto found = last_secondary.find(p->g_node->get_original_2());
-      if (found == last_secondary.end()) continue;
-      const int j = found->second;
+      const std::size_t* const found = last_secondary.find(p->g_node->get_original_2());
+      if (found == nullptr) continue;
+      const int j = static_cast<int>(*found);
       ZRV2_subdiagram_g_record* const s = secondary_records[static_cast<std::size_t>(j)].get();
       if (ZRV2_geometry* const g = geometry_of(p->g_node))
         if (ZRV2_geometry* const target = geometry_of(s->g_node)) g->make_identical(target, 1);
@@ -176,13 +242,12 @@ void ZRV2_subdiagram::merge_identical_geometries() {
     }
   }
 
-  std::unordered_map<ZRV2_g_node*, std::size_t> first_primary;
+  original_index_map first_primary(primary_records.size());
   for (std::size_t m = 0; m < primary_records.size(); ++m) {
     ZRV2_subdiagram_g_record* const b = primary_records[m].get();
     if (b->identical_link != 0 || !is_public(b->g_node)) continue;
-    const auto [found, inserted] = first_primary.emplace(b->g_node->get_original_2(), m);
+    const auto [k, inserted] = first_primary.emplace(b->g_node->get_original_2(), m);
     if (inserted) continue;
-    const std::size_t k = found->second;
     ZRV2_subdiagram_g_record* const a = primary_records[k].get();
     if (ZRV2_geometry* const g = geometry_of(b->g_node))
       if (ZRV2_geometry* const target = geometry_of(a->g_node)) g->make_identical(target, 1);
@@ -334,7 +399,7 @@ void ZRV2_subdiagram::share_class_freedoms() {
   for (std::size_t j = 0; j < secondary_records.size(); ++j)
     share_among_secondaries(secondary_records[j].get(), static_cast<int>(j) + 1);
 
-  std::vector<int> order;
+  ZRV2_inline_vector<int, kFewRecords> order;
   if (secondary_order.size() == secondary_records.size()) {
     for (const auto& e : secondary_order) order.push_back(e.index);
   } else {
@@ -345,7 +410,8 @@ void ZRV2_subdiagram::share_class_freedoms() {
       share_with_primaries(secondary_records[static_cast<std::size_t>(j)].get(), 0, nullptr, nullptr);
 
   // A record with no later class partner would walk every later record for nothing.
-  const std::vector<char> partner = later_class_partners(primary_records);
+  ZRV2_inline_vector<char, kFewRecords> partner;
+  later_class_partners(primary_records, partner);
   for (std::size_t i = 0; i + 1 < primary_records.size(); ++i) {
     ZRV2_subdiagram_g_record* const r = primary_records[i].get();
     if (partner[i] != 0 && freedom_count(r->g_node) > 0)

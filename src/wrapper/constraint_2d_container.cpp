@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <new>
 
+#include "foundation/containers/inline_vector.h"
 #include "interface/dimension_system.h"
 #include "wrapper/constraint_container.h"
 #include "wrapper/frustum_callbacks.h"
@@ -298,10 +299,9 @@ int Constraint2DContainer_ci::Drag(const std::vector<int>& ids, const std::vecto
                             0.0,
                             0.0,
                             0.0};
-  std::vector<ZRV2_g_node*> nodes;
-  std::vector<const double*> transforms;
-  nodes.reserve(ids.size());
-  transforms.reserve(ids.size());
+  // A drag names a few geometries: their lists stay inside the call's frame.
+  ZRV2_inline_vector<ZRV2_g_node*, 8> nodes;
+  ZRV2_inline_vector<const double*, 8> transforms;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     ZRV2_g_node* const node = GetGeometryNode(ids[i], types[i]);
     if (node == nullptr) return 0;

@@ -39,6 +39,31 @@ bool solve_small(const double* a, int n, const double* rhs, double* out) {
   return s.solve();
 }
 
+// A matrix copied by rows (element (i, j) at data[j + i * cols]) for the small engines, which work on
+// it in place. The block of a usual group stays in the frame; a larger one is allocated.
+class row_major_copy {
+ public:
+  explicit row_major_copy(const matrix& m) {
+    const std::int64_t n = checked_block_count(m.rows(), m.cols());
+    if (n > kInlineValues) {
+      heap_.reset(allocate_doubles(n));
+      data_ = heap_.get();
+    }
+    const int rows = m.rows(), cols = m.cols();
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < cols; ++j) data_[j + static_cast<std::int64_t>(i) * cols] = m(i, j);
+  }
+  row_major_copy(const row_major_copy&) = delete;
+  row_major_copy& operator=(const row_major_copy&) = delete;
+  double* data() { return data_; }
+
+ private:
+  static constexpr std::int64_t kInlineValues = 144;  // up to a 12 x 12 block
+  double inline_[kInlineValues];
+  std::unique_ptr<double[]> heap_;
+  double* data_ = inline_;
+};
+
 }  // namespace
 
 bool matrix::use_maths_callbacks(const ZRV_maths_frustum_function_table* table, int cutoff) const {
@@ -60,16 +85,16 @@ bool matrix::solve_general_dense(const vector& b, vector& x, bool* used, const Z
     return false;
   }
 
-  row_major_matrix p(*this);
+  row_major_copy p(*this);
   vector rhs(b.data(), m);
   if (m == n) {
     if (x.size() < n) x.resize(n);
-    return solve_small(p.data, n, rhs.data(), x.data());
+    return solve_small(p.data(), n, rhs.data(), x.data());
   }
 
   // G y = -b with G = A A^T, then x = A^T y.
   std::unique_ptr<double[]> g(allocate_doubles(checked_block_count(m, m)));
-  row_gram(p.data, m, n, g.get());
+  row_gram(p.data(), m, n, g.get());
   vector y(m);
   if (!solve_small(g.get(), m, rhs.data(), y.data())) return false;
   if (x.size() < n) x.resize(n);

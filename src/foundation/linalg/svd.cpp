@@ -2,11 +2,15 @@
 // (Golub-Reinsch), and the least-squares back-substitution built on it. Large problems go to the
 // application's dgesdd when the maths table is complete and the size is above the cut-off.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "foundation/linalg/dense_matrix.h"
 #include "foundation/linalg/maths_callbacks.h"
+#include "foundation/linalg/storage.h"
 #include "foundation/values/numeric_constants.h"
 
 namespace Tarnis::zrv2::matrix::v1 {
@@ -264,6 +268,41 @@ bool golub_reinsch(const block& a, int m, int n, double* w, double* e, const blo
   return true;
 }
 
+// A column-major block for the decomposition to work on, zeros or a copy of a matrix. A block of a
+// usual group, up to 12 x 12, stays in the frame; a larger one is allocated.
+class work_block {
+ public:
+  work_block(int rows, int cols) : rows_(rows), cols_(cols), count_(checked_block_count(rows, cols)) {
+    if (count_ > kInlineValues) {
+      heap_.reset(allocate_doubles(count_));
+      data_ = heap_.get();
+    } else if (count_ > 0) {
+      std::fill(inline_, inline_ + count_, 0.0);
+      data_ = inline_;
+    }
+  }
+  explicit work_block(const matrix& m) : work_block(m.rows(), m.cols()) {
+    if (count_ > 0) std::memcpy(data_, m.data(), sizeof(double) * static_cast<std::size_t>(count_));
+  }
+  work_block(const work_block&) = delete;
+  work_block& operator=(const work_block&) = delete;
+
+  double* data() { return data_; }
+  void export_to(matrix& target) const {
+    target.reshape(rows_, cols_);
+    if (count_ > 0) std::memcpy(target.data(), data_, sizeof(double) * static_cast<std::size_t>(count_));
+  }
+
+ private:
+  static constexpr std::int64_t kInlineValues = 144;
+  int rows_;
+  int cols_;
+  std::int64_t count_;
+  double inline_[kInlineValues];
+  std::unique_ptr<double[]> heap_;
+  double* data_ = nullptr;
+};
+
 }  // namespace
 
 bool matrix::svd(vector& w, matrix* u, matrix* v, bool* used, const ZRV_maths_frustum_function_table* table,
@@ -276,11 +315,11 @@ bool matrix::svd(vector& w, matrix* u, matrix* v, bool* used, const ZRV_maths_fr
     return hand_over_dgesdd(table->dgesdd, *this, w, u, v);
   }
 
-  heap_matrix a(*this);
+  work_block a(*this);
   vector values(n), super(n);
-  heap_matrix right(v != nullptr ? n : 0, v != nullptr ? n : 0);
-  block a_block{a.data, m};
-  block v_block{right.data, n};
+  work_block right(v != nullptr ? n : 0, v != nullptr ? n : 0);
+  block a_block{a.data(), m};
+  block v_block{right.data(), n};
   if (!golub_reinsch(a_block, m, n, values.data(), super.data(), v != nullptr ? &v_block : nullptr, u != nullptr))
     return false;
   if (w.size() < n) w.resize(n);
