@@ -235,14 +235,16 @@ int pass_run::run_loop_rules() {
   ZRV2_LOOP_STEP(after(49, zrv2_prune_pattern_symmetry(U, K, c.patterned)));
   ZRV2_LOOP_STEP(after(50, zrv2_prune_typed_constraint_rules(U, K, c.equal_distances)));
   ZRV2_LOOP_STEP(after(51, zrv2_prune_tangent_chains(U, K, c.equal_radii, context)));
-  ZRV2_LOOP_STEP(after(52, zrv2_prune_spline_control_points(U, K, 0)));
+  // L52 and L59 (and T46, T55, T62, T64, T73, T74) act only at splines or other curves, which a model
+  // without curves does not hold.
+  ZRV2_LOOP_STEP(after(52, curves ? zrv2_prune_spline_control_points(U, K, 0) : 0));
   ZRV2_LOOP_STEP(after(53, zrv2_prune_coincident_splines(A, K)));
   ZRV2_LOOP_STEP(after(54, zrv2_prune_coincident_curves(A, K)));
   ZRV2_LOOP_STEP(after(55, curves ? zrv2_prune_tangent_lines_circles(U, K, context) : 0));
   ZRV2_LOOP_STEP(after(56, zrv2_prune_offset_curves(counts, U, K, K)));
   ZRV2_LOOP_STEP(after(57, zrv2_prune_equal_directions(K, 0)));
   ZRV2_LOOP_STEP(after(58, zrv2_prune_edge_connections(U, context, K)));
-  ZRV2_LOOP_STEP(after(59, zrv2_prune_spline_tangents(U, K)));
+  ZRV2_LOOP_STEP(after(59, curves ? zrv2_prune_spline_tangents(U, K) : 0));
   ZRV2_LOOP_STEP(after(60, curves ? zrv2_prune_circle_centre_points(U, K, context) : 0));
   ZRV2_LOOP_STEP(after(61, zrv2_prune_equal_rigid_distances(context, counts, U, A, K, s1, s2)));
   ZRV2_LOOP_STEP(after(62, curves ? zrv2_prune_point_circle_coincidences(U, K, context) : 0));
@@ -329,7 +331,7 @@ bool pass_run::run_tail() {
     if (aborted()) return false;
   }
   if (!tail(45, zrv2_prune_coincidence_lists(A, U, K, context))) return false;
-  if (!tail(46, zrv2_prune_set_spline_coincidences(U, K))) return false;
+  if (!tail(46, curves ? zrv2_prune_set_spline_coincidences(U, K) : 0)) return false;
   {
     const int answer = observe(zrv2_tail_position(47), zrv2_prune_scalable_set_identicals(U, K));
     if (answer != 0) number_classes();
@@ -349,7 +351,7 @@ bool pass_run::run_tail() {
   if (!tail(52, zrv2_prune_axis_symmetric_points(K))) return false;
   if (!tail(53, zrv2_prune_move_onto_lines(U, A, c.rigid_dimensions, context))) return false;
   if (!tail(54, zrv2_prune_set_coincidences(U, K))) return false;
-  if (!tail(55, zrv2_prune_spline_control_points(U, K, 1))) return false;
+  if (!tail(55, curves ? zrv2_prune_spline_control_points(U, K, 1) : 0)) return false;
   {
     const int a = zrv2_prune_axis_dependences(A, pattern_axis);
     const int k = zrv2_prune_axis_dependences(K, pattern_axis);
@@ -360,10 +362,10 @@ bool pass_run::run_tail() {
   if (!tail(59, zrv2_prune_equal_parameter_finish(equal_parameters))) return false;
   if (!tail(60, zrv2_prune_offset_curves(counts, U, K, nullptr))) return false;
   if (!tail(61, zrv2_prune_offset_equal_parameters(U, K, counts, help_counter))) return false;
-  if (!tail(62, zrv2_prune_curve_help_parameters(system, U))) return false;
+  if (!tail(62, curves ? zrv2_prune_curve_help_parameters(system, U) : 0)) return false;
   if (!tail(63, zrv2_prune_equal_parameter_groups(U, K, counts, help_counter))) return false;
   {
-    const int answer = observe(zrv2_tail_position(64), zrv2_prune_spline_parameters(U, context));
+    const int answer = observe(zrv2_tail_position(64), curves ? zrv2_prune_spline_parameters(U, context) : 0);
     if (answer != 0) renumber_identities();
     if (aborted()) return false;
   }
@@ -376,8 +378,8 @@ bool pass_run::run_tail() {
   if (!tail(70, zrv2_prune_pattern_points(U, c.equal_distances))) return false;
   if (!tail(71, zrv2_prune_set_member_constraints(U))) return false;
   if (!tail(72, zrv2_prune_per_geometry_passes(U))) return false;
-  if (!tail(73, zrv2_prune_spline_interp_conditions(U, context, counts))) return false;
-  if (!tail(74, zrv2_prune_spline_tangents(U, nullptr))) return false;
+  if (!tail(73, curves ? zrv2_prune_spline_interp_conditions(U, context, counts) : 0)) return false;
+  if (!tail(74, curves ? zrv2_prune_spline_tangents(U, nullptr) : 0)) return false;
   if (!tail(75, zrv2_prune_curve_equal_parameters(U, K, counts))) return false;
   if (!tail(76, zrv2_prune_midpoint_distances(U, context, counts))) return false;
   if (!tail(77, zrv2_prune_symmetric_patterns(U, c.patterned, c.symmetrics, context))) return false;
