@@ -741,7 +741,8 @@ bool ends_fixed_through_a_group(ZRV2_g_node* a, ZRV2_g_node* b) {
 }  // namespace
 
 int ZRV2_split::separation_kind(ZRV2_split_component* c, ZRV2_split_component* o, ZRV2_g_node* a, ZRV2_g_node* b) {
-  // 1.
+  // 1. Through the split this meets only a chain paired with a geometry without a centre (an
+  // ellipse): a location relation between ends of the other pair kinds merges them into one vertex.
   ZRV2_g_node* const oa = a->get_original();
   ZRV2_g_node* const ob = b->get_original();
   const bool fixed = a->is_fixed_or_frozen() != 0 && b->is_fixed_or_frozen() != 0;

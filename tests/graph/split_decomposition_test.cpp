@@ -16,6 +16,7 @@
 #include "graph/split_reducible.h"
 #include "manager/auto_flag.h"
 #include "nodes/constraints/cf_nodes.h"
+#include "nodes/geometry/partial_copy_nodes.h"
 #include "nodes/e_node.h"
 #include "nodes/p_node.h"
 #include "numeric/equation.h"
@@ -795,6 +796,9 @@ class SplitPairMarkerTest : public SplitMarkerTest {
                 0, &markers);
     ZRV2_auto_flag mark(&ctx()->flag_pool);
     split.split_all(mark);
+    // As the driver does once its passes are done: no node keeps the split's mark, placed ones included.
+    zrv2_split_clear_list_marks(&list, &dimension_system.unknown_list, &resolved, &dimension_system.unresolvable_list,
+                                mark);
   }
 
   // The marker whose renormalise constraint stands between the copies of a and b (either order).
@@ -880,6 +884,148 @@ TEST_F(SplitPairMarkerTest, RenormaliseKindOfASeparationPair) {
     while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
     while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
   }
+}
+
+// A fixed pair of points cut while angles are ignored is not cut when the piece holds a line whose
+// fixed direction reference is of neither its own nor the opposite direction class: moving the
+// piece by a shift alone would not keep that direction. A line of the reference's own class, or no
+// such line, leaves the cut (a directed distance); a pair that is not fixed is cut whatever the line.
+TEST_F(SplitPairMarkerTest, FixedPairIsNotCutAcrossALineOfAnotherDirectionClass) {
+  struct Case {
+    const char* name;
+    bool fixed;      // a and b fixed
+    bool lines;      // a line in each body held parallel to a fixed line
+    int line_class;  // the lines' direction class (the fixed line's is 5)
+    bool cut;
+  };
+  const Case cases[] = {
+      {"no line", true, false, 0, true},
+      {"lines of the reference's class", true, true, 5, true},
+      {"lines of another class", true, true, 6, false},
+      {"free pair, lines of another class", false, true, 6, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const a = end_of(kPoint, 0, 0, 1, 0);
+    ZRV2_g_node* const b = end_of(kPoint, 10, 0, 1, 0);
+    if (c.fixed) a->fixity = b->fixity = kFixityFixed;
+    std::vector<ZRV2_g_node*> body;  // x, y, u, v, w
+    bodies_between(a, b, &body);
+    if (c.lines) {
+      ZRV2_g_node* const reference = end_of(kLine, 0, -20, 7, 1);
+      reference->fixity = kFixityFixed;
+      reference->direction_class = 5;
+      // Each line meets three points of its body, so it stays inside that body's piece.
+      const std::vector<std::vector<ZRV2_g_node*>> on_line = {{body[2], body[3], body[4]}, {body[0], body[1], b}};
+      for (const auto& points : on_line) {
+        ZRV2_g_node* const l = end_of(kLine, 2, 6, 7, 1);
+        l->direction_class = c.line_class;
+        for (ZRV2_g_node* q : points) join(q, l, COINCIDENT);
+        join(l, reference, PARALLEL);
+      }
+    }
+    split_all<ZRV2_split_without_angles>();
+    ZRV2_split_marker_g_node* const m = marker_at(a, b);
+    if (c.cut) {
+      ASSERT_NE(m, nullptr);
+      EXPECT_EQ(m->renormalise_node()->kind, DIRECTED_DISTANCE);
+    } else {
+      EXPECT_EQ(m, nullptr);
+    }
+    while (!markers.empty()) static_cast<ZRV2_split_marker_g_node*>(markers.pop())->discard();
+    EXPECT_EQ(split_copies_in(list), 0);
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+  }
+}
+
+// A pair end that is a circle about a fixed point (the point already placed, off the list being
+// split) is carried by that point: the renormalise constraints join the fixed point and the split
+// copy of it, never the circle, in either split.
+TEST_F(SplitPairMarkerTest, PairEndHeldByAFixedCentreIsCarriedByTheCentre) {
+  for (const bool ignores : {false, true}) {
+    SCOPED_TRACE(ignores ? "angles ignored" : "with angles");
+    ZRV2_g_node* const centre = end_of(kPoint, 0, 0, 1, 0);
+    centre->fixity = kFixityFixed;
+    centre->status = RESOLVED;
+    centre->move_to_list(&resolved, nullptr);
+    ZRV2_g_node* const ring = end_of(kCircle, 0, 0, 1, 0);
+    join(ring, centre, CONCENTRIC);
+    ZRV2_g_node* const b = end_of(kPoint, 10, 0, 1, 0);
+    bodies_between(ring, b);
+    if (ignores) {
+      split_all<ZRV2_split_without_angles>();
+    } else {
+      split_all<ZRV2_split_with_angles>();
+    }
+    int at_centre = 0;
+    for (std::size_t i = 0; i < markers.count(); ++i) {
+      auto* const m = static_cast<ZRV2_split_marker_g_node*>(markers.at(i));
+      ZRV2_d_node* const near_side = m->renormalise_node();
+      if (m->is_two_point() == 0 || near_side == nullptr) continue;
+      ZRV2_d_node* const far_side = near_side->get_renormalised_node();
+      ASSERT_NE(far_side, nullptr);
+      for (int end = 0; end < 2; ++end) {
+        ZRV2_g_node* const near_end = end == 0 ? near_side->first_end_node() : near_side->second_end_node();
+        ZRV2_g_node* const far_end = end == 0 ? far_side->first_end_node() : far_side->second_end_node();
+        EXPECT_NE(near_end->get_original(), ring);
+        EXPECT_NE(far_end->get_original(), ring);
+        if (far_end != centre) continue;
+        ++at_centre;
+        EXPECT_EQ(near_end->get_split_original(), centre);
+        EXPECT_EQ(m->end_node(end), near_end);
+      }
+    }
+    EXPECT_GE(at_centre, 1);
+    while (!markers.empty()) static_cast<ZRV2_split_marker_g_node*>(markers.pop())->discard();
+    EXPECT_EQ(split_copies_in(list), 0);
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+    centre->erase();
+  }
+}
+
+// The relation recorded for a pair asked of the split directly, with no component to read: a
+// fixed pair already held by a location relation that does not merge the two (an ellipse concentric
+// with a point) keeps that relation's kind; a free pair or a merging relation falls through to a
+// distance. An end that is a position copy of a geometry whose position was known first gives the
+// refusing kind RADIUS, its source a plain distance.
+TEST_F(SplitPairMarkerTest, SeparationKindOfAFixedLocationPairAndOfAPositionCopy) {
+  struct Probe : ZRV2_split_with_angles {
+    using ZRV2_split::separation_kind;
+    using ZRV2_split_with_angles::ZRV2_split_with_angles;
+  };
+  Probe split(&dims, nullptr, &list, &dimension_system.unknown_list, &resolved, &dimension_system.unresolvable_list, 0,
+              &markers);
+  struct Case {
+    const char* name;
+    bool ellipse;  // the second end is an ellipse (else a circle)
+    bool fixed;
+    int kind;
+  };
+  const Case cases[] = {
+      {"fixed point and ellipse, concentric", true, true, CONCENTRIC},
+      {"free point and ellipse, concentric", true, false, DISTANCE},
+      {"fixed point and circle, concentric (merging)", false, true, DISTANCE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const p = end_of(kPoint, 0, 0, 1, 0);
+    ZRV2_g_node* const e = c.ellipse ? add(app.add_circle(0, 0, 2), kGKindEllipse) : end_of(kCircle, 0, 0, 1, 0);
+    if (c.fixed) p->fixity = e->fixity = kFixityFixed;
+    ZRV2_d_node* const d = join(e, p, CONCENTRIC);
+    ASSERT_EQ(d->is_merging_constraint(), c.ellipse ? 0 : 1);
+    EXPECT_EQ(split.separation_kind(nullptr, nullptr, p, e), c.kind);
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+  }
+  ZRV2_g_node* const source = end_of(kPoint, 0, 0, 1, 0);
+  ZRV2_g_node* const q = end_of(kPoint, 5, 0, 1, 0);
+  auto* const position = new ZRV2_position_g_node(source, &list);
+  ASSERT_EQ(position->partial_copy_source(), source);
+  EXPECT_EQ(split.separation_kind(nullptr, nullptr, position, q), RADIUS);
+  EXPECT_EQ(split.separation_kind(nullptr, nullptr, q, position), RADIUS);
+  EXPECT_EQ(split.separation_kind(nullptr, nullptr, source, q), DISTANCE);
 }
 
 }  // namespace

@@ -41,9 +41,7 @@ class SplitMarkerPlacementTest : public ::testing::Test {
 
   ZRV2_g_node* point(double x, double y) { return ZRV_add_g(h, app.add_point(x, y)); }
   ZRV2_g_node* line(double x, double y, double dx, double dy) { return ZRV_add_g(h, app.add_line(x, y, dx, dy)); }
-  ZRV2_d_node* join(ZRV2_g_node* a, ZRV2_g_node* b) {
-    return new ZRV2_d_node(nullptr, a, b, &dims, DISTANCE, nullptr, 0);
-  }
+  ZRV2_d_node* join(ZRV2_g_node* a, ZRV2_g_node* b) { return join_kind(a, b, DISTANCE); }
   ZRV2_g_node* copy_of(ZRV2_g_node* g) { return zrv2_create_split_copy(g, &radii, &copies); }
   static V at(ZRV2_g_node* g) {
     V p;
@@ -61,6 +59,22 @@ class SplitMarkerPlacementTest : public ::testing::Test {
   void over_hold(ZRV2_g_node* g) {
     for (int i = 0; i < 4; ++i) join(g, point(10.0 + i, 7.0 * i));
   }
+  // Four angles to free lines leave a line no level-0 resolution.
+  void over_turn(ZRV2_g_node* g) {
+    for (int i = 0; i < 4; ++i) join_kind(g, line(0, 5, 1, 0.1 * i + 3), ANGLE);
+  }
+  ZRV2_d_node* join_kind(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
+    return new ZRV2_d_node(nullptr, a, b, &dims, kind, nullptr, 0);
+  }
+  // The renormalise pair of `kind` between the originals (a, b) and between the marker's ends
+  // (a1, b1); the marker's own constraint is returned.
+  ZRV2_renormalise_d_node* renormalise_pair(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* a1, ZRV2_g_node* b1,
+                                            int kind) {
+    auto* const far_side = static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(a, b, &dims, kind));
+    auto* const near_side = static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(a1, b1, &dims, kind));
+    far_side->link_renormalised(near_side);
+    return near_side;
+  }
   // A separation pair cut at the points a (0, 0) and b (4, 0): their split copies and the linked
   // renormalise constraints of `kind` between the originals and between the copies (the marker's).
   struct CutPair {
@@ -74,9 +88,7 @@ class SplitMarkerPlacementTest : public ::testing::Test {
     CutPair c{point(0, 0), point(4, 0), nullptr, nullptr, nullptr};
     c.a1 = copy_of(c.a);
     c.b1 = copy_of(c.b);
-    auto* const far_side = static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(c.a, c.b, &dims, kind));
-    c.near_side = static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(c.a1, c.b1, &dims, kind));
-    far_side->link_renormalised(c.near_side);
+    c.near_side = renormalise_pair(c.a, c.b, c.a1, c.b1, kind);
     return c;
   }
 
@@ -192,25 +204,38 @@ TEST_F(SplitMarkerPlacementTest, OnePointMarkerShiftsThePieceOntoTheOriginal) {
 }
 
 // Whether a placed copy lies on its original: a line copy needs only to be parallel to it (a shifted
-// one fits), a turned one does not; a point copy must lie on the point.
+// one fits), a turned one does not; a point copy must lie on the point. A copy of a set member is not
+// compared at all: the set places its members.
 TEST_F(SplitMarkerPlacementTest, CopiesFitByTheirReferenceKind) {
   struct Case {
     const char* name;
     bool is_line;
     double turn, dx, dy;
+    bool in_set;  // the original is a member of a rigid set
     int fits;
   };
   const Case cases[] = {
-      {"line shifted across", true, 0.0, 0.0, 2.0, 1},
-      {"line turned", true, 0.01, 0.0, 0.0, 0},
-      {"point shifted", false, 0.0, 0.01, 0.0, 0},
-      {"point in place", false, 0.0, 0.0, 0.0, 1},
+      {"line shifted across", true, 0.0, 0.0, 2.0, false, 1},
+      {"line turned", true, 0.01, 0.0, 0.0, false, 0},
+      {"point shifted", false, 0.0, 0.01, 0.0, false, 0},
+      {"point in place", false, 0.0, 0.0, 0.0, false, 1},
+      {"point shifted, original in a set", false, 0.0, 0.5, 0.0, true, 1},
+      {"line turned, original in a set", true, 0.3, 0.0, 0.0, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ZRV2_g_node* const g = c.is_line ? line(0, 0, 1, 0) : point(2, 2);
     ZRV2_g_node* const g1 = copy_of(g);
     ASSERT_NE(g1, nullptr);
+    ZRV2_g_node* set = nullptr;
+    if (c.in_set) {
+      // A set member is placed with its set: its copy is not compared.
+      zrv_test::FakeGeometry* const frame = app.add_point(0, 0);
+      frame->type = ZRV_SET;
+      set = ZRV_add_g(h, frame);
+      ASSERT_EQ(ZRV_move_to_set(h, g, set), 1);
+      ASSERT_NE(g->containing_set(0), nullptr);
+    }
     ZRV2_transform_2d t;
     if (c.turn != 0.0) t.set_rotation(c.turn);
     t.translate(V(c.dx, c.dy));
@@ -218,6 +243,7 @@ TEST_F(SplitMarkerPlacementTest, CopiesFitByTheirReferenceKind) {
     EXPECT_EQ(zrv2_copies_coincide(g1, g, nullptr), c.fits);
     g1->finish_split(g);
     ZRV_erase_g(h, g);
+    if (set != nullptr) ZRV_erase_g(h, set);
   }
 }
 
@@ -287,6 +313,72 @@ TEST_F(SplitMarkerPlacementTest, MarkerIsUsableWhenItsPieceCanBeResolvedAtLevelZ
     }
     if (c.extra_end) a1->finish_split(a);  // not an end of the marker: merged by hand
     marker->discard();
+  }
+}
+
+// A separation pair whose ends are all held too tightly for level 0 is still usable when both ends
+// are lines (the piece between two lines turns and slides onto them whatever holds them), or when
+// the original at the first end lies in a scalable group: a triangle of points on lines shaped by
+// two angles and sized by one distance, its first point held by a third line, cut there from a
+// point q the cut did not split. A usable marker requeues its split end and that end's original;
+// without the group's size nothing makes the marker usable. The re-check of such a marker (its
+// COINCIDENT carries two equations, and neither end node of the first end resolves at level 0)
+// answers 1 by the group, 2 without it.
+TEST_F(SplitMarkerPlacementTest, TwoPointMarkerUsableByTwoLineEndsOrAScalableGroup) {
+  ZRV2_node_list& unknown = sys()->unknown_list;
+  {
+    SCOPED_TRACE("two lines held too tightly");
+    ZRV2_g_node* const a = line(0, 0, 1, 0);
+    ZRV2_g_node* const b = line(4, 0, 0, 1);
+    ZRV2_g_node* const a1 = copy_of(a);
+    ZRV2_g_node* const b1 = copy_of(b);
+    for (ZRV2_g_node* g : {a, b, a1, b1}) over_turn(g);
+    for (ZRV2_g_node* g : {a, b, a1, b1}) ASSERT_EQ(g->resolvable_at_level_0(), 0);
+    auto* const marker = new ZRV2_two_point_marker(renormalise_pair(a, b, a1, b1, ANGLE), a1, 1, b1, 1, &markers, 0);
+    EXPECT_EQ(marker->is_usable(nullptr), 1);
+    EXPECT_EQ(marker->is_usable(&unknown), 1);
+    // Both split ends requeued, b's group last, so at the head.
+    EXPECT_TRUE(unknown.head == b || unknown.head == b1);
+    EXPECT_EQ(a1->owner_list, &unknown);
+    marker->discard();
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+  }
+  for (const bool sized : {true, false}) {
+    SCOPED_TRACE(sized ? "first end in a scalable group" : "first end in a group without its size");
+    ZRV2_g_node* p[3];
+    ZRV2_g_node* l[3];
+    for (int i = 0; i < 3; ++i) p[i] = point(i, i * i);
+    for (int i = 0; i < 3; ++i) l[i] = line(0, 0, 1.0, 0.5 * i);
+    for (int i = 0; i < 3; ++i) {
+      join_kind(p[i], l[i], COINCIDENT);
+      join_kind(p[(i + 1) % 3], l[i], COINCIDENT);
+    }
+    join_kind(l[0], l[1], ANGLE);
+    join_kind(l[1], l[2], ANGLE);
+    if (sized) join(p[0], p[1]);
+    ZRV2_g_node* const third = line(0, 0, 1, 2);
+    join_kind(p[0], third, COINCIDENT);
+    join_kind(l[0], third, ANGLE);
+    ZRV2_g_node* const a = p[0];
+    ZRV2_g_node* const a1 = copy_of(a);
+    for (int i = 0; i < 3; ++i) join_kind(a1, line(0, 3, 1, 0.7 * i + 3), COINCIDENT);
+    ZRV2_g_node* const q = point(20, 3);
+    ZRV2_renormalise_d_node* const near_side = renormalise_pair(a, q, a1, q, COINCIDENT);
+    ASSERT_EQ(a->resolvable_at_level_0(), 0);
+    ASSERT_EQ(a1->resolvable_at_level_0(), 0);
+    ASSERT_EQ(near_side->equation_count(), 2);
+    auto* const marker = new ZRV2_two_point_marker(near_side, a1, 1, q, 0, &markers, 0);
+    ZRV2_node* const head = unknown.head;
+    EXPECT_EQ(marker->is_usable(&unknown), sized ? 1 : 0);
+    if (sized) {
+      EXPECT_TRUE(unknown.head == a || unknown.head == a1);
+      EXPECT_EQ(a1->owner_list, &unknown);
+    } else {
+      EXPECT_EQ(unknown.head, head);
+    }
+    EXPECT_EQ(marker->re_check(), sized ? 1 : 2);
+    marker->discard();
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
   }
 }
 

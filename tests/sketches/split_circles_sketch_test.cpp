@@ -416,6 +416,42 @@ TEST_F(TwoBodiesWithCircles, APointOnACircleAboutFixedGeometrySolvesThroughTheSp
   }
 }
 
+// The two bodies joined at b and, in place of a, at a circle of free size about a fixed point: u lies
+// on the circle, the other bars from a are distances from it, and x is fixed, so the model is well
+// defined. The circle waits with u, and the walk of the split meets its fixed centre through it: the
+// cut at the pair {circle, b} is carried by the fixed centre, the first fixed geometry of the
+// circle's centre-merged group. Carried by the circle itself, the piece missed its pair and bars
+// ended up to 2.3 off, reported not consistent. Every relation must hold, the circle's radius come
+// out as |a u|, and every geometry be reported well defined.
+TEST_F(TwoBodiesWithCircles, APairAtACircleAboutAFixedPointIsCarriedByTheCentre) {
+  const double ring = dist(kA, kU);
+  for (const Start s : kStarts) {
+    SCOPED_TRACE("start moved by " + std::to_string(s.amount));
+    int m = -1;
+    expect_split_solves_as_numerical(
+        [&] {
+          const Point drawn[] = {kA, kB, kX, kY, kU, kV, kW};
+          std::vector<int> index = {-1};
+          for (int i = 1; i < 7; ++i)
+            index.push_back(point(i == 2 ? drawn[i] : moved(drawn[i], i, s.amount, s.phase), i == 2));
+          m = circle(moved(kA, 7, 0.3 * s.amount, s.phase), ring + 0.2 * s.amount);
+          index[0] = m;
+          join(ZRV_CONCENTRIC, m, point(kA, true));
+          const std::pair<int, int> bars[] = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3},
+                                              {4, 5}, {5, 6}, {6, 4}, {6, 0}, {5, 1}};
+          for (const auto& [i, j] : bars)
+            join(ZRV_DISTANCE, index[i], index[j], dist(drawn[i], drawn[j]) - (i == 0 || j == 0 ? ring : 0.0));
+          join(ZRV_COINCIDENT, index[u], m);
+        },
+        false);
+    EXPECT_NEAR(r(m), ring, kTolerance);
+    for (ZRV2_g_node* n : nodes) {
+      const int status = ZRV_status_g(h, n);
+      EXPECT_TRUE(status == G_WELL_DEFINED || status == G_FIXED) << status;
+    }
+  }
+}
+
 // A symmetry inside a piece: w is the mirror image of v about the line M through u (and the midpoint
 // of v w), in place of the bar u w. The triangle stays rigid and the model as stuck as before.
 TEST_F(TwoBodiesWithCircles, ASymmetryInsideAPieceSolvesThroughTheSplit) {
