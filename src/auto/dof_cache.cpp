@@ -154,6 +154,8 @@ bool ZRV2_dof_cache::lookup(ZRV2_node* node, ZRV2_pointer_chain& out) const {
 }
 
 void ZRV2_dof_cache::clear() {
+  // Most caches of a system are never filled: an empty one with no buckets has nothing to free.
+  if (results_.size() == 0 && index_.bucket_count() == 0) return;
   for (int i = 0; i < results_.size(); ++i) delete static_cast<ZRV2_pointer_chain*>(results_.at(i));
   results_.clear();
   // The buckets come back with the next insert, so emptying an unused cache allocates nothing.

@@ -51,6 +51,8 @@ int ZRV2_level_1_entry_map::remove(const ZRV2_g_node* node) {
 }
 
 void ZRV2_level_1_entry_map::clear() {
+  // The count covers every element, so an empty map has every bucket empty already.
+  if (entry_count_ == 0) return;
   for (std::int32_t i = 0; i < bucket_count_; ++i) {
     element* e = buckets_[i];
     while (e != nullptr) {

@@ -19,13 +19,20 @@ Result zrv2_framed_call(ZRV_dimension_system* system, const char* name, Args&& a
   if (!zrv2_is_live_system(system)) return Result{};
   ZRV2_interface_frame frame(system, name);
   R8K_journal_call& call = frame.call();
-  args(call);
-  call.end_line();
+  // A call keeps the journal it was made with, and the writers only write: without a journal the
+  // lines are not composed at all.
+  const bool journalling = call.journal() != nullptr;
+  if (journalling) {
+    args(call);
+    call.end_line();
+  }
   const Result answer = work(frame.manager());
-  args(call);
-  call.result_separator();
-  result(call, answer);
-  call.end_line();
+  if (journalling) {
+    args(call);
+    call.result_separator();
+    result(call, answer);
+    call.end_line();
+  }
   return answer;
 }
 
@@ -35,9 +42,14 @@ void zrv2_framed_void_call(ZRV_dimension_system* system, const char* name, Args&
   if (!zrv2_is_live_system(system)) return;
   ZRV2_interface_frame frame(system, name);
   R8K_journal_call& call = frame.call();
-  args(call);
-  call.end_line();
+  const bool journalling = call.journal() != nullptr;
+  if (journalling) {
+    args(call);
+    call.end_line();
+  }
   work(frame.manager());
-  args(call);
-  call.end_line();
+  if (journalling) {
+    args(call);
+    call.end_line();
+  }
 }

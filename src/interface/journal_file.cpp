@@ -459,7 +459,9 @@ R8K_journal_call& R8K_journal_call::end_line() {
       journal_->need_blank_ = 0;
     }
   } else {
-    t0_ = R8K_journal_clock();
+    // The start time is read only for the result line of a journalled call, and a call keeps the
+    // journal it was made with: without one the clock is not read.
+    if (journal_) t0_ = R8K_journal_clock();
     timing_ = 1;
     if (journal_) journal_->need_blank_ = 0;
   }

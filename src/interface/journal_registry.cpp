@@ -111,7 +111,8 @@ int R8K_journal_registry::forget(const ZRV2_manager_globals* context) {
 }
 
 R8K_journal_file* R8K_journal_registry::journal_of(const ZRV2_manager_globals* context) const {
-  return is_attached(context) ? journal_ : nullptr;
+  // With no journal open there is nothing to find the context for.
+  return journal_ != nullptr && is_attached(context) ? journal_ : nullptr;
 }
 
 int R8K_journal_registry::is_attached(const ZRV2_manager_globals* context) const {

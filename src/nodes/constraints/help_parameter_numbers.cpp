@@ -63,16 +63,21 @@ ZRV2_p_node* end_help_parameter(ZRV2_d_node* d, int end) {
 }  // namespace
 
 int zrv2_number_equal_value_help_parameters(ZRV2_idimension_system* system) {
-  ZRV2_help_parameter_numbers* const table = zrv2_help_parameter_numbers(system, 1);
-  if (table == nullptr) return 0;
-  table->clear();
+  if (system == nullptr) return 0;
+  // The table is made with its first number: most systems hold no equal-value constraint, and an
+  // absent table answers every lookup as an empty one does.
+  ZRV2_help_parameter_numbers* table = zrv2_help_parameter_numbers(system, 0);
+  if (table != nullptr) table->clear();
   std::int32_t& counter = system->help_parameter_counter();
   int numbered = 0;
   const auto number = [&](ZRV2_v_node* v) {
     ZRV2_d_node* const d = v->to_d_node();
     if (d == nullptr || !is_equal_value_kind(d->kind)) return;
     for (int end = 0; end < 2; ++end) {
-      if (table->assign(end_help_parameter(d, end), counter) == 0) continue;
+      ZRV2_p_node* const help_parameter = end_help_parameter(d, end);
+      if (help_parameter == nullptr) continue;
+      if (table == nullptr) table = zrv2_help_parameter_numbers(system, 1);
+      if (table->assign(help_parameter, counter) == 0) continue;
       ++counter;
       ++numbered;
     }
