@@ -462,7 +462,21 @@ void prepare_start(ZRV2_d_node* renormalise) {
   }
 }
 
+// The system whose splits are refused on this thread (an evaluation runs on its caller's thread).
+thread_local const ZRV2_idimension_system* refused_system = nullptr;
+thread_local unsigned long accepted_splits = 0;
+
 }  // namespace
+
+ZRV2_split_refusal::ZRV2_split_refusal(const ZRV2_idimension_system* system) : previous_(refused_system) {
+  refused_system = system;
+}
+
+ZRV2_split_refusal::~ZRV2_split_refusal() { refused_system = previous_; }
+
+unsigned long zrv2_split_count() { return accepted_splits; }
+
+bool zrv2_split_refused(const ZRV2_idimension_system* system) { return system != nullptr && refused_system == system; }
 
 int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r, ZRV2_node_list* unresolved,
                          ZRV2_node_list* unknown, ZRV2_node_list* resolved, ZRV2_node_list* unresolvable,
@@ -606,5 +620,6 @@ int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r,
     } while (n != nullptr && n != unresolved->head);
     while (!ready.empty()) ready.pop()->move_to_list(unknown, nullptr);
   }
+  if (result == 1) ++accepted_splits;
   return result;
 }
