@@ -6,6 +6,7 @@
 #include "evaluate/evaluation_setup.h"
 #include "evaluate/post_solve.h"
 #include "evaluate/level_1_heap.h"
+#include "graph/split_reducible.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
 #include "interface/manager_globals.h"
@@ -70,11 +71,13 @@ void check_equations(ZRV2_idimension_system* system, ZRV2_manager_globals* ctx, 
 
 }  // namespace
 
-void ZRV2_idimension_system::check_evaluated_constraints(int mode, int level) {
-  if (!checks_wanted(this)) return;
-  ZRV2_manager_globals* const ctx = context();
-  const bool first = mode == 1;
-  d_list.for_each_flat([&](ZRV2_v_node* v) {
+namespace {
+
+// Calls f on every value node that the checks after a compute pass test (`first`: after the first
+// pass, which passes over constraints whose ends are all inactive).
+template <class F>
+void for_each_checked(ZRV2_idimension_system* system, bool first, F&& f) {
+  system->d_list.for_each_flat([&](ZRV2_v_node* v) {
     ZRV2_d_node* const d = v->to_d_node();
     if (d == nullptr || d->status != RESOLVED) return;
     ZRV2_g_node* reference = nullptr;
@@ -89,21 +92,35 @@ void ZRV2_idimension_system::check_evaluated_constraints(int mode, int level) {
                          (!link_active(representative->first_link()) && !link_active(representative->second_link())));
       if (!held) return;
     }
-    check_node(d, ctx, mode, level);
+    f(v);
   });
-  internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+  system->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
     ZRV2_d_node* const d = v->to_d_node();
     if (d == nullptr || d->status != RESOLVED) return;
     if (first && !any_end_active(d)) return;
-    check_node(d, ctx, mode, level);
+    f(v);
   });
   const auto check_r = [&](ZRV2_v_node* r) {
     if (r->status != RESOLVED) return;
     if (first && !link_active(r->end_link)) return;
-    check_node(r, ctx, mode, level);
+    f(r);
   };
-  r_list.for_each_flat(check_r);
-  internal_r_list.for_each_flat(check_r);
+  system->r_list.for_each_flat(check_r);
+  system->internal_r_list.for_each_flat(check_r);
+}
+
+// Whether a value node holds after the second compute pass; nothing is reported.
+bool holds(ZRV2_v_node* v, ZRV2_manager_globals* context) {
+  if (ZRV2_d_node* d = v->to_d_node()) return d->check_satisfied_in_mode(2, 0, 0) != 0;
+  return v->check_satisfied(context, 0) != 0;
+}
+
+}  // namespace
+
+void ZRV2_idimension_system::check_evaluated_constraints(int mode, int level) {
+  if (!checks_wanted(this)) return;
+  ZRV2_manager_globals* const ctx = context();
+  for_each_checked(this, mode == 1, [&](ZRV2_v_node* v) { check_node(v, ctx, mode, level); });
   check_equations(this, ctx, mode, level);
 }
 
@@ -226,6 +243,7 @@ bool ZRV2_idimension_system::run_evaluation_phases(int count, ZRV2_g_node* const
   // 2.
   int reuse = 0;
   if (prepare_evaluation(kEvaluationEvaluate, &reuse, 0) == 0) return false;
+  const unsigned long splits_before = zrv2_split_count();
   // 3-6.
   if (resolve_geometries(count, nodes, 0, 0, 0) == 0) return false;
   if (!process_soft_references(count, nodes)) return false;
@@ -244,6 +262,24 @@ bool ZRV2_idimension_system::run_evaluation_phases(int count, ZRV2_g_node* const
   refresh_limit_handlers();
   if (!compute_resolved(0, 0, 0)) return false;
   check_evaluated_constraints(2, 2);
+  // The split's pieces are placed each on its own and fitted back by rigid motions; a coupling that
+  // no edge of its graph carries (the common value of an equality group whose members fall in more
+  // than one piece, whose level-1 guess each piece then settles for itself) can leave the pieces
+  // placed with constraints unmet while every marker lands. Such a split is not kept: the
+  // evaluation runs again without splitting, so the stuck model goes whole to the numerical solver,
+  // as when no split marker is usable.
+  if (zrv2_split_count() != splits_before && !zrv2_split_refused(this)) {
+    ZRV2_manager_globals* const ctx = context();
+    bool unmet = false;
+    for_each_checked(this, false, [&](ZRV2_v_node* v) {
+      if (!unmet && !holds(v, ctx)) unmet = true;
+    });
+    if (unmet) {
+      discard_evaluation();
+      ZRV2_split_refusal refuse(this);
+      return run_evaluation_phases(count, nodes);
+    }
+  }
   // 17.
   zrv2_post_solve_update(this);
   apply_soft_references(0, nullptr, 1);

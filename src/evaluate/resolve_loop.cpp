@@ -236,8 +236,9 @@ int ZRV2_idimension_system::resolve_when_stuck(int final_flag, int* aborted) {
       if (g != nullptr && is_set_kind(g->kind())) sets.push(g);
     }
     for (std::size_t i = sets.count(); i-- > 0;) sets.at(i)->set_member_hook_d();
-    if (foa_flag() == 0 && ZRV2_split_reducible(&internal_d_list, &internal_r_list, &unresolved_list, &unknown_list,
-                                                &resolved_list, &unresolvable_list, final_flag, context()) != 0)
+    if (foa_flag() == 0 && !zrv2_split_refused(this) &&
+        ZRV2_split_reducible(&internal_d_list, &internal_r_list, &unresolved_list, &unknown_list, &resolved_list,
+                             &unresolvable_list, final_flag, context()) != 0)
       return 1;
   }
   int stop = zrv2_poll_abort_by_option(context(), 0);

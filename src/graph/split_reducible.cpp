@@ -379,7 +379,8 @@ bool split_supports_set(ZRV2_g_node* g) {
 
 // Whether the split takes the stuck model: every free geometry a point, line, circle, ellipse, offset
 // of an ellipse, spline or parametric curve, held by the relations above, by members of equality
-// groups (each group is placed as a whole inside its piece) or by mirror pairs and pattern instances
+// groups (each member an edge; the common value is none, so an evaluation whose pieces leave a group
+// unmet runs again without the split, see run_evaluation_phases) or by mirror pairs and pattern instances
 // (the star is a vertex of the graph; a cut that would leave a star and its three geometries in
 // different pieces is not made); pattern nodes; sets. Splines, parametric curves and conics with
 // freedoms of their own are taken as curves of a piece (see split_supports_free_curve_kind).
@@ -416,7 +417,7 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
           plain = plain && split_supports_free_curve_relation(d, g, far);
         else if (!split_supports_kind(far->kind())) plain = false;
         else if (d->get_equal_group_node() != nullptr)
-          return;  // a member of an equality group: the group is placed as a whole in its piece
+          return;  // a member of an equality group: an edge like any distance or angle
         else if (split_supports_ellipse_circle_relation(d, g, far)) return;
         else if (split_supports_curve_kind(g->kind()) || split_supports_curve_kind(far->kind()))
           plain = plain && split_supports_curve_relation(d, g, far);
@@ -462,7 +463,21 @@ void prepare_start(ZRV2_d_node* renormalise) {
   }
 }
 
+// The system whose splits are refused on this thread (an evaluation runs on its caller's thread).
+thread_local const ZRV2_idimension_system* refused_system = nullptr;
+thread_local unsigned long accepted_splits = 0;
+
 }  // namespace
+
+ZRV2_split_refusal::ZRV2_split_refusal(const ZRV2_idimension_system* system) : previous_(refused_system) {
+  refused_system = system;
+}
+
+ZRV2_split_refusal::~ZRV2_split_refusal() { refused_system = previous_; }
+
+unsigned long zrv2_split_count() { return accepted_splits; }
+
+bool zrv2_split_refused(const ZRV2_idimension_system* system) { return system != nullptr && refused_system == system; }
 
 int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r, ZRV2_node_list* unresolved,
                          ZRV2_node_list* unknown, ZRV2_node_list* resolved, ZRV2_node_list* unresolvable,
@@ -606,5 +621,6 @@ int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r,
     } while (n != nullptr && n != unresolved->head);
     while (!ready.empty()) ready.pop()->move_to_list(unknown, nullptr);
   }
+  if (result == 1) ++accepted_splits;
   return result;
 }

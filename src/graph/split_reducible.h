@@ -3,6 +3,7 @@
 // into reducible pieces joined by one- and two-point split markers, so that constructive
 // resolution can go on piece by piece.
 
+class ZRV2_idimension_system;
 class ZRV2_node_list;
 class ZRV2_manager_globals;
 
@@ -11,3 +12,23 @@ class ZRV2_manager_globals;
 int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r, ZRV2_node_list* unresolved,
                          ZRV2_node_list* unknown, ZRV2_node_list* resolved, ZRV2_node_list* unresolvable,
                          int final_flag, ZRV2_manager_globals* context);
+
+// While a refusal lives, the stuck handler of `system` on this thread makes no split and goes on to
+// numerical solving, as when no marker is usable. Refusals nest; each ends with its scope.
+class ZRV2_split_refusal {
+ public:
+  explicit ZRV2_split_refusal(const ZRV2_idimension_system* system);
+  ~ZRV2_split_refusal();
+  ZRV2_split_refusal(const ZRV2_split_refusal&) = delete;
+  ZRV2_split_refusal& operator=(const ZRV2_split_refusal&) = delete;
+
+ private:
+  const ZRV2_idimension_system* previous_;
+};
+
+// Whether splits of `system` are refused on this thread.
+bool zrv2_split_refused(const ZRV2_idimension_system* system);
+
+// How many times the split driver has accepted a marker on this thread: an evaluation compares the
+// count before and after its resolution to learn whether it was split.
+unsigned long zrv2_split_count();

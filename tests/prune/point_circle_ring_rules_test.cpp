@@ -195,26 +195,15 @@ INSTANTIATE_TEST_SUITE_P(Grouping, TangentCircleCentreTrackTest, ::testing::Bool
 // centre 3, Z 1, three lines 6) against ten equations once cY on Z goes (three tangencies, two
 // parallels and the level, c0 on l1, cY on w, two equalities of the group): Y's radius lands at 2.5,
 // its centre 7.5 from X's, on Z.
-// Disabled: the figure is cut into many pieces, and the pieces are placed so that the final check finds
-// cY on Z, w parallel to l1, the member cY-Y and a coincidence between the copies of cY and w not held.
-// Traced so far:
-// - Before any cut, the resolve loop, stuck, places Z at level 1 (X's centre known, its radius kept as
-//   drawn, 7.9) and marks its member X-Z resolved, while the group stays open with two open members
-//   (cY-Y, l2-w). The level-1 choice follows its rule (a member of a group makes a two-input node wait
-//   at level 1), and marking Z's constraints follows its steps. It is not the cause: refusing the choice
-//   while another open member of the group has an end not placed keeps Z off the level-1 queue, the
-//   split then cuts with Z unplaced, and the same four constraints are found not held. With the split
-//   skipped, the numerical fallback solves the figure whether Z was placed at level 1 or not.
-// - The first cut found hangs w alone between the copies of l2 and of cY with Y: w slides with the
-//   common value, which only the far side fixes, and the copy of Y takes a radius of its own. Refusing
-//   that cut (members measuring the geometry at a cut end) does not make this figure solve, and breaks
-//   RadiusEqualToAGapBesideItsCentreSolves below, which solves with the cut: the piece {w, cY, Y, l2}
-//   between the copies of l1 and X is then placed with every marker landed, and w parallel to l1, Y
-//   touching X and l1 and the group are found not held (cause not found).
-// The mend lies in the split, which skipping solves the figure: most likely how the pieces are placed
-// when one equality group has members in more than one of them (the common value couples the pieces,
-// and no edge of the split graph carries it).
-TEST_F(TangentCircleCentreTrackTest, DISABLED_FigureSolvesWithTheTrackReleased) {
+// The split cuts this figure into many pieces, and they are placed so that constraints stay unmet:
+// before the split the resolve loop places Z at level 1 (X's centre known, its radius kept as drawn,
+// 7.9), so the group's value is a guess that each piece then settles for itself. Seven markers are
+// made; four of them do not land, the last-chance solve answers success for each, and after both
+// compute passes X's centre is off l1 and a copy of Z is off its original. Keeping the group's open
+// members in one piece (cY-Y and l2-w) lands every marker but leaves Y touching X and l1 unmet, here
+// and in the figure below. So the evaluation does not keep a split that leaves constraints unmet: it
+// runs again without splitting and the numerical solver takes the figure whole.
+TEST_F(TangentCircleCentreTrackTest, FigureSolvesWithTheTrackReleased) {
   const auto [x, y, cy, z, l2, w, cy_on_z] = track(true);
   equal(cy, y, l2, w);
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);

@@ -503,30 +503,39 @@ namespace {
 // the right side meet, P on the bottom the mirror image of Q about an axis through C, R on the right
 // side the mirror image of Q about a second axis. With the second axis through C too, |PQ| = |QR|
 // follows and goes; with that axis free of C the equality is what places R, and it stays.
-class SymmetricTangentSidesSketch : public PointFigureSketchTest, public ::testing::WithParamInterface<bool> {};
+class SymmetricTangentSidesSketch : public PointFigureSketchTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  struct Square {
+    Node k, bottom, right, xa, xb, p, q, r;
+  };
+  Square square(bool through_centre) {
+    const Node k = circle(0, 0, 1, true);
+    const Node c = point(0, 0);
+    const Node horizontal = line(0, -5, 1, 0, true);
+    const Node bottom = line(0, -1.1, 1, 0.03);
+    const Node right = line(1.1, 0, 0.04, 1);
+    const Node xa = line(0, 0, 0.05, 1);
+    const Node xb = line(0, 0.1, 1, -0.04);
+    const Node p = point(-0.9, -1.1);
+    const Node q = point(1.1, -0.9);
+    const Node r = point(0.9, 1.2);
+    keep(join(ZRV_CONCENTRIC, c, k));
+    keep(join(ZRV_TANGENT, bottom, k));
+    keep(join(ZRV_TANGENT, right, k));
+    keep(join(ZRV_PARALLEL, bottom, horizontal));
+    keep(join(ZRV_PERPENDICULAR, right, bottom));
+    for (const auto& [pt, ln] : {std::pair{p, bottom}, {q, bottom}, {q, right}, {r, right}, {c, xa}}) on(pt, ln);
+    if (through_centre) on(c, xb);
+    keep(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, q.owner), p.node, q.node, xa.node));
+    keep(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, q.owner, r.owner), q.node, r.node, xb.node));
+    keep(equal(p, q, q, r));
+    return {k, bottom, right, xa, xb, p, q, r};
+  }
+};
 
 TEST_P(SymmetricTangentSidesSketch, SecondSideOfTheSymmetricSquareIsReleasedAndSolves) {
   const bool through_centre = GetParam();
-  const Node k = circle(0, 0, 1, true);
-  const Node c = point(0, 0);
-  const Node horizontal = line(0, -5, 1, 0, true);
-  const Node bottom = line(0, -1.1, 1, 0.03);
-  const Node right = line(1.1, 0, 0.04, 1);
-  const Node xa = line(0, 0, 0.05, 1);
-  const Node xb = line(0, 0.1, 1, -0.04);
-  const Node p = point(-0.9, -1.1);
-  const Node q = point(1.1, -0.9);
-  const Node r = point(0.9, 1.2);
-  keep(join(ZRV_CONCENTRIC, c, k));
-  keep(join(ZRV_TANGENT, bottom, k));
-  keep(join(ZRV_TANGENT, right, k));
-  keep(join(ZRV_PARALLEL, bottom, horizontal));
-  keep(join(ZRV_PERPENDICULAR, right, bottom));
-  for (const auto& [pt, ln] : {std::pair{p, bottom}, {q, bottom}, {q, right}, {r, right}, {c, xa}}) on(pt, ln);
-  if (through_centre) on(c, xb);
-  keep(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, q.owner), p.node, q.node, xa.node));
-  keep(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, q.owner, r.owner), q.node, r.node, xb.node));
-  keep(equal(p, q, q, r));
+  const auto [k, bottom, right, xa, xb, p, q, r] = square(through_centre);
   MemberWatch watch(all);
   solve(watch);
   EXPECT_EQ(watch.released_between(q.node, r.node) || watch.released_between(p.node, q.node), through_centre);
@@ -544,6 +553,20 @@ TEST_P(SymmetricTangentSidesSketch, SecondSideOfTheSymmetricSquareIsReleasedAndS
     EXPECT_NEAR(side(a.owner, axis.owner), -side(b.owner, axis.owner), 1e-6);
     EXPECT_NEAR((b.owner->x - a.owner->x) * axis.owner->dx + (b.owner->y - a.owner->y) * axis.owner->dy, 0.0, 1e-6);
   }
+}
+
+// The square is split, and one cut's copy is merged back while a renormalise constraint of another
+// cut still has it as its home end: the checks after the compute passes read that constraint's home
+// end, which must be the geometry the copy was merged into, not the erased copy.
+TEST_P(SymmetricTangentSidesSketch, SquareSolvesWithConstraintChecksOn) {
+  const auto [k, bottom, right, xa, xb, p, q, r] = square(GetParam());
+  root()->context()->check_constraints = 1;
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_NEAR(q.owner->x, 1.0, 1e-6);
+  EXPECT_NEAR(q.owner->y, -1.0, 1e-6);
+  EXPECT_NEAR(r.owner->x, 1.0, 1e-6);
+  EXPECT_NEAR(r.owner->y, 1.0, 1e-6);
+  EXPECT_NEAR(distance(p.owner, q.owner), 2.0, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Implied, SymmetricTangentSidesSketch, ::testing::Bool());

@@ -77,6 +77,9 @@ void merge_pair(ZRV2_g_node* from, ZRV2_g_node* to) {
     } else if (d != nullptr && d->kind == PARALLEL && !d->on_main_list() && ends_share_identity(d)) {
       d->erase();
     } else {
+      // A constraint made on the copy (a renormalise constraint of another cut) has the copy as its
+      // home end; from is erased below, so its home becomes to.
+      if (d != nullptr && (d->first_end == from || d->second_end == from)) d->replace_end(from, to);
       link->move_to_g_node(to);
     }
   }
