@@ -306,17 +306,20 @@ bool ZRV2_idimension_system::compute_resolved(int first_pass, int argument, int 
   // group's member between the same two points as a third constraint). The snapshot is taken after,
   // so that staged passes restore the same state.
   resolved_list.deactivate_equality_leaders();
-  // 3.
+  // 3. Only a staged pass reads the snapshot back, and whether one can run is known here: the plans
+  // were made before this call and nothing in it adds a step. A call with no step to take records
+  // nothing (on a large model the tables held about a third of a kilobyte per geometry).
+  const bool staged = primary_steps != nullptr && primary_steps->has_steps() && plain_only == 0;
+  const bool may_fall_back = fallback_steps != nullptr && fallback_steps->has_steps();
   ZRV2_status_snapshot snapshot;
-  snapshot.capture(this);
+  if (staged || may_fall_back) snapshot.capture(this);
   rebuild_loop_hubs();
   // 4.
   bool completed = true;
-  if (primary_steps == nullptr || !primary_steps->has_steps() || plain_only != 0)
-    completed = compute_plain_pass(first_pass, argument);
+  if (!staged) completed = compute_plain_pass(first_pass, argument);
   else completed = compute_staged_pass(primary_steps, snapshot, first_pass, argument);
   // 5.
-  if (completed && all_computed == 0 && fallback_steps != nullptr && fallback_steps->has_steps()) {
+  if (completed && all_computed == 0 && may_fall_back) {
     jiggle_again();
     snapshot.restore();
     all_computed = 1;

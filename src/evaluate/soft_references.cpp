@@ -89,16 +89,6 @@ class ZRV2_transform_all_data : public ZRV2_all_connected_data {
   const ZRV2_transform_2d* transform;
 };
 
-// Sets the order word of every geometry reached back to 0.
-class ZRV2_reset_int_data : public ZRV2_all_connected_data {
- public:
-  explicit ZRV2_reset_int_data(ZRV2_flag& visit_mark) : ZRV2_all_connected_data(visit_mark) {}
-  int accept_g_node(ZRV2_g_node* node) override {
-    if (node != nullptr) node->order_number = 0;
-    return 1;
-  }
-};
-
 // The context's pass switch (the word after the mark pool) set for the scope.
 class zrv2_scoped_pass_switch {
  public:
@@ -172,10 +162,13 @@ class given_places {
   }
 
   // The places at or after `from`, in place order, whose node now carries `group`: those of the
-  // nodes the group's search numbered and those that carried the number before the searches.
-  const ZRV2_inline_vector<int>& members(int group, int from, const ZRV2_inline_vector<ZRV2_g_node*>& numbered) {
+  // nodes the group's search numbered ([numbered, numbered_end)) and those that carried the number
+  // before the searches.
+  const ZRV2_inline_vector<int>& members(int group, int from, ZRV2_g_node* const* numbered,
+                                         ZRV2_g_node* const* numbered_end) {
     places.clear();
-    for (const ZRV2_g_node* g : numbered) {
+    for (const ZRV2_g_node* const* it_g = numbered; it_g != numbered_end; ++it_g) {
+      const ZRV2_g_node* const g = *it_g;
       auto it = std::lower_bound(by_node.begin(), by_node.end(), std::pair<const ZRV2_g_node*, int>(g, -1));
       for (; it != by_node.end() && it->first == g; ++it) places.push_back(it->second);
     }
@@ -345,6 +338,7 @@ void zrv2_build_soft_references(int count, ZRV2_g_node* const* nodes, const ZRV2
   zrv2_scoped_pass_switch pass_switch(ctx);
 
   given_places places(count, nodes);
+  // Every node a group numbered, the groups one after the other: the reset below clears these.
   ZRV2_inline_vector<ZRV2_g_node*> numbered;
   int group = 0;
   for (int i = 0; i < count; ++i) {
@@ -355,7 +349,7 @@ void zrv2_build_soft_references(int count, ZRV2_g_node* const* nodes, const ZRV2
     ++group;
     ZRV2_soft_reference_record record;
     ZRV2_soft_reference_data search(mark, mode, group, record);
-    numbered.clear();
+    const std::size_t group_start = numbered.size();
     search.numbered = &numbered;
     n->search_with(&search);
     if (record.complete == 0) {
@@ -367,7 +361,7 @@ void zrv2_build_soft_references(int count, ZRV2_g_node* const* nodes, const ZRV2
         if (record.second != nullptr && second >= 0)
           store_move(record.second_transform, record.second_moved, transforms[second]);
       }
-      for (const int j : places.members(group, i, numbered)) {
+      for (const int j : places.members(group, i, numbered.begin() + group_start, numbered.end())) {
         if (record.complete != 0) break;
         ZRV2_g_node* const m = nodes[j];
         const bool plain = transforms != nullptr && m->kind() != SPLINE && m->kind() != CONIC;
@@ -377,15 +371,13 @@ void zrv2_build_soft_references(int count, ZRV2_g_node* const* nodes, const ZRV2
     new ZRV2_soft_reference(list, pool, n, record, mode);
   }
 
-  // Order words back to 0 over everything the groups reached.
-  for (int i = 0; i < count; ++i) {
-    ZRV2_g_node* const n = nodes[i];
-    if (n == nullptr || n->order_number == 0) continue;
-    ZRV2_auto_reset_flag reset_mark(pool);
-    if (!zrv2_walk::usable(reset_mark)) break;
-    ZRV2_reset_int_data reset(reset_mark);
-    n->search_with(&reset);
-  }
+  // Order words back to 0 over everything the groups reached: the searches wrote no other word, and
+  // a given node's word that held a number before them goes back to 0 too. (A fresh walk from each
+  // given node still numbered would clear the same words, but under the recursion budget a long
+  // chain re-walked about two thousand nodes per walk to clear a few dozen new ones.)
+  for (ZRV2_g_node* const g : numbered) g->order_number = 0;
+  for (int i = 0; i < count; ++i)
+    if (nodes[i] != nullptr) nodes[i]->order_number = 0;
 }
 
 void zrv2_erase_soft_references_to(ZRV2_node_list* list, const ZRV2_g_node* geometry) {

@@ -263,6 +263,21 @@ TEST_F(ResolvedPositionsTest, FallbackPlanRunsWhenThePrimaryLeavesANodeUncompute
   EXPECT_EQ(root()->all_computed, 0);
 }
 
+// The plain pass runs first and changes the node's status; each stage of the fallback plan must
+// still start from the status that resolution left, so the states are recorded even when only the
+// fallback plan has steps.
+TEST_F(ResolvedPositionsTest, FallbackStagesStartFromTheStatusesResolutionLeft) {
+  ScriptedNode* a = scripted(1);
+  a->status = RESOLVED;
+  a->status_on_call = UNDER_DEF;
+  a->fail_calls = 1;  // the plain pass fails once
+  resolve_all();
+  root()->fallback_steps = new ScriptedPlan(root(), 2);
+  EXPECT_TRUE(root()->compute_resolved(1, 0, 0));
+  EXPECT_EQ(a->statuses_seen, (std::vector<int>{RESOLVED, RESOLVED, RESOLVED}));
+  EXPECT_EQ(root()->all_computed, 1);
+}
+
 TEST_F(ResolvedPositionsTest, StatusSnapshotRestoresStatusesAndLinkStates) {
   ZRV2_g_node* p = point(root(), 0, 0);
   ZRV2_g_node* q = point(root(), 1, 0);

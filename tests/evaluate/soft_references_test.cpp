@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graph/all_connected_search.h"
 #include "partition_fixture.h"
 #include "zrv/zrv_enums.h"
 
@@ -171,6 +172,29 @@ TEST_F(SoftReferencesTest, FixedOrAlreadyReachedNamedNodesMakeNoSoftReference) {
   EXPECT_EQ(reference(0)->record.first, p);
   EXPECT_EQ(reference(0)->record.second, q);  // the second named node of the group
   EXPECT_EQ(reference(0)->record.complete, 1);
+}
+
+// The groups number the order words of what they reach and the build gives every word back as 0:
+// a chain longer than the recursion budget lets one search go is cut into several groups, each
+// numbering nodes no call named, and a named node whose word held a number before the build counts
+// in its group and is cleared with the rest.
+TEST_F(SoftReferencesTest, EveryOrderWordIsZeroAfterTheBuild) {
+  const int links = 2 * (ZRV2_idimension_system::kInitialRecursionBudget / kSearchBudgetPerLevel) + 100;
+  const std::vector<ZRV2_g_node*> chain = group(root(), links);
+  ZRV2_g_node* const loose = point(root(), 0, 9);
+  loose->order_number = 5;
+  ZRV2_g_node* nodes[] = {chain.front(), loose, chain.back()};
+  for (const int mode : {1, 0}) {
+    SCOPED_TRACE(mode);
+    zrv2_build_soft_references(3, nodes, nullptr, &list(), mode);
+    int numbered = 0;
+    for (ZRV2_g_node* g : chain) numbered += g->order_number != 0 ? 1 : 0;
+    EXPECT_EQ(numbered, 0);
+    EXPECT_EQ(loose->order_number, 0);
+    EXPECT_EQ(ctx()->flag_pool, 0u);
+  }
+  // Per pass: the chain's first group, the loose point and at least one group past the cut.
+  EXPECT_GE(list().count(), 6);
 }
 
 TEST_F(SoftReferencesTest, NumberingDecidesWhetherSoftReferencesAreCurrent) {
