@@ -253,12 +253,18 @@ void run_mark_flood(ZRV2_g_node* start, std::int32_t m, Visit&& visit) {
 // ---- Identity ----
 
 // Whether the provisional identity mark would reach past the node (mark_identity_class).
+// The links are those for_each_active_link gives; the flags are read before the far node, and the
+// first such link ends the search.
 bool holds_held_identity_link(ZRV2_g_node* n) {
-  bool found = false;
-  for_each_active_link(n, [&](ZRV2_d_node* d, ZRV2_g_node*) {
-    if (is_identity_link(d) && is_held(d)) found = true;
-  });
-  return found;
+  if (n->end_links == nullptr) return false;
+  ZRV2_node* link = n->end_links->head;
+  for (int i = 0; link != nullptr && i < n->end_links->active_count; ++i, link = link->next) {
+    auto* const h = static_cast<ZRV2_h_node*>(link);
+    if (!h->is_active()) break;
+    const ZRV2_d_node* const d = constraint_of(h);
+    if (d != nullptr && is_identity_link(d) && is_held(d) && far_of(h) != nullptr) return true;
+  }
+  return false;
 }
 
 int identity_walk(ZRV2_g_node* start, std::int32_t start_k, class_walk& w, ZRV2_d_node* start_via) {
