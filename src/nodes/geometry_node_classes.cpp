@@ -252,13 +252,30 @@ void run_mark_flood(ZRV2_g_node* start, std::int32_t m, Visit&& visit) {
 
 // ---- Identity ----
 
+// Whether the provisional identity mark would reach past the node (mark_identity_class).
+// The links are those for_each_active_link gives; the flags are read before the far node, and the
+// first such link ends the search.
+bool holds_held_identity_link(ZRV2_g_node* n) {
+  if (n->end_links == nullptr) return false;
+  ZRV2_node* link = n->end_links->head;
+  for (int i = 0; link != nullptr && i < n->end_links->active_count; ++i, link = link->next) {
+    auto* const h = static_cast<ZRV2_h_node*>(link);
+    if (!h->is_active()) break;
+    const ZRV2_d_node* const d = constraint_of(h);
+    if (d != nullptr && is_identity_link(d) && is_held(d) && far_of(h) != nullptr) return true;
+  }
+  return false;
+}
+
 int identity_walk(ZRV2_g_node* start, std::int32_t start_k, class_walk& w, ZRV2_d_node* start_via) {
   return run_class_walk(
       start, start_k, start_via, w,
       [&](ZRV2_g_node* n, std::int32_t k, ZRV2_d_node* via) {
         if (via != nullptr ? n->identity_class == k : n->identity_class != 0) return false;
         const std::int32_t m = -std::abs(k);
-        if (w.pass == 0 && n->identity_class != m) n->mark_identity_class(m);
+        // The provisional mark floods over held identity links only; a node holding none would
+        // mark itself alone, and its class is written over at once.
+        if (w.pass == 0 && n->identity_class != m && holds_held_identity_link(n)) n->mark_identity_class(m);
         n->identity_class = k;
         return true;
       },

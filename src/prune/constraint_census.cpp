@@ -69,6 +69,17 @@ void ZRV2_constraint_census::collect(ZRV2_stack<ZRV2_h_node>& links) {
   zrv2_walk::for_active_links(node->end_links, [&](ZRV2_h_node* link) { links.push(link); });
 }
 
+namespace {
+
+// ZRV2_ap_node::acts_on_circle_centre with its answer for a link not on a circle taken here: the
+// census asks it of every link of a point, and a point of a mirror chain can hold thousands.
+bool acts_on_centre(const ZRV2_h_node* link) {
+  const ZRV2_g_node* const owner = link->owner_node();
+  return owner == nullptr || owner->kind() != kGKindCircle || link->acts_on_circle_centre() != 0;
+}
+
+}  // namespace
+
 void ZRV2_constraint_census::count() {
   if (node == nullptr) return;
   const census_family family = family_of(node->kind());
@@ -129,7 +140,7 @@ void ZRV2_constraint_census::count() {
     } else if (family == census_family::point_like && kind == EQUAL_RADIUS) {
       ++ER;  // a size equation: counted apart from E, as the radius inputs are
     } else {
-      if (family == census_family::point_like && link->acts_on_circle_centre() != 0) Ctr += equations;
+      if (family == census_family::point_like && acts_on_centre(link)) Ctr += equations;
       E += equations;
     }
     if (family == census_family::line && (E > 2 || (E > 1 && Ang > 0))) stopped = true;

@@ -182,9 +182,11 @@ int ZRV2_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_
 int ZRV2_g_node::try_local_subdiagram_method(int force) {
   if (force == 0) {
     const int k = kind();
-    const int equations = count_equations();
-    const bool goes_on = (k == kGKindEllipse && equations <= 5) || (is_curve_kind(k) && equations <= 3) ||
-                         k == kGKindChain || k > kGKindRelativeTransform;
+    // Equations are counted only for the kinds whose answer reads them (a point with many links is
+    // asked again after each neighbour's placement).
+    bool goes_on = k == kGKindChain || k > kGKindRelativeTransform;
+    if (!goes_on && k == kGKindEllipse) goes_on = count_equations() <= 5;
+    else if (!goes_on && is_curve_kind(k)) goes_on = count_equations() <= 3;
     if (!goes_on) return 0;
   }
   ZRV2_local_subdiagram subdiagram(this, context, global_data);

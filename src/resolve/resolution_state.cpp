@@ -18,6 +18,7 @@
 #include "manager/stack.h"
 #include "nodes/geometry/chain_g_node.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/equal_group_members.h"
 #include "nodes/constraints/parameter_value_collector.h"
 #include "nodes/d_node.h"
@@ -517,6 +518,9 @@ int ZRV2_g_node::radius_input_count() {
 
 int ZRV2_g_node::find_common_set(ZRV2_g_node** node_out, void* a, void* b) {
   if (node_out == nullptr || kind() != kGKindPoint) return 0;
+  // With no equality member alive no link answers a group; the walk over the identity class (a hub
+  // point of a mirror chain holds one link to each point of its class) would find none.
+  if (zrv2_live_equal_member_count() == 0) return 0;
   // The node's equal-distance members (its other constraints do not matter) must share one group.
   ZRV2_stack<ZRV2_h_node> members;
   collect_equality_constraints(members);

@@ -61,6 +61,35 @@ struct cluster_level {
   zrv2_walk::active_link_cursor<ZRV2_h_node_list> links;
 };
 
+// A link kind that keeps the node out of the cluster (answered before the equations are counted).
+bool refuses_cluster(ZRV2_d_node* d, ZRV2_g_node* x) {
+  switch (d->kind) {
+    case DEPENDENCE:
+    case SIMPLE_DEPENDENCE:
+    case SYMMETRY:
+    case AXIS_SYMMETRY:
+      return true;
+    case RESOLVING_DEPENDENCE:
+      return d->first_end_node() != x;
+    default:
+      return false;
+  }
+}
+
+// True when the counting test below fails on a refusing link before any link stops it, whatever
+// the equations: it reads link kinds only. A hub point holding many identity links and one mirror
+// is asked after every neighbour's placement, and its refusal comes after all the identity links.
+bool refused_before_counting(ZRV2_g_node* x) {
+  zrv2_walk::active_link_cursor<ZRV2_h_node_list> links(x->end_links);
+  for (ZRV2_h_node* link = links.next(); link != nullptr; link = links.next()) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr) continue;
+    if (refuses_cluster(d, x)) return true;
+    if (d->kind == RESOLVING_DEPENDENCE) return false;  // the count stops here
+  }
+  return false;
+}
+
 // The counting test of one node: answers false when the node cannot join the cluster; else the
 // equations counted so far with this node's.
 bool count_node(ZRV2_g_node* x, int relation, int& equations, int* total) {
@@ -70,27 +99,21 @@ bool count_node(ZRV2_g_node* x, int relation, int& equations, int* total) {
     *total += freedoms;
     freedoms = *total;
   }
+  // A refusal ends the test with false as an earlier excess of equations would: both answers
+  // are the same, and the counting reads nothing it changes.
+  if (refused_before_counting(x)) return false;
   bool fail = false;
   bool stop = false;
   for_active_links(x->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
     if (fail || stop || d == nullptr) return;
-    switch (d->kind) {
-      case DEPENDENCE:
-      case SIMPLE_DEPENDENCE:
-      case SYMMETRY:
-      case AXIS_SYMMETRY:
-        fail = true;
-        return;
-      case RESOLVING_DEPENDENCE:
-        if (d->first_end_node() == x) {
-          stop = true;
-        } else {
-          fail = true;
-        }
-        return;
-      default:
-        break;
+    if (refuses_cluster(d, x)) {
+      fail = true;
+      return;
+    }
+    if (d->kind == RESOLVING_DEPENDENCE) {
+      stop = true;
+      return;
     }
     if (d->counts_for_relation(relation) != 0 && d->has_variable_link() == 0 && d->get_equal_group_node() == nullptr &&
         d->ends_share_class(relation) != 1) {

@@ -128,21 +128,25 @@ int ZRV2_g_node::star_method_applies() {
   ZRV2_d_node* symmetry = nullptr;
   ZRV2_g_node* partner = nullptr;
   bool refused = false;
-  for_active_links(end_links, [&](ZRV2_h_node* link) {
+  // An identity link refuses the star too: the counts below stop at it, and every answer before
+  // them is 0 with nothing changed. A hub point holding many identity links and its mirror is asked
+  // after every neighbour's placement; it is refused at its first identity link.
+  active_link_cursor<ZRV2_h_node_list> links(end_links);
+  for (ZRV2_h_node* link = links.next(); link != nullptr && !refused; link = links.next()) {
     ZRV2_d_node* const d = constraint_of(link);
-    if (refused || d == nullptr) return;
+    if (d == nullptr) continue;
     if (d->kind == SYMMETRY) {
       if (symmetry != nullptr) {
         refused = true;
-        return;
+        continue;
       }
       symmetry = d;
       partner = link->star_partner();
       if (partner != nullptr) partner = partner->outer_node();
-      return;
+      continue;
     }
-    if (held(d)) refused = true;
-  });
+    if (held(d) || is_identity(d)) refused = true;
+  }
   if (refused || partner == nullptr || partner->is_fixed_or_frozen() != 0 || cf_count(partner) > 0 ||
       is_set_kind(partner->kind()))
     return 0;

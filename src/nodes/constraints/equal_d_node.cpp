@@ -3,6 +3,8 @@
 
 #include "nodes/constraints/equal_d_node.h"
 
+#include <atomic>
+
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
@@ -21,6 +23,8 @@ constexpr std::uint32_t kNegativeSense = ZRV2_dimension_data::kNegated;
 
 using zrv2_node_reads::is_circle;
 
+std::atomic<std::int64_t> live_equal_members{0};
+
 double radius_of(ZRV2_g_node* g) {
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
   return geometry != nullptr ? geometry->circle_radius(1) : 0.0;
@@ -28,9 +32,12 @@ double radius_of(ZRV2_g_node* g) {
 
 }  // namespace
 
+std::int64_t zrv2_live_equal_member_count() { return live_equal_members.load(std::memory_order_relaxed); }
+
 ZRV2_equal_d_node::ZRV2_equal_d_node(ZRV2_dimension* holder, ZRV2_g_node* first, ZRV2_g_node* second,
                                      ZRV2_equal_size* group_, ZRV2_node_list* list, int kind_code, ZRV2_d_node* origin)
     : ZRV2_d_node(holder, first, second, list, kind_code, nullptr, 0), origin_constraint(origin) {
+  live_equal_members.fetch_add(1, std::memory_order_relaxed);
   if (group_ != nullptr && group_->member_links != nullptr)
     group_link = new ZRV2_hes_node(this, group_->member_links, mark_pool);
   if (dimension_data_ != nullptr) dimension_data_->ensure_value_holder();
@@ -40,7 +47,7 @@ ZRV2_equal_d_node::ZRV2_equal_d_node(ZRV2_g_node* first, ZRV2_g_node* second, ZR
                                      ZRV2_node_list* list, int kind_code, ZRV2_d_node* origin)
     : ZRV2_equal_d_node(nullptr, first, second, group_, list, kind_code, origin) {}
 
-ZRV2_equal_d_node::~ZRV2_equal_d_node() = default;
+ZRV2_equal_d_node::~ZRV2_equal_d_node() { live_equal_members.fetch_sub(1, std::memory_order_relaxed); }
 
 ZRV2_equal_size* ZRV2_equal_d_node::group() const { return group_link != nullptr ? group_link->group() : nullptr; }
 

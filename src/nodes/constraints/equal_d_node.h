@@ -71,6 +71,10 @@ class ZRV2_equal_d_node : public ZRV2_d_node {
   std::int32_t released = 0;                 // 1 once release_with_status ran
 };
 
+// Equality members alive in the process (all threads). None alive means no constraint anywhere
+// answers a group node, so a search for one can end before it walks.
+std::int64_t zrv2_live_equal_member_count();
+
 // DISTANCE member of an equal-distance group.
 class ZRV2_equal_dist_d_node : public ZRV2_equal_d_node {
  public:
