@@ -253,8 +253,7 @@ void sort_geometry_by_keys(ZRV2_node* head, int n) {
     keyed_geometry_entry& entry = entries[i];
     ZRV2_g_node* const g = node->as_g_node();
     entry.reset(node, 0.0, 0);
-    zrv2_g_node_order_head(g, entry.order);
-    zrv2_g_node_order_shape(g, entry.order);
+    zrv2_g_node_order_key(g, entry.order);
     entry.id = node->get_id();
     node = node->next;
   }
