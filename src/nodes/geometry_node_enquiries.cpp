@@ -295,7 +295,7 @@ class kept_keys {
 
   // Forgets every key; a table grown for a large model gives its memory back.
   void clear() {
-    constexpr std::size_t kKeptSlots = 4096;
+    constexpr std::size_t kKeptSlots = 1024;  // a few hundred keys: what a small model needs
     if (slots_.size() > kKeptSlots) {
       std::vector<std::int32_t>().swap(slots_);
       std::vector<kept_key>().swap(entries_);
