@@ -19,6 +19,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry/conic_setup.h"
 #include "nodes/geometry_node.h"
+#include "nodes/geometry_node_order_key.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
 #include "profile/dependee_setup.h"
@@ -169,7 +170,10 @@ void zrv2_analysis_setup(ZRV2_idimension_system* system) {
   zrv2_analysis_setup_passes(system, kSetupHelpParameterNumbering);
   if (counts.equal_parameters > 0) zrv2_analysis_setup_passes(system, kSetupEqualParameters);
   system->reset_constraint_flags();
-  if (ctx != nullptr) system->unknown_list.sort(&ctx->flag_pool, ctx->order_by_creation);
+  if (ctx != nullptr) {
+    const ZRV2_order_key_scope keys(ctx);  // each end's ordering key read once for every list it is in
+    system->unknown_list.sort(&ctx->flag_pool, ctx->order_by_creation);
+  }
   if (counts.equal_derivatives > 0) zrv2_analysis_setup_passes(system, kSetupEqualDerivatives);
   zrv2_midpoint_setup(system);
   zrv2_analysis_setup_passes(system, kSetupCurveLengths);

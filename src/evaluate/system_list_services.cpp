@@ -14,6 +14,7 @@
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/geometry_node_order_key.h"
 #include "splines/spline_g_node.h"
 #include "nodes/r_node.h"
 #include "zrv/zrv_enums.h"
@@ -78,6 +79,8 @@ void ZRV2_idimension_system::apply_list_order() {
   std::uint32_t local_pool = 0;  // a system without a kit context has no shared flag pool
   std::uint32_t* const pool = kit != nullptr ? &kit->flag_pool : &local_pool;
   if (by_creation == 0) unknown_list.reset_geometry_transforms_all();
+  // The three sorts move nodes and links only: each end's ordering key is read once for all of them.
+  const ZRV2_order_key_scope keys(kit);
   unknown_list.sort(pool, by_creation);
   d_list.sort(pool, by_creation);
   r_list.sort(pool, by_creation);

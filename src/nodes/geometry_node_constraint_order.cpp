@@ -9,6 +9,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/geometry_node_order_key.h"
+#include "nodes/sort_room.h"
 #include "nodes/v_node.h"
 
 namespace {
@@ -105,17 +106,14 @@ void sort_keyed_range(keyed_link** links, int first, int last, keyed_link** scra
 // a link is not an end link of a constraint.
 bool sort_parts_by_keys(ZRV2_node** links, int active, int n) {
   constexpr int kInline = 16;
-  keyed_link inline_keyed[kInline];
+  ZRV2_sort_room<keyed_link, kInline> room(n);
+  keyed_link* const keyed = room.data();
   keyed_link* inline_order[kInline];
-  std::vector<keyed_link> many;
   std::vector<keyed_link*> many_order;
-  keyed_link* keyed = inline_keyed;
   keyed_link** order = inline_order;
   keyed_link** scratch = nullptr;  // short lists are insertion sorted whole
   if (n > kInline) {
-    many.resize(static_cast<std::size_t>(n));
     many_order.resize(2 * static_cast<std::size_t>(n));
-    keyed = many.data();
     order = many_order.data();
     scratch = order + n;
   }

@@ -1,14 +1,18 @@
 // Small enquiries of a geometry node about its neighbourhood, its canonical ordering and the iterator
 // over a geometry-node list that descends into set members.
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/values/vector_2d.h"
 #include "foundation/memo_cast.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
+#include "interface/tolerances.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
@@ -242,6 +246,8 @@ std::int32_t zrv2_link_order_key(ZRV2_node* node, ZRV2_link_order_key& key) {
   key.second = d->second_end;
   key.first_read = ZRV2_link_order_key::kUnread;
   key.second_read = ZRV2_link_order_key::kUnread;
+  key.first_kept = -1;
+  key.second_kept = -1;
   return category;
 }
 
@@ -259,9 +265,73 @@ void read_end_key(ZRV2_g_node* g, ZRV2_g_node_order_key& key, std::int32_t& read
   }
 }
 
-// ZRV2_g_node::compare of two different ends on their keys, the shapes read when the heads tie.
-int compare_end_keys(ZRV2_g_node* a, ZRV2_g_node_order_key& ka, std::int32_t& a_read, ZRV2_g_node* b,
-                     ZRV2_g_node_order_key& kb, std::int32_t& b_read) {
+// The keys kept by an open ZRV2_order_key_scope: an open-addressed table from node to entry.
+struct kept_key {
+  ZRV2_g_node* node = nullptr;
+  std::int32_t read = ZRV2_link_order_key::kUnread;
+  ZRV2_g_node_order_key key;
+};
+
+class kept_keys {
+ public:
+  bool open = false;
+
+  // The index of g's entry, made unread on first sight. A later call may move the entries.
+  std::size_t find_or_add(ZRV2_g_node* g) {
+    if (2 * (entries_.size() + 1) > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = slot_of(g, mask);; s = (s + 1) & mask) {
+      const std::int32_t index = slots_[s];
+      if (index < 0) {
+        slots_[s] = static_cast<std::int32_t>(entries_.size());
+        entries_.emplace_back();
+        entries_.back().node = g;
+        return entries_.size() - 1;
+      }
+      if (entries_[static_cast<std::size_t>(index)].node == g) return static_cast<std::size_t>(index);
+    }
+  }
+  kept_key& at(std::size_t index) { return entries_[index]; }
+
+  // Forgets every key; a table grown for a large model gives its memory back.
+  void clear() {
+    constexpr std::size_t kKeptSlots = 1024;  // a few hundred keys: what a small model needs
+    if (slots_.size() > kKeptSlots) {
+      std::vector<std::int32_t>().swap(slots_);
+      std::vector<kept_key>().swap(entries_);
+      return;
+    }
+    if (!entries_.empty()) std::fill(slots_.begin(), slots_.end(), -1);
+    entries_.clear();
+  }
+
+ private:
+  static std::size_t slot_of(const ZRV2_g_node* g, std::size_t mask) {
+    std::uint64_t v = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(g));
+    v ^= v >> 29;
+    v *= 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>(v >> 32) & mask;
+  }
+  void grow() {
+    constexpr std::size_t kFirstSlots = 64;
+    const std::size_t size = slots_.empty() ? kFirstSlots : 2 * slots_.size();
+    slots_.assign(size, -1);
+    const std::size_t mask = size - 1;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      std::size_t s = slot_of(entries_[i].node, mask);
+      while (slots_[s] >= 0) s = (s + 1) & mask;
+      slots_[s] = static_cast<std::int32_t>(i);
+    }
+  }
+
+  std::vector<std::int32_t> slots_;  // entry index, -1 when empty; a power of two long
+  std::vector<kept_key> entries_;
+};
+
+thread_local kept_keys t_kept_keys;
+
+[[gnu::always_inline]] inline int compare_read_end_keys(ZRV2_g_node* a, ZRV2_g_node_order_key& ka, std::int32_t& a_read, ZRV2_g_node* b,
+                          ZRV2_g_node_order_key& kb, std::int32_t& b_read) {
   read_end_key(a, ka, a_read, ZRV2_link_order_key::kHeadRead);
   read_end_key(b, kb, b_read, ZRV2_link_order_key::kHeadRead);
   const int head = compare_order_heads(ka, kb);
@@ -271,16 +341,56 @@ int compare_end_keys(ZRV2_g_node* a, ZRV2_g_node_order_key& ka, std::int32_t& a_
   return compare_order_shapes(ka, kb);
 }
 
+// ZRV2_g_node::compare of two different ends on their keys, the shapes read when the heads tie; in an
+// open key scope the kept keys serve (each link looks its end up once), and the link's own copies
+// stay unread.
+int compare_end_keys(ZRV2_g_node* a, ZRV2_g_node_order_key& ka, std::int32_t& a_read, std::int32_t& a_kept,
+                     ZRV2_g_node* b, ZRV2_g_node_order_key& kb, std::int32_t& b_read, std::int32_t& b_kept) {
+  kept_keys& kept = t_kept_keys;
+  if (!kept.open) return compare_read_end_keys(a, ka, a_read, b, kb, b_read);
+  if (a_kept < 0) a_kept = static_cast<std::int32_t>(kept.find_or_add(a));
+  if (b_kept < 0) b_kept = static_cast<std::int32_t>(kept.find_or_add(b));
+  kept_key& ea = kept.at(static_cast<std::size_t>(a_kept));
+  kept_key& eb = kept.at(static_cast<std::size_t>(b_kept));
+  return compare_read_end_keys(a, ea.key, ea.read, b, eb.key, eb.read);
+}
+
 }  // namespace
+
+ZRV2_order_key_scope::ZRV2_order_key_scope(const ZRV2_manager_globals* context) {
+  if (t_kept_keys.open || zrv2_read_from_owner(context) != 0) return;
+  t_kept_keys.open = true;
+  opened_ = true;
+}
+
+ZRV2_order_key_scope::~ZRV2_order_key_scope() {
+  if (!opened_) return;
+  t_kept_keys.open = false;
+  t_kept_keys.clear();
+}
+
+void zrv2_g_node_order_key(ZRV2_g_node* g, ZRV2_g_node_order_key& key) {
+  kept_keys& kept = t_kept_keys;
+  if (!kept.open) {
+    zrv2_g_node_order_head(g, key);
+    zrv2_g_node_order_shape(g, key);
+    return;
+  }
+  kept_key& entry = kept.at(kept.find_or_add(g));
+  read_end_key(g, entry.key, entry.read, ZRV2_link_order_key::kShapeRead);
+  key = entry.key;
+}
 
 int zrv2_compare_link_order_keys(ZRV2_link_order_key& a, ZRV2_link_order_key& b) {
   if (a.kind != b.kind) return a.kind < b.kind ? 1 : -1;
   if (a.first != b.first && a.first != nullptr && b.first != nullptr) {
-    const int c = compare_end_keys(a.first, a.first_key, a.first_read, b.first, b.first_key, b.first_read);
+    const int c = compare_end_keys(a.first, a.first_key, a.first_read, a.first_kept, b.first, b.first_key,
+                                   b.first_read, b.first_kept);
     if (c != 0) return c;
   }
   if (a.second == nullptr || b.second == nullptr || a.second == b.second) return 0;
-  return compare_end_keys(a.second, a.second_key, a.second_read, b.second, b.second_key, b.second_read);
+  return compare_end_keys(a.second, a.second_key, a.second_read, a.second_kept, b.second, b.second_key, b.second_read,
+                          b.second_kept);
 }
 
 // ---- Canonical ordering ----

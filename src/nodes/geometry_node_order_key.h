@@ -8,6 +8,7 @@
 
 class ZRV2_g_node;
 class ZRV2_node;
+struct ZRV2_manager_globals;
 
 struct ZRV2_g_node_order_key {
   std::int32_t fixed = 0;         // 1 for a fixed node
@@ -30,6 +31,8 @@ struct ZRV2_g_node_order_key {
 void zrv2_g_node_order_head(ZRV2_g_node* g, ZRV2_g_node_order_key& key);
 // Fills the shape part of a key whose head is filled (it reads the kind from the head).
 void zrv2_g_node_order_shape(ZRV2_g_node* g, ZRV2_g_node_order_key& key);
+// The whole key of g, head and shape: from the open key scope when there is one (read once there).
+void zrv2_g_node_order_key(ZRV2_g_node* g, ZRV2_g_node_order_key& key);
 // The ordering of two filled keys: 1 when a stands below b, -1 when above, 0 when they tie. Equal
 // to ZRV2_g_node::compare of the nodes the keys were read from, while those nodes do not change.
 int zrv2_compare_g_node_order_keys(const ZRV2_g_node_order_key& a, const ZRV2_g_node_order_key& b);
@@ -52,6 +55,9 @@ struct ZRV2_link_order_key {
   static constexpr std::int32_t kShapeRead = 2;
   std::int32_t first_read = kUnread;
   std::int32_t second_read = kUnread;
+  // In an open ZRV2_order_key_scope: the kept keys of the ends once looked up, -1 before.
+  std::int32_t first_kept = -1;
+  std::int32_t second_kept = -1;
   ZRV2_g_node_order_key first_key;
   ZRV2_g_node_order_key second_key;
 };
@@ -61,3 +67,21 @@ std::int32_t zrv2_link_order_key(ZRV2_node* node, ZRV2_link_order_key& key);
 // The ordering of two keys of one category; equal to compare of the nodes they were read from,
 // while those nodes, their constraints and their geometry do not change.
 int zrv2_compare_link_order_keys(ZRV2_link_order_key& a, ZRV2_link_order_key& b);
+
+// Keys read once for a run of sorts. While a scope is open on this thread, the key of each end the
+// link ordering reads, and of each node a geometry sort orders, is read once and kept: an end shared
+// by many constraints otherwise has its key, and its shape through its transforms, read again for
+// every link list it stands in. A scope is opened only around sorts, which move nodes and links within
+// their lists and activate links but change no fixity, kind, link count, variable or position, so a
+// kept key equals a fresh read. An inner scope shares the outer one. A context that reads geometry
+// from its owner opens none: each read there asks the host, as it did.
+class ZRV2_order_key_scope {
+ public:
+  explicit ZRV2_order_key_scope(const ZRV2_manager_globals* context);
+  ~ZRV2_order_key_scope();
+  ZRV2_order_key_scope(const ZRV2_order_key_scope&) = delete;
+  ZRV2_order_key_scope& operator=(const ZRV2_order_key_scope&) = delete;
+
+ private:
+  bool opened_ = false;
+};

@@ -13,6 +13,7 @@
 #include "nodes/geometry_node_order_key.h"
 #include "nodes/heap.h"
 #include "nodes/heap_pop_order.h"
+#include "nodes/sort_room.h"
 
 ZRV2_node::ZRV2_node(std::uint32_t* pool) : mark_pool(pool) {}
 
@@ -241,20 +242,14 @@ bool keyed_geometry_compare(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_
 // once before the heap is built, so the comparisons read no node or geometry.
 void sort_geometry_by_keys(ZRV2_node* head, int n) {
   constexpr int kInlineEntries = 16;  // member lists of sets are short
-  std::array<keyed_geometry_entry, kInlineEntries> inline_entries;
-  std::vector<keyed_geometry_entry> allocated;
-  keyed_geometry_entry* entries = inline_entries.data();
-  if (n > kInlineEntries) {
-    allocated.resize(static_cast<std::size_t>(n));
-    entries = allocated.data();
-  }
+  ZRV2_sort_room<keyed_geometry_entry, kInlineEntries> room(n);
+  keyed_geometry_entry* const entries = room.data();
   ZRV2_node* node = head;
   for (int i = 0; i < n; ++i) {
     keyed_geometry_entry& entry = entries[i];
     ZRV2_g_node* const g = node->as_g_node();
     entry.reset(node, 0.0, 0);
-    zrv2_g_node_order_head(g, entry.order);
-    zrv2_g_node_order_shape(g, entry.order);
+    zrv2_g_node_order_key(g, entry.order);
     entry.id = node->get_id();
     node = node->next;
   }
@@ -291,13 +286,8 @@ bool keyed_link_compare(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_obje
 // kind or the list mixes constraints and links.
 bool sort_links_by_keys(ZRV2_node* head, int n) {
   constexpr int kInlineEntries = 16;  // link lists of most nodes are short
-  std::array<keyed_link_entry, kInlineEntries> inline_entries;
-  std::vector<keyed_link_entry> allocated;
-  keyed_link_entry* entries = inline_entries.data();
-  if (n > kInlineEntries) {
-    allocated.resize(static_cast<std::size_t>(n));
-    entries = allocated.data();
-  }
+  ZRV2_sort_room<keyed_link_entry, kInlineEntries> room(n);
+  keyed_link_entry* const entries = room.data();
   ZRV2_node* node = head;
   for (int i = 0; i < n; ++i) {
     keyed_link_entry& entry = entries[i];
@@ -342,13 +332,8 @@ void ZRV2_node_list::sort(std::uint32_t* /*pool*/, int mode) {
   if (mode == 0 && sort_links_by_keys(head, n)) return;
 
   constexpr int kInlineEntries = 50;
-  std::array<ZRV2_node_heap_object, kInlineEntries> inline_entries;
-  std::vector<ZRV2_node_heap_object> allocated;
-  ZRV2_node_heap_object* entries = inline_entries.data();
-  if (n > kInlineEntries) {
-    allocated.resize(static_cast<std::size_t>(n));
-    entries = allocated.data();
-  }
+  ZRV2_sort_room<ZRV2_node_heap_object, kInlineEntries> room(n);
+  ZRV2_node_heap_object* const entries = room.data();
 
   ZRV2_node* node = head;
   for (int i = 0; i < n; ++i) {

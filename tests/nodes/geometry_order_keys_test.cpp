@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "nodes/ap_node.h"
+#include "nodes/geometry_node_order_key.h"
 #include "nodes/heap.h"
 
 namespace {
@@ -14,20 +16,21 @@ using graph_test::GraphTest;
 
 class OrderKeyTest : public GraphTest {
  protected:
-  std::vector<ZRV2_node*> members() const {
+  static std::vector<ZRV2_node*> members_of(const ZRV2_node_list& of) {
     std::vector<ZRV2_node*> out;
-    if (list.head == nullptr) return out;
-    ZRV2_node* n = list.head;
+    if (of.head == nullptr) return out;
+    ZRV2_node* n = of.head;
     do {
       out.push_back(n);
       n = n->next;
-    } while (n != list.head);
+    } while (n != of.head);
     return out;
   }
+  std::vector<ZRV2_node*> members() const { return members_of(list); }
 
   // The order the plain node heap gives: pops moved to the front, as the list sort does.
-  std::vector<ZRV2_node*> heap_order() {
-    const std::vector<ZRV2_node*> nodes = members();
+  std::vector<ZRV2_node*> heap_order_of(const ZRV2_node_list& of) {
+    const std::vector<ZRV2_node*> nodes = members_of(of);
     std::vector<ZRV2_node_heap_object> entries(nodes.size());
     ZRV2_node_heap heap;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -38,6 +41,7 @@ class OrderKeyTest : public GraphTest {
     while (ZRV2_heap_object* e = heap.pop()) popped.push_back(static_cast<ZRV2_node*>(e->payload));
     return std::vector<ZRV2_node*>(popped.rbegin(), popped.rend());
   }
+  std::vector<ZRV2_node*> heap_order() { return heap_order_of(list); }
 
   void load_all() {
     for (ZRV2_node* n : members()) static_cast<ZRV2_g_node*>(n)->geometry_object()->load_from_owner();
@@ -75,6 +79,56 @@ TEST_F(OrderKeyTest, KeyedSortMatchesTheNodeComparison) {
     while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
     while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
   }
+}
+
+TEST_F(OrderKeyTest, KeysKeptForARunOfSortsGiveTheOrdersOfFreshReads) {
+  // Points on lines, each end in several link lists and in the constraint list; more ends than the
+  // kept keys' first table holds. Some points tie within the resolution, so serial numbers decide.
+  constexpr int kCount = 24;
+  const double tie = 0.3 * ctx()->linear_resolution;
+  std::vector<ZRV2_g_node*> points, lines;
+  for (int i = 0; i < kCount; ++i) {
+    points.push_back(point(0.5 * (i % 5), 0.25 * (i % 6) + (i % 3 == 0 ? tie : 0.0)));
+    lines.push_back(add(app.add_line(0.0, 0.5 * (i % 4), 1.0, 0.1 * (i % 7)), kGKindLine));
+  }
+  for (int i = 0; i < kCount; ++i) {
+    join(points[i], lines[i], COINCIDENT);
+    join(points[(i + 5) % kCount], lines[i], COINCIDENT);
+    if (i % 4 == 0) join(points[i], points[(i + 1) % kCount], DISTANCE);
+  }
+  load_all();
+  list.shuffle(0, ctx());
+  dims.shuffle(0, ctx());
+
+  std::vector<std::pair<ZRV2_g_node*, std::vector<ZRV2_node*>>> links_expected;
+  for (ZRV2_node* n : members()) {
+    auto* const g = static_cast<ZRV2_g_node*>(n);
+    links_expected.emplace_back(g, heap_order_of(*g->end_links));
+  }
+  const std::vector<ZRV2_node*> nodes_expected = heap_order();
+  const std::vector<ZRV2_node*> dims_expected = heap_order_of(dims);
+  {
+    const ZRV2_order_key_scope keys(ctx());
+    const ZRV2_order_key_scope inner(ctx());  // shares the outer scope's keys
+    list.sort(&ctx()->flag_pool, 0);
+    dims.sort(&ctx()->flag_pool, 0);
+  }
+  EXPECT_EQ(members(), nodes_expected);
+  EXPECT_EQ(members_of(dims), dims_expected);
+  for (const auto& [g, expected] : links_expected) EXPECT_EQ(members_of(*g->end_links), expected);
+
+  // Closed, the scope keeps nothing: a point moved afterwards sorts by its new position.
+  ZRV2_g_node* const moved = points[7];
+  auto* const owner = static_cast<zrv_test::FakeGeometry*>(moved->application_pointer());
+  owner->x = -50.0;
+  owner->y = -50.0;
+  moved->geometry_object()->load_from_owner();
+  const std::vector<ZRV2_node*> after_move = heap_order();
+  {
+    const ZRV2_order_key_scope keys(ctx());
+    list.sort(&ctx()->flag_pool, 0);
+  }
+  EXPECT_EQ(members(), after_move);
 }
 
 }  // namespace
