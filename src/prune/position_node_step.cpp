@@ -258,8 +258,21 @@ void zrv2_collect_partner_for_requeue(ZRV2_h_node* link, ZRV2_stack<ZRV2_g_node>
   if (ZRV2_g_node* const far = far_node(link)) partners.push(far);
 }
 
+namespace {
+
+// Whether a contact's mirror pruning can find anything in this context: the image walk goes on only
+// across SYMMETRY spokes and PATTERN or EQUAL_RELATIVE_TRANSFORM_END hubs, and the equal-distance walk
+// only along DISTANCE members of groups, which EQUAL_DISTANCE constraints alone create. While none of
+// these kinds was made, both walks would set up their marks and leave without a release.
+bool contact_images_possible(const ZRV2_manager_globals* context) {
+  return context == nullptr || context->constraint_kind_made(SYMMETRY) || context->constraint_kind_made(PATTERN) ||
+         context->constraint_kind_made(EQUAL_RELATIVE_TRANSFORM_END) || context->constraint_kind_made(EQUAL_DISTANCE);
+}
+
+}  // namespace
+
 void zrv2_announce_known_contacts(ZRV2_g_node* node, ZRV2_stack<ZRV2_d_node>& used) {
-  if (node == nullptr) return;
+  if (node == nullptr || !contact_images_possible(node->context)) return;
   ZRV2_stack<ZRV2_node> start;
   for (std::size_t i = used.count(); i-- > 0;) start.push(used.at(i));
   ZRV2_stack<ZRV2_h_node> contacts;
