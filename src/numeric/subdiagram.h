@@ -429,7 +429,11 @@ class ZRV2_subdiagram {
   int solve_numerically(int report_overdefined, int allow_pseudo_inverse, double* residual, int* attempted,
                         int* iterations, int* limit);
   double residual_norm(Tarnis::zrv2::matrix::v1::vector& residuals);
-  int apply_step(const Tarnis::zrv2::matrix::v1::vector& step);
+  // With `realign` 0 the rows' alignments may be left as they were where every row's refresh
+  // rewrites its alignment whole (zrv2_refresh_rewrites_alignment) and no dependent curve or set
+  // moves with the step: for a step that the caller follows by another before anything reads an
+  // alignment.
+  int apply_step(const Tarnis::zrv2::matrix::v1::vector& step, int realign = 1);
   void jiggle(double factor);
   int limit_size_steps(Tarnis::zrv2::matrix::v1::vector& step, int keep_radius);
   int check_size_bounds(Tarnis::zrv2::matrix::v1::vector& step, int skip_sizes, int pass_flag);

@@ -145,6 +145,22 @@ int ZRV2_d_node::refresh_alignment() {
   return result;
 }
 
+bool zrv2_refresh_rewrites_alignment(ZRV2_d_node* d) {
+  if (d == nullptr) return true;
+  ZRV2_g_node* const ga = d->first_end_node();
+  ZRV2_g_node* const gb = d->second_end_node();
+  const int ka = end_kind(ga), kb = end_kind(gb);
+  if (internal_end_code(ka) >= 0 || internal_end_code(kb) >= 0) return true;
+  // Without the update switch (or with frozen data) the refresh keeps what the last one left.
+  if (solve_state_flag(d) == 0) return false;
+  const ZRV2_dimension_data* const data = d->dimension_data_;
+  if (data != nullptr && (data->test_flag(ZRV2_dimension_data::kAttributesFrozen) ||
+                          (data->flags() & kRefreshHalfSpaceFromDimension) != 0))
+    return false;
+  const auto plain = [](int k) { return k < 0 || k == kGKindPoint || k == kGKindLine || is_circle_kind(k); };
+  return plain(ka) && plain(kb);
+}
+
 int ZRV2_d_node::refresh_alignment_if_free() {
   for (ZRV2_g_node* g : {first_end_node(), second_end_node()})
     if (g != nullptr && g->has_dependent_shape()) return 0;

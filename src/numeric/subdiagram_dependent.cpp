@@ -452,7 +452,9 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
           }
           mx::vector back(step);
           back.scale_by(-1.0);
-          apply_step(back);
+          // The next trial refreshes the alignments at its own place before anything reads them; the
+          // last step back leaves them refreshed for the residual after the search.
+          apply_step(back, trial + 1 == kLineSearchTrials ? 1 : 0);
           step.scale_by(0.5);
         }
       }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 #include "evaluate/model_statistics.h"
@@ -27,10 +28,13 @@
 #include "nodes/list_snapshot.h"
 #include "nodes/numeric_handover.h"
 #include "nodes/p_node.h"
+#include "numeric/dimension_row.h"
 #include "numeric/matrix_row.h"
+#include "numeric/radius_rows.h"
 #include "numeric/newton_step_rules.h"
 #include "numeric/formed_jacobian.h"
 #include "numeric/subdiagram.h"
+#include "numeric/subdiagram_alignment.h"
 #include "numeric/svd.h"
 #include "resolve/ellipse_five_conditions.h"
 #include "resolve/method_choice.h"
@@ -562,8 +566,10 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
   return result;
 }
 
-int ZRV2_subdiagram::apply_step(const mx::vector& step) {
+int ZRV2_subdiagram::apply_step(const mx::vector& step, int realign) {
   geometry_moved = 1;
+  // Dependent curves and set members are placed from the step with the constraints as they are.
+  bool moves_dependants = false;
   double increments[16];
   std::vector<double> large;
   for (const auto& r : primary_records) {
@@ -594,7 +600,10 @@ int ZRV2_subdiagram::apply_step(const mx::vector& step) {
                          kind == kGKindOffsetEllipse || kind == kGKindLinearPattern || kind == kGKindCircularPattern;
     zrv2_hand_over_increment(r->g_node, r->derivative_context.get(), inc,
                              counted && r->freedom_count > 0 ? static_cast<int>(r->freedom_count) : count);
-    if (zrv2_is_set_kind(kind)) zrv2_sync_member_reference_points(*this, *r);
+    if (zrv2_is_set_kind(kind)) {
+      moves_dependants = true;
+      zrv2_sync_member_reference_points(*this, *r);
+    }
   }
 
   ZRV2_solve_state* const state = newton_solve_state();
@@ -607,17 +616,30 @@ int ZRV2_subdiagram::apply_step(const mx::vector& step) {
       // later walk that gets the same bit pass the curve by as visited.
       ZRV2_auto_reset_flag visit(&context->flag_pool);
       for (const auto& r : primary_records)
-        if (r != nullptr && r->g_node != nullptr && zrv2_is_dependence_first_end(r->g_node))
+        if (r != nullptr && r->g_node != nullptr && zrv2_is_dependence_first_end(r->g_node)) {
+          moves_dependants = true;
           update_g_node(r->g_node, 0, &visit, nullptr);
+        }
     }
     state->size_tolerance = saved;
   }
 
+  // A refresh is left out only among rows of the two plain kinds, which take no parameter step (so
+  // nothing between this step and the next reads what it would have set): constraint rows whose
+  // refresh rewrites their alignment whole, and radius rows, which keep none.
+  bool realigned = realign != 0 || moves_dependants;
+  if (!realigned)
+    rows.for_each([&](ZRV2_matrix_row* row) {
+      if (realigned) return;
+      const std::type_info& type = typeid(*row);
+      realigned = type == typeid(ZRV2_dimension_row) ? !zrv2_refresh_rewrites_alignment(row->d_node())
+                                                     : type != typeid(ZRV2_radius_row);
+    });
   mx::vector parameters(step);
   rows.for_each([&](ZRV2_matrix_row* row) {
     row->sync_equal_parameter();
     row->apply_parameter_step(parameters);
-    row->refresh_alignment();
+    if (realigned) row->refresh_alignment();
   });
   return 1;
 }
