@@ -90,6 +90,7 @@ void ZRV2_constraint_census::count() {
   });
   bool stopped = false;
   zrv2_walk::for_active_links(node->end_links, [&](ZRV2_h_node* link) {
+    if (link != nullptr && link->node() != nullptr && (link->node()->flags & ZRV2_v_node::kHoldFlag) != 0) held = true;
     if (stopped) return;
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
     if (d == nullptr) return;

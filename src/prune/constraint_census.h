@@ -44,4 +44,7 @@ class ZRV2_constraint_census {
   std::int32_t PvK = 19;  // geometry kind at the second end of a curve's PvN
   std::int32_t Att = 0;   // freedoms taken by attached r_nodes and help nodes
   std::int32_t Nr = 0;    // constraints in status NOT_RESOLVABLE
+  // An active end link's node carries the hold flag (every active link is read for it, past the
+  // stopping rules; left false for an ellipse, whose count reads no link).
+  bool held = false;
 };

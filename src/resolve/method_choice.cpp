@@ -128,8 +128,15 @@ int ZRV2_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_
   ZRV2_constraint_census census(this);
   ZRV2_stack<ZRV2_h_node> local;
   ZRV2_stack<ZRV2_h_node>& links = inputs != nullptr ? *inputs : local;
-  census.collect(links);
+  // A question with no input stack (a hub point is asked after each neighbour's placement) gathers
+  // its links only when a dependence test reads them; the census answers the hold-flag test.
+  const bool links_gathered = inputs != nullptr || k == kGKindEllipse;
+  if (links_gathered) census.collect(links);
   census.count();
+  auto dependent = [&]() {
+    if (!links_gathered) census.collect(links);
+    return links_dependent(links);
+  };
   if (census.DepN > 0 || census.RdN > 0 || census.Nr > 0) return 0;
   if ((flags & kChainInnerClusterFlag) != 0) return 4;
   if (k == kGKindPoint && census.DepO > 0)
@@ -142,7 +149,7 @@ int ZRV2_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_
   if (derived_fixed) return 0;
   const int radius_ready = radius_inputs_ready(census);
   census.Att += census.ER;
-  if (zrv2_links_hold_flagged(links)) return 0;
+  if (links_gathered ? zrv2_links_hold_flagged(links) : census.held) return 0;
   if (census.PvO > census.PvOg && census.PvOg > 0) return 0;
   if (k == kGKindEllipse) return ellipse_method(census, node_out);
   if (is_curve_kind(k)) return curve_method(census, node_out);
@@ -155,21 +162,21 @@ int ZRV2_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_
     // Without one the copy would get exactly what the node had, choose the same, and the copies
     // would never end; the radius is then over-defined and the cluster and fallback tests decide.
     if (is_circle_kind(k) && census.Att > 0 && E > 0 && E <= census.Pos)
-      return links_dependent(links) ? fallback_method(node_out, census.Var) : 1;
+      return dependent() ? fallback_method(node_out, census.Var) : 1;
     to_cluster = true;
   } else if (census.Ang > census.Dd && E == census.Pos && support_flag() != 0) {
-    return links_dependent(links) ? fallback_method(node_out, census.Var) : 1;
+    return dependent() ? fallback_method(node_out, census.Var) : 1;
   }
   if (!to_cluster) {
     if (is_circle_kind(k)) {
       if (E + census.Ang + census.Att <= census.F && census.Ang <= census.Dd && census.Att <= census.Sz &&
           census.Ctr <= census.Pos) {
-        if (links_dependent(links)) return fallback_method(node_out, census.Var);
+        if (dependent()) return fallback_method(node_out, census.Var);
         if (two_inputs_coincide(inputs, 4, 5) == 0) return circle_method_by_partners();
       }
       if (E - census.Ctr == census.Sz - census.Att && census.F == 3 && look_ahead != 0) return 2;
     } else if (E + census.Ang + census.Att <= census.F && census.Ang <= census.Dd && census.Att <= census.Sz) {
-      if (links_dependent(links)) return fallback_method(node_out, census.Var);
+      if (dependent()) return fallback_method(node_out, census.Var);
       if (two_inputs_coincide(inputs, 4, 5) == 0) return 4;
     }
     if (k == kGKindPoint && E == 4 && census.Var == 4 && zrv2_two_spoke_pairs_distinct(inputs) != 0) return 4;

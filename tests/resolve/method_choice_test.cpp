@@ -135,6 +135,8 @@ TEST_F(MethodChoiceTest, EachDecidingBranchGivesItsMethod) {
     SCOPED_TRACE(c.model);
     ZRV2_g_node* g = c.build(*this);
     EXPECT_EQ(choose(g, c.look_ahead), c.expected);
+    // A question with no input stack (as the pending test and the requeue ask) gets the same answer.
+    EXPECT_EQ(g->find_resolution_method(nullptr, nullptr, c.look_ahead), c.expected);
   }
 }
 
