@@ -35,30 +35,7 @@ void share_jiggled_sizes(ZRV2_g_node* node, ZRV2_geometry* geometry) {
     if (holder == nullptr || holder->is_radius_freedom() == 0) continue;
     auto* const freedom = static_cast<ZRV2_radius_freedom*>(holder);
     double size = 0.0;
-    if (freedom->renormalise_list == nullptr || !zrv2_measure_size(freedom->size_kind, &size, geometry)) continue;
-    ZRV2_node* entry = freedom->renormalise_list->head;
-    for (int k = 0; k < freedom->renormalise_list->total_count && entry != nullptr; ++k, entry = entry->next) {
-      ZRV2_v_node* const w = static_cast<ZRV2_ap_node*>(entry)->node();
-      ZRV2_r_node* const linked = w != nullptr ? w->to_r_node() : nullptr;
-      ZRV2_g_node* const copy = linked != nullptr ? linked->end_geometry_node() : nullptr;
-      if (copy == nullptr || copy == node || copy->get_split_original() == nullptr) continue;
-      if (copy->get_original() != node->get_original()) continue;
-      ZRV2_geometry* const copied = copy->geometry_object();
-      if (copied == nullptr) continue;
-      switch (freedom->size_kind) {
-        case RADIUS:
-          copied->set_radius(size, 0);
-          break;
-        case MAJOR_RADIUS:
-          copied->set_major_radius(size, 0);
-          break;
-        case MINOR_RADIUS:
-          copied->set_minor_radius(size, 0);
-          break;
-        default:
-          break;
-      }
-    }
+    if (zrv2_measure_size(freedom->size_kind, &size, geometry)) freedom->broadcast_size(size, 0, node);
   }
 }
 

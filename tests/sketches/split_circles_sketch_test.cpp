@@ -223,7 +223,6 @@ class SplitCirclesSketch : public ::testing::Test {
     }
   }
 
-
   // The degrees of freedom left at the solution, counted from the derivatives of the relations by
   // central differences (points and circles only), and the definedness each geometry then has.
   struct Freedoms {
@@ -347,6 +346,26 @@ class TwoBodiesWithCircles : public SplitCirclesSketch {
       if (i == 6 && j == 4) continue;
       join(ZRV_DISTANCE, i, j, dist(drawn[i], drawn[j]));
     }
+  }
+  // The two bodies joined at b and, in place of a, at a circle of free size about the fixed point a:
+  // u lies on the circle and the other bars from a are distances from it. x is fixed when `x_fixed`.
+  // Answers the circle.
+  int build_about_fixed_centre(Start s, bool x_fixed) {
+    const double ring = dist(kA, kU);
+    const Point drawn[] = {kA, kB, kX, kY, kU, kV, kW};
+    std::vector<int> index = {-1};
+    for (int i = 1; i < 7; ++i) {
+      const bool fixed = x_fixed && i == 2;
+      index.push_back(point(fixed ? drawn[i] : moved(drawn[i], i, s.amount, s.phase), fixed));
+    }
+    const int m = circle(moved(kA, 7, 0.3 * s.amount, s.phase), ring + 0.2 * s.amount);
+    index[0] = m;
+    join(ZRV_CONCENTRIC, m, point(kA, true));
+    const std::pair<int, int> bars[] = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5}, {5, 6}, {6, 4}, {6, 0}, {5, 1}};
+    for (const auto& [i, j] : bars)
+      join(ZRV_DISTANCE, index[i], index[j], dist(drawn[i], drawn[j]) - (i == 0 || j == 0 ? ring : 0.0));
+    join(ZRV_COINCIDENT, index[u], m);
+    return m;
   }
   static constexpr int u = 4, v = 5, w = 6;
 };
@@ -512,22 +531,7 @@ TEST_F(TwoBodiesWithCircles, APairAtACircleAboutAFixedPointIsCarriedByTheCentre)
   for (const Start s : kStarts) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
     int m = -1;
-    expect_split_solves_as_numerical(
-        [&] {
-          const Point drawn[] = {kA, kB, kX, kY, kU, kV, kW};
-          std::vector<int> index = {-1};
-          for (int i = 1; i < 7; ++i)
-            index.push_back(point(i == 2 ? drawn[i] : moved(drawn[i], i, s.amount, s.phase), i == 2));
-          m = circle(moved(kA, 7, 0.3 * s.amount, s.phase), ring + 0.2 * s.amount);
-          index[0] = m;
-          join(ZRV_CONCENTRIC, m, point(kA, true));
-          const std::pair<int, int> bars[] = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3},
-                                              {4, 5}, {5, 6}, {6, 4}, {6, 0}, {5, 1}};
-          for (const auto& [i, j] : bars)
-            join(ZRV_DISTANCE, index[i], index[j], dist(drawn[i], drawn[j]) - (i == 0 || j == 0 ? ring : 0.0));
-          join(ZRV_COINCIDENT, index[u], m);
-        },
-        false);
+    expect_split_solves_as_numerical([&] { m = build_about_fixed_centre(s, true); }, false);
     EXPECT_NEAR(r(m), ring, kTolerance);
     for (ZRV2_g_node* n : nodes) {
       const int status = ZRV_status_g(h, n);
@@ -543,25 +547,10 @@ TEST_F(TwoBodiesWithCircles, APairAtACircleAboutAFixedPointIsCarriedByTheCentre)
 // by the fixed centre, and the piece's copy of the circle has its size left free: the circle must be
 // reported under-defined, as the numerical solver and the count say, from every start.
 TEST_F(TwoBodiesWithCircles, ACircleOfFreeSizeCopiedAcrossTheCutStaysUnderDefined) {
-  const double ring = dist(kA, kU);
   for (const Start s : kStarts) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
     int m = -1;
-    expect_split_solves_as_numerical(
-        [&] {
-          const Point drawn[] = {kA, kB, kX, kY, kU, kV, kW};
-          std::vector<int> index = {-1};
-          for (int i = 1; i < 7; ++i) index.push_back(point(moved(drawn[i], i, s.amount, s.phase)));
-          m = circle(moved(kA, 7, 0.3 * s.amount, s.phase), ring + 0.2 * s.amount);
-          index[0] = m;
-          join(ZRV_CONCENTRIC, m, point(kA, true));
-          const std::pair<int, int> bars[] = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3},
-                                              {4, 5}, {5, 6}, {6, 4}, {6, 0}, {5, 1}};
-          for (const auto& [i, j] : bars)
-            join(ZRV_DISTANCE, index[i], index[j], dist(drawn[i], drawn[j]) - (i == 0 || j == 0 ? ring : 0.0));
-          join(ZRV_COINCIDENT, index[u], m);
-        },
-        false);
+    expect_split_solves_as_numerical([&] { m = build_about_fixed_centre(s, false); }, false);
     const Freedoms counted = count_freedoms();
     EXPECT_EQ(counted.total, 2);
     EXPECT_EQ(statuses(), counted.statuses);
