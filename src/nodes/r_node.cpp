@@ -626,21 +626,24 @@ bool ZRV2_radius_freedom::has_held_geometry() {
   return false;
 }
 
-void ZRV2_radius_freedom::broadcast_size(double size) {
+void ZRV2_radius_freedom::broadcast_size(double size, int move, ZRV2_g_node* copies_of) {
   for (int i = 0; i < link_count(); ++i) {
     ZRV2_r_node* const linked = linked_node(i);
     ZRV2_g_node* const g = linked != nullptr ? linked->end_geometry_node() : nullptr;
     ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
     if (geometry == nullptr) continue;
+    if (copies_of != nullptr &&
+        (g == copies_of || g->get_split_original() == nullptr || g->get_original() != copies_of->get_original()))
+      continue;
     switch (size_kind) {
       case RADIUS:
-        geometry->set_radius(size, 1);
+        geometry->set_radius(size, move);
         break;
       case MAJOR_RADIUS:
-        geometry->set_major_radius(size, 1);
+        geometry->set_major_radius(size, move);
         break;
       case MINOR_RADIUS:
-        geometry->set_minor_radius(size, 1);
+        geometry->set_minor_radius(size, move);
         break;
       default:
         break;

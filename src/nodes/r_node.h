@@ -218,8 +218,9 @@ class ZRV2_radius_freedom : public ZRV2_g_node {
   // Some linked geometry is fixed, frozen or in a set, or has an open radius node of size_kind with
   // the inactive-kind bit.
   bool has_held_geometry();
-  // Applies `size` to every linked geometry through its radius, major- or minor-radius setter.
-  void broadcast_size(double size);
+  // Applies `size` to every linked geometry through its radius, major- or minor-radius setter (with
+  // `move` as the setters take it); with `copies_of`, only to the split copies of that geometry.
+  void broadcast_size(double size, int move = 1, ZRV2_g_node* copies_of = nullptr);
   // The renormalise node of link i from the head; null past the end.
   ZRV2_r_node* linked_node(int i) const;
 

@@ -223,6 +223,89 @@ class SplitCirclesSketch : public ::testing::Test {
     }
   }
 
+  // The degrees of freedom left at the solution, counted from the derivatives of the relations by
+  // central differences (points and circles only), and the definedness each geometry then has.
+  struct Freedoms {
+    int total = 0;
+    std::vector<int> statuses;
+  };
+  // The relations as rows that are smooth at the solution: a point on a circle signed, a shared
+  // centre by its two coordinates.
+  std::vector<double> rows() const {
+    std::vector<double> out;
+    for (const Relation& c : relations) {
+      if (c.type == ZRV_CONCENTRIC) {
+        out.push_back(at(c.a).x - at(c.b).x);
+        out.push_back(at(c.a).y - at(c.b).y);
+      } else if (c.type == ZRV_COINCIDENT && kinds[c.a] == Kind::point && kinds[c.b] == Kind::circle) {
+        out.push_back(dist(at(c.a), at(c.b)) - r(c.b));
+      } else {
+        out.push_back(residual(c));
+      }
+    }
+    return out;
+  }
+  static int rank(std::vector<std::vector<double>> m, double tolerance) {
+    int rank = 0;
+    const size_t columns = m.empty() ? 0 : m[0].size();
+    for (size_t col = 0; col < columns && rank < static_cast<int>(m.size()); ++col) {
+      size_t best = rank;
+      for (size_t i = rank; i < m.size(); ++i)
+        if (std::fabs(m[i][col]) > std::fabs(m[best][col])) best = i;
+      if (std::fabs(m[best][col]) <= tolerance) continue;
+      std::swap(m[best], m[rank]);
+      for (size_t i = rank + 1; i < m.size(); ++i) {
+        const double f = m[i][col] / m[rank][col];
+        for (size_t j = col; j < columns; ++j) m[i][j] -= f * m[rank][j];
+      }
+      ++rank;
+    }
+    return rank;
+  }
+  Freedoms count_freedoms() {
+    std::vector<double*> coordinates;
+    std::vector<int> owner;
+    for (size_t g = 0; g < nodes.size(); ++g) {
+      if (ZRV_status_g(h, nodes[g]) == G_FIXED) continue;
+      EXPECT_NE(kinds[g], Kind::line) << "lines are not counted";
+      for (double* q : {&geometry[g]->x, &geometry[g]->y, &geometry[g]->radius}) {
+        if (q == &geometry[g]->radius && kinds[g] != Kind::circle) continue;
+        coordinates.push_back(q);
+        owner.push_back(static_cast<int>(g));
+      }
+    }
+    constexpr double step = 1e-6;
+    const size_t n_rows = rows().size();
+    std::vector<std::vector<double>> jacobian(n_rows, std::vector<double>(coordinates.size()));
+    for (size_t j = 0; j < coordinates.size(); ++j) {
+      const double kept = *coordinates[j];
+      *coordinates[j] = kept + step;
+      const std::vector<double> up = rows();
+      *coordinates[j] = kept - step;
+      const std::vector<double> down = rows();
+      *coordinates[j] = kept;
+      for (size_t i = 0; i < n_rows; ++i) jacobian[i][j] = (up[i] - down[i]) / (2.0 * step);
+    }
+    constexpr double pivot = 1e-5;
+    const int held = rank(jacobian, pivot);
+    Freedoms out;
+    out.total = static_cast<int>(coordinates.size()) - held;
+    for (size_t g = 0; g < nodes.size(); ++g) {
+      if (ZRV_status_g(h, nodes[g]) == G_FIXED) {
+        out.statuses.push_back(G_FIXED);
+        continue;
+      }
+      std::vector<std::vector<double>> more = jacobian;
+      for (size_t j = 0; j < coordinates.size(); ++j) {
+        if (owner[j] != static_cast<int>(g)) continue;
+        more.emplace_back(coordinates.size(), 0.0);
+        more.back()[j] = 1.0;
+      }
+      out.statuses.push_back(rank(more, pivot) == held ? G_WELL_DEFINED : G_UNDER_DEFINED);
+    }
+    return out;
+  }
+
   zrv_test::FakeApplication app;
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
   ZRV_dimension_system* h = nullptr;
@@ -263,6 +346,26 @@ class TwoBodiesWithCircles : public SplitCirclesSketch {
       if (i == 6 && j == 4) continue;
       join(ZRV_DISTANCE, i, j, dist(drawn[i], drawn[j]));
     }
+  }
+  // The two bodies joined at b and, in place of a, at a circle of free size about the fixed point a:
+  // u lies on the circle and the other bars from a are distances from it. x is fixed when `x_fixed`.
+  // Answers the circle.
+  int build_about_fixed_centre(Start s, bool x_fixed) {
+    const double ring = dist(kA, kU);
+    const Point drawn[] = {kA, kB, kX, kY, kU, kV, kW};
+    std::vector<int> index = {-1};
+    for (int i = 1; i < 7; ++i) {
+      const bool fixed = x_fixed && i == 2;
+      index.push_back(point(fixed ? drawn[i] : moved(drawn[i], i, s.amount, s.phase), fixed));
+    }
+    const int m = circle(moved(kA, 7, 0.3 * s.amount, s.phase), ring + 0.2 * s.amount);
+    index[0] = m;
+    join(ZRV_CONCENTRIC, m, point(kA, true));
+    const std::pair<int, int> bars[] = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5}, {5, 6}, {6, 4}, {6, 0}, {5, 1}};
+    for (const auto& [i, j] : bars)
+      join(ZRV_DISTANCE, index[i], index[j], dist(drawn[i], drawn[j]) - (i == 0 || j == 0 ? ring : 0.0));
+    join(ZRV_COINCIDENT, index[u], m);
+    return m;
   }
   static constexpr int u = 4, v = 5, w = 6;
 };
@@ -428,27 +531,30 @@ TEST_F(TwoBodiesWithCircles, APairAtACircleAboutAFixedPointIsCarriedByTheCentre)
   for (const Start s : kStarts) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
     int m = -1;
-    expect_split_solves_as_numerical(
-        [&] {
-          const Point drawn[] = {kA, kB, kX, kY, kU, kV, kW};
-          std::vector<int> index = {-1};
-          for (int i = 1; i < 7; ++i)
-            index.push_back(point(i == 2 ? drawn[i] : moved(drawn[i], i, s.amount, s.phase), i == 2));
-          m = circle(moved(kA, 7, 0.3 * s.amount, s.phase), ring + 0.2 * s.amount);
-          index[0] = m;
-          join(ZRV_CONCENTRIC, m, point(kA, true));
-          const std::pair<int, int> bars[] = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3},
-                                              {4, 5}, {5, 6}, {6, 4}, {6, 0}, {5, 1}};
-          for (const auto& [i, j] : bars)
-            join(ZRV_DISTANCE, index[i], index[j], dist(drawn[i], drawn[j]) - (i == 0 || j == 0 ? ring : 0.0));
-          join(ZRV_COINCIDENT, index[u], m);
-        },
-        false);
+    expect_split_solves_as_numerical([&] { m = build_about_fixed_centre(s, true); }, false);
     EXPECT_NEAR(r(m), ring, kTolerance);
     for (ZRV2_g_node* n : nodes) {
       const int status = ZRV_status_g(h, n);
       EXPECT_TRUE(status == G_WELL_DEFINED || status == G_FIXED) << status;
     }
+  }
+}
+
+// The same two bodies with nothing fixed but the circle's centre: the turn about the centre and the
+// circle's size are left, two degrees of freedom. The test counts them itself from the rank of the
+// relations' derivatives at the solution: a geometry is well defined when every one of its
+// coordinates is held, that is when adding it to the rows does not raise the rank. The cut is carried
+// by the fixed centre, and the piece's copy of the circle has its size left free: the circle must be
+// reported under-defined, as the numerical solver and the count say, from every start.
+TEST_F(TwoBodiesWithCircles, ACircleOfFreeSizeCopiedAcrossTheCutStaysUnderDefined) {
+  for (const Start s : kStarts) {
+    SCOPED_TRACE("start moved by " + std::to_string(s.amount));
+    int m = -1;
+    expect_split_solves_as_numerical([&] { m = build_about_fixed_centre(s, false); }, false);
+    const Freedoms counted = count_freedoms();
+    EXPECT_EQ(counted.total, 2);
+    EXPECT_EQ(statuses(), counted.statuses);
+    EXPECT_EQ(ZRV_status_g(h, nodes[m]), G_UNDER_DEFINED);
   }
 }
 
