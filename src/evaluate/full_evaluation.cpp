@@ -117,6 +117,22 @@ bool holds(ZRV2_v_node* v, ZRV2_manager_globals* context) {
 
 }  // namespace
 
+// The split's pieces are placed each on its own and fitted back by rigid motions; a coupling that no
+// edge of its graph carries (the common value of an equality group whose members fall in more than
+// one piece, whose level-1 guess each piece then settles for itself) can leave the pieces placed
+// with constraints unmet while every marker lands. Such a split is not kept: the caller discards the
+// evaluation and runs it again under a split refusal, so the stuck model goes whole to the
+// numerical solver, as when no split marker is usable.
+bool zrv2_split_left_constraints_unmet(ZRV2_idimension_system* system, unsigned long splits_before) {
+  if (zrv2_split_count() == splits_before || zrv2_split_refused(system)) return false;
+  ZRV2_manager_globals* const ctx = system->context();
+  bool unmet = false;
+  for_each_checked(system, false, [&](ZRV2_v_node* v) {
+    if (!unmet && !holds(v, ctx)) unmet = true;
+  });
+  return unmet;
+}
+
 void ZRV2_idimension_system::check_evaluated_constraints(int mode, int level) {
   if (!checks_wanted(this)) return;
   ZRV2_manager_globals* const ctx = context();
@@ -262,23 +278,10 @@ bool ZRV2_idimension_system::run_evaluation_phases(int count, ZRV2_g_node* const
   refresh_limit_handlers();
   if (!compute_resolved(0, 0, 0)) return false;
   check_evaluated_constraints(2, 2);
-  // The split's pieces are placed each on its own and fitted back by rigid motions; a coupling that
-  // no edge of its graph carries (the common value of an equality group whose members fall in more
-  // than one piece, whose level-1 guess each piece then settles for itself) can leave the pieces
-  // placed with constraints unmet while every marker lands. Such a split is not kept: the
-  // evaluation runs again without splitting, so the stuck model goes whole to the numerical solver,
-  // as when no split marker is usable.
-  if (zrv2_split_count() != splits_before && !zrv2_split_refused(this)) {
-    ZRV2_manager_globals* const ctx = context();
-    bool unmet = false;
-    for_each_checked(this, false, [&](ZRV2_v_node* v) {
-      if (!unmet && !holds(v, ctx)) unmet = true;
-    });
-    if (unmet) {
-      discard_evaluation();
-      ZRV2_split_refusal refuse(this);
-      return run_evaluation_phases(count, nodes);
-    }
+  if (zrv2_split_left_constraints_unmet(this, splits_before)) {
+    discard_evaluation();
+    ZRV2_split_refusal refuse(this);
+    return run_evaluation_phases(count, nodes);
   }
   // 17.
   zrv2_post_solve_update(this);

@@ -5,6 +5,7 @@
 #include "numeric/evaluation_call_memory.h"
 #include "evaluate/evaluation_setup.h"
 #include "evaluate/post_solve.h"
+#include "graph/split_reducible.h"
 #include "interface/option_table.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
@@ -155,6 +156,7 @@ int ZRV2_idimension_system::re_evaluate_body(int count, ZRV2_g_node* const* node
   // cache an edit or a failure dropped), so every phase of a full evaluation runs: the first compute
   // pass with its preparation and the help-point update after the solve are not left to the
   // two-pass flag, which only chooses how much a cached resolution recomputes.
+  const unsigned long splits_before = zrv2_split_count();
   if (resolve_geometries(n, given, 0, 0, 0) == 0 || !process_soft_references(n, given) ||
       zrv2_post_resolve_step(this) == 0 || reset_transforms_and_data() == 0) {
     discard_evaluation();
@@ -178,6 +180,12 @@ int ZRV2_idimension_system::re_evaluate_body(int count, ZRV2_g_node* const* node
     return 0;
   }
   check_re_evaluated_constraints(2);
+  // A split that left constraints unmet is not kept (as in a full evaluation).
+  if (zrv2_split_left_constraints_unmet(this, splits_before)) {
+    discard_evaluation();
+    ZRV2_split_refusal refuse(this);
+    return re_evaluate_body(count, nodes, two_pass, mode, not_after_re_evaluate);
+  }
   zrv2_post_solve_update(this);
   apply_soft_references(0, nullptr, 1);
   if (tidy_up(nullptr, reuse, nullptr) == 0) {

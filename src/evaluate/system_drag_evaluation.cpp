@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "graph/split_reducible.h"
 #include "evaluate/drag_shared.h"
 #include "evaluate/evaluation_setup.h"
 #include "evaluate/pending_move_scope.h"
@@ -282,6 +283,7 @@ int ZRV2_idimension_system::move_and_evaluate_pass(int count, ZRV2_g_node* const
 
   if (record_moves(n, n > 0 ? nodes : nullptr, matrices, values, values2) == 0) return failed();
   if (hold != nullptr) hold->attach();
+  const unsigned long splits_before = zrv2_split_count();
   if (resolve_geometries(n, moved_nodes, 0, 0, 0) == 0) return failed();
   if (!process_soft_references(n, n > 0 ? nodes : nullptr)) return failed();
   if (zrv2_post_resolve_step(this) == 0) return failed();
@@ -298,6 +300,13 @@ int ZRV2_idimension_system::move_and_evaluate_pass(int count, ZRV2_g_node* const
   if (apply_pending_moves() == 0) return failed();
   if (!compute_resolved(0, 0, 1)) return failed();
   check_evaluated_constraints(2, 2);
+  // A split that left constraints unmet is not kept (as in a full evaluation). A held pass is not
+  // run again: its unmet constraints make it fail, and the move is then solved without the hold.
+  if (hold == nullptr && zrv2_split_left_constraints_unmet(this, splits_before)) {
+    discard_evaluation();
+    ZRV2_split_refusal refuse(this);
+    return move_and_evaluate_pass(count, nodes, matrices, values, values2, mode, nullptr);
+  }
   // The held points are placed; from here on they are free geometry again, reported and tidied as
   // the application made them. The pulling ties go once the move is tidied up.
   if (hold != nullptr) hold->unfix();

@@ -32,3 +32,8 @@ bool zrv2_split_refused(const ZRV2_idimension_system* system);
 // How many times the split driver has accepted a marker on this thread: an evaluation compares the
 // count before and after its resolution to learn whether it was split.
 unsigned long zrv2_split_count();
+
+// Whether the evaluation of `system` made a split since the split count was `splits_before` (and
+// splits were not refused) and some checked constraint is unmet after its compute passes: such an
+// evaluation is discarded and run again under a ZRV2_split_refusal. Nothing is reported.
+bool zrv2_split_left_constraints_unmet(ZRV2_idimension_system* system, unsigned long splits_before);

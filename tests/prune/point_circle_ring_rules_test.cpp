@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
 #include "nodes/constraints/equal_d_node.h"
 #include "prune/equal_distance_fixture.h"
 #include "prune/point_circle_ring_rules.h"
+#include "graph/split_reducible.h"
 
 namespace {
 
@@ -131,6 +133,7 @@ class TangentCircleCentreTrackTest : public PointCircleRingRulesTest {
   struct Track {
     Node x, y, cy, z, l2, w;
     ZRV2_d_node* cy_on_z;
+    Node c0, l1;
   };
   // The figure's relations but Z's group and cY on Z: the tangencies, X's centre c0 on l1, cY on w,
   // l2 parallel to l1, Z (when given) concentric with X; for a solve also l1 held level by a fixed
@@ -166,13 +169,26 @@ class TangentCircleCentreTrackTest : public PointCircleRingRulesTest {
     hold(x, c0, y, cy, l1, l2, w, for_solve, &z);
     ZRV2_d_node* const cy_on_z = join(ZRV_COINCIDENT, cy, z);
     equal(cy, y, x, z);
-    return {x, y, cy, z, l2, w, cy_on_z};
+    return {x, y, cy, z, l2, w, cy_on_z, c0, l1};
+  }
+  // The solved figure measured on the geometry: Y's radius 2.5 and its centre 7.5 from X's, on Z and
+  // 2.5 above l1; X's centre on l1, cY on w, l1 level.
+  static void expect_track_solved(const Track& t) {
+    const auto& yg = *t.y.owner;
+    EXPECT_NEAR(yg.radius, 2.5, 1e-6);
+    EXPECT_NEAR(std::hypot(yg.x, yg.y), 7.5, 1e-6);
+    EXPECT_NEAR(std::hypot(t.cy.owner->x, t.cy.owner->y), t.z.owner->radius, 1e-6);
+    EXPECT_NEAR(t.z.owner->radius, 7.5, 1e-6);
+    EXPECT_NEAR(std::fabs(yg.y), 2.5, 1e-6);
+    EXPECT_NEAR(side(t.c0.owner, t.l1.owner), 0.0, 1e-6);
+    EXPECT_NEAR(side(t.cy.owner, t.w.owner), 0.0, 1e-6);
+    EXPECT_NEAR(t.l1.owner->dy, 0.0, 1e-9);
   }
 };
 
 TEST_P(TangentCircleCentreTrackTest, CentreOnTheConcentricTrackGoes) {
   const bool grouped = GetParam();
-  const auto [x, y, cy, z, l2, w, cy_on_z] = track(false);
+  const auto [x, y, cy, z, l2, w, cy_on_z, c0, l1] = track(false);
   if (grouped) {
     equal(cy, y, l2, w);
   } else {
@@ -204,15 +220,54 @@ INSTANTIATE_TEST_SUITE_P(Grouping, TangentCircleCentreTrackTest, ::testing::Bool
 // and in the figure below. So the evaluation does not keep a split that leaves constraints unmet: it
 // runs again without splitting and the numerical solver takes the figure whole.
 TEST_F(TangentCircleCentreTrackTest, FigureSolvesWithTheTrackReleased) {
-  const auto [x, y, cy, z, l2, w, cy_on_z] = track(true);
-  equal(cy, y, l2, w);
+  const Track t = track(true);
+  equal(t.cy, t.y, t.l2, t.w);
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-  const auto& yg = *y.owner;
-  EXPECT_NEAR(yg.radius, 2.5, 1e-6);
-  EXPECT_NEAR(std::hypot(yg.x, yg.y), 7.5, 1e-6);
-  EXPECT_NEAR(std::hypot(cy.owner->x, cy.owner->y), z.owner->radius, 1e-6);
-  EXPECT_NEAR(z.owner->radius, 7.5, 1e-6);
-  EXPECT_NEAR(std::fabs(yg.y), 2.5, 1e-6);
+  expect_track_solved(t);
+}
+
+// The same figure from the same moved positions through the other entries that resolve it afresh;
+// each makes the split first and answers with the figure solved.
+TEST_F(TangentCircleCentreTrackTest, FigureSolvesThroughEveryEvaluationEntry) {
+  const double shift[9] = {1, 0, 0.05, 0, 1, -0.05, 0, 0, 1};
+  const double* transforms[] = {shift};
+  struct Entry {
+    const char* name;
+    std::function<bool(const Track&)> run;
+  };
+  const Entry entries[] = {
+      {"evaluate, the moved geometry given",
+       [&](const Track& t) {
+         ZRV2_g_node* given[] = {t.y.node, t.z.node};
+         return ZRV_evaluate(h, 2, given, ZRV_STANDARD_SOLVE) == ZRV_FULL_EVAL;
+       }},
+      {"evaluate the partition of X",
+       [&](const Track& t) {
+         ZRV2_g_node* partition[] = {t.x.node};
+         return ZRV_evaluate_partitions(h, 1, partition, 0, nullptr, ZRV_STANDARD_SOLVE) == ZRV_FULL_EVAL;
+       }},
+      {"re-evaluate, never evaluated",
+       [&](const Track&) {
+         return ZRV_re_evaluate(h, static_cast<int>(all.size()), all.data(), 0, ZRV_STANDARD_SOLVE) ==
+                ZRV_FULL_EVAL;
+       }},
+      {"move and evaluate",
+       [&](const Track& t) {
+         ZRV2_g_node* moved[] = {t.y.node};
+         return ZRV_move_and_evaluate(h, 1, moved, transforms, nullptr, nullptr, ZRV_STANDARD_SOLVE) !=
+                ZRV_M_AND_E_FAILED;
+       }},
+  };
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.name);
+    restart();
+    const Track t = track(true);
+    equal(t.cy, t.y, t.l2, t.w);
+    const unsigned long before = zrv2_split_count();
+    EXPECT_TRUE(e.run(t));
+    EXPECT_GT(zrv2_split_count(), before);
+    expect_track_solved(t);
+  }
 }
 
 // The figure without Z: X fixed, Y touching X and l1, l2 touching X, l1 held level through X's
