@@ -236,9 +236,14 @@ int ZRV2_idimension_system::make_stepped_plans(int flag) {
   delete fallback_steps;
   fallback_steps = nullptr;
   if (flag == 0) return 1;
+  // A record whose collection can find nothing has no step to take, which the staged passes read
+  // exactly as no plan: such a record is not made.
+  const bool angles = ZRV2_stepped_values::may_collect(this, 0, 1);
+  const bool lengths = ZRV2_stepped_values::may_collect(this, 1, 0);
+  if (!angles && !lengths) return 1;
   ZRV2_scoped_phase phase(1, &statistics.solve_state, 1);
-  primary_steps = new ZRV2_stepped_values(this, 0, 1);
-  fallback_steps = new ZRV2_stepped_values(this, 1, 0);
+  if (angles) primary_steps = new ZRV2_stepped_values(this, 0, 1);
+  if (lengths) fallback_steps = new ZRV2_stepped_values(this, 1, 0);
   return 1;
 }
 

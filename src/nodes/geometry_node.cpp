@@ -52,20 +52,6 @@ bool uses_geometry_cache(ZRV2_idimension_system* system, ZRV2_manager_globals* c
 
 }  // namespace
 
-bool zrv2_is_internal_kind(int kind) {
-  switch (kind) {
-    case kGKindNumber:
-    case kGKindVector:
-    case kGKindStarNode:
-    case kGKindChain:
-    case kGKindNotGeometry:
-    case kGKindHxbLoopHubNode:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // ---- Construction ----
 
 ZRV2_g_node::ZRV2_g_node(void* source, ZRV2_node_list* list, int kind, ZRV2_model_statistics* statistics,

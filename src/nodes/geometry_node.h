@@ -79,7 +79,19 @@ enum zrv2_g_kind : int {
 };
 
 // True for the internal kinds NUMBER, VECTOR, STAR_NODE, CHAIN, NOT_GEOMETRY, HXB_LOOP_HUB_NODE.
-bool zrv2_is_internal_kind(int kind);
+inline bool zrv2_is_internal_kind(int kind) {
+  switch (kind) {
+    case kGKindNumber:
+    case kGKindVector:
+    case kGKindStarNode:
+    case kGKindChain:
+    case kGKindNotGeometry:
+    case kGKindHxbLoopHubNode:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // ---- Equivalence-class numbering (free functions) ----
 // Numbers the curves of the stack (PARAMETRIC, SPLINE, CONIC) after what they depend on; answers the
@@ -222,7 +234,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- ZRV2_s_node ----
   ZRV2_node_list* member_list() override { return nullptr; }
   ZRV2_node_list* help_point_list() override;
-  ZRV2_idimension_system* dimension_system() override;
+  // A set member finds the system through the chain of sets holding it (in line below).
+  ZRV2_idimension_system* dimension_system() final;
   bool save_status() override;
   int commit_status(int write_snapshot) override;
   // The geometry node's search step: offers its neighbours to the strategy in the fixed order.
@@ -2104,3 +2117,20 @@ class ZRV2_g_node_list_iterator {
 // indices answer 2, unchanged).
 int zrv2_change_code_for_mode(ZRV2_g_node* node);
 int zrv2_change_state_at(ZRV2_g_node* node, int index);
+
+// The typed lists' walks cast their members to geometry nodes, so they come after the class.
+#include "nodes/typed_node_lists.h"
+
+inline ZRV2_idimension_system* ZRV2_g_node::dimension_system() {
+  ZRV2_g_node* node = this;
+  for (int depth = 0; depth < 64; ++depth) {
+    ZRV2_node_list* const list = node->owner_list;
+    if (list == nullptr || list->is_g_node_list() == 0) return nullptr;
+    const auto* const g_list = static_cast<const ZRV2_g_node_list*>(list);
+    if (g_list->is_set_member_list() == 0) return g_list->system_owner();
+    ZRV2_g_node* const set = static_cast<const ZRV2_set_g_node_list*>(g_list)->owner;
+    if (set == nullptr || set == node) return nullptr;
+    node = set;
+  }
+  return nullptr;
+}

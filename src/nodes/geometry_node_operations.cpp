@@ -113,21 +113,6 @@ int ZRV2_g_node::set_id(int id) {
 
 ZRV2_node_list* ZRV2_g_node::help_point_list() { return reinterpret_cast<ZRV2_node_list*>(help_points); }
 
-ZRV2_idimension_system* ZRV2_g_node::dimension_system() {
-  // A set member finds the system through the chain of sets holding it.
-  ZRV2_g_node* node = this;
-  for (int depth = 0; depth < 64; ++depth) {
-    ZRV2_node_list* const list = node->owner_list;
-    if (list == nullptr || list->is_g_node_list() == 0) return nullptr;
-    const auto* const g_list = static_cast<const ZRV2_g_node_list*>(list);
-    if (g_list->is_set_member_list() == 0) return g_list->system_owner();
-    ZRV2_g_node* const set = static_cast<const ZRV2_set_g_node_list*>(g_list)->owner;
-    if (set == nullptr || set == node) return nullptr;
-    node = set;
-  }
-  return nullptr;
-}
-
 bool ZRV2_g_node::save_status() {
   public_status_saved_1 = public_status_saved_2 = public_status;
   underdefined_flags_saved_1 = underdefined_flags_saved_2 = underdefined_flags;

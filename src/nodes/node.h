@@ -84,7 +84,8 @@ class ZRV2_node_list {
   ZRV2_node_list(const ZRV2_node_list&) = delete;
   ZRV2_node_list& operator=(const ZRV2_node_list&) = delete;
 
-  virtual int is_g_node_list() const { return 0; }
+  // 1 for a list of geometry nodes (ZRV2_g_node_list and the lists made from it).
+  int is_g_node_list() const { return list_kind & kGeometryList; }
   // The list as a value-node list (null for other lists); the cheap form of a cast to it.
   virtual ZRV2_v_node_list* as_v_node_list() { return nullptr; }
   virtual const ZRV2_v_node_list* as_v_node_list() const { return nullptr; }
@@ -133,6 +134,13 @@ class ZRV2_node_list {
   // Counts the members linked in (by any path: a new node, a move, a relink); leaving does not count.
   // Equal counts mean nothing has joined since: a scan that found no member of some sort still holds.
   std::uint64_t join_count = 0;
+
+  // What kind of typed list this is, set once by the typed geometry lists' constructors so that the
+  // tests of the kind are plain reads.
+  static constexpr std::uint8_t kGeometryList = 1;
+  static constexpr std::uint8_t kSystemList = 2;
+  static constexpr std::uint8_t kSetMemberList = 4;
+  std::uint8_t list_kind = 0;
 };
 
 // Random draws on the context's generator: a uniform double in [0, 1); a uniform integer in [0, n)

@@ -23,18 +23,18 @@ class ZRV2_s_node_list : public ZRV2_node_list {};
 // List of geometry nodes. Walks that call themselves deep also visit the member lists of set nodes.
 class ZRV2_g_node_list : public ZRV2_s_node_list {
  public:
-  int is_g_node_list() const override { return 1; }
+  ZRV2_g_node_list() { list_kind |= kGeometryList; }
   // Deep: clears the flag's bit in every member and in every member list below it.
   void clear_flag(const ZRV2_flag* flag) override;
   // identity_class := 0 of every node, deep.
   virtual void clear_marks();
-  virtual int is_system_list() const { return 0; }
-  virtual int is_set_member_list() const { return 0; }
+  int is_system_list() const { return (list_kind & kSystemList) != 0 ? 1 : 0; }
+  int is_set_member_list() const { return (list_kind & kSetMemberList) != 0 ? 1 : 0; }
   virtual int reserved_query() const { return 0; }
   // Reorders the list by serial number: the largest at the head, the smallest at the tail.
   virtual void sort_by_id();
   // The dimension system owning the list; null for lists outside a system.
-  virtual ZRV2_idimension_system* system_owner() const { return nullptr; }
+  inline ZRV2_idimension_system* system_owner() const;
 
   // Deep visit: `f(node)` on every member, a set right before its member list, recursively.
   template <class F>
@@ -165,9 +165,7 @@ void zrv2_for_each_deep_unless(ZRV2_g_node_list* list, Skip&& skip, F&& f);
 // One of a dimension system's geometry lists.
 class ZRV2_ds_g_node_list : public ZRV2_g_node_list {
  public:
-  explicit ZRV2_ds_g_node_list(ZRV2_idimension_system* owner_ = nullptr) : owner(owner_) {}
-  int is_system_list() const override { return 1; }
-  ZRV2_idimension_system* system_owner() const override { return owner; }
+  explicit ZRV2_ds_g_node_list(ZRV2_idimension_system* owner_ = nullptr) : owner(owner_) { list_kind |= kSystemList; }
   void transfer_all(ZRV2_node_list* target) override;
   // reload_from_owner for a system's list: besides reloading, each representative that has
   // partition copies is collected once: marked with `seen` and pushed on `representatives`. A node
@@ -195,11 +193,14 @@ class ZRV2_ds_g_node_list : public ZRV2_g_node_list {
 // The member list of a set geometry node.
 class ZRV2_set_g_node_list : public ZRV2_g_node_list {
  public:
-  explicit ZRV2_set_g_node_list(ZRV2_g_node* owner_ = nullptr) : owner(owner_) {}
-  int is_set_member_list() const override { return 1; }
+  explicit ZRV2_set_g_node_list(ZRV2_g_node* owner_ = nullptr) : owner(owner_) { list_kind |= kSetMemberList; }
 
   ZRV2_g_node* owner;  // the set node; not owned
 };
+
+inline ZRV2_idimension_system* ZRV2_g_node_list::system_owner() const {
+  return is_system_list() != 0 ? static_cast<const ZRV2_ds_g_node_list*>(this)->owner : nullptr;
+}
 
 // Value nodes; a value node finds its dimension system as the owner of its list.
 class ZRV2_v_node_list : public ZRV2_s_node_list {

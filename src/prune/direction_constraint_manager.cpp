@@ -84,10 +84,7 @@ double misfit(ZRV2_g_node* g) {
 }  // namespace
 
 zrv2_direction_constraint_manager::zrv2_direction_constraint_manager(ZRV2_idimension_system* system)
-    : system_(system), conflicts_(nullptr) {
-  ZRV2_manager_globals* const ctx = system_ != nullptr ? system_->context() : nullptr;
-  if (ctx != nullptr) conflicts_ = new ZRV2_auto_reset_flag(&ctx->flag_pool);
-}
+    : system_(system), conflicts_(nullptr) {}
 
 zrv2_direction_constraint_manager::~zrv2_direction_constraint_manager() { delete conflicts_; }
 
@@ -128,6 +125,11 @@ bool zrv2_direction_constraint_manager::is_conflict(const ZRV2_d_node* d) const 
 void zrv2_direction_constraint_manager::mark_conflict(ZRV2_d_node* d) {
   if (d == nullptr || is_conflict(d)) return;
   conflict_list_.push_back(d);
+  // The mark is taken with the first conflict: most models have none, and no directed constraint.
+  if (conflicts_ == nullptr) {
+    ZRV2_manager_globals* const ctx = system_ != nullptr ? system_->context() : nullptr;
+    if (ctx != nullptr) conflicts_ = new ZRV2_auto_reset_flag(&ctx->flag_pool);
+  }
   if (conflicts_ != nullptr) conflicts_->mark(d);
 }
 

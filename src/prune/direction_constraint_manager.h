@@ -63,7 +63,7 @@ class zrv2_direction_constraint_manager {
   void mark_conflict(ZRV2_d_node* d);
 
   ZRV2_idimension_system* system_;   // not owned
-  ZRV2_auto_reset_flag* conflicts_;  // owned; null without a flag pool
+  ZRV2_auto_reset_flag* conflicts_;  // owned; taken at the first conflict, null without a flag pool
   std::unordered_map<const ZRV2_g_node*, std::int32_t> words_;
   std::vector<ZRV2_d_node*> conflict_list_;  // constraints marked, in marking order
   std::int32_t class_counter_ = 0;

@@ -15,15 +15,11 @@
 #include "zrv/zrv_enums.h"
 
 ZRV2_direction_class_data::ZRV2_direction_class_data(ZRV2_idimension_system* system_)
-    : system(system_), flag(nullptr), manager_(new zrv2_direction_constraint_manager(system_)) {
-  ZRV2_manager_globals* const context = system != nullptr ? system->context() : nullptr;
-  if (context != nullptr) flag = new ZRV2_auto_reset_flag(&context->flag_pool);
-}
+    : system(system_), manager_(new zrv2_direction_constraint_manager(system_)) {}
 
 ZRV2_direction_class_data::~ZRV2_direction_class_data() {
   stack.clear();
   delete manager_;
-  delete flag;
 }
 
 void ZRV2_direction_class_data::prepare() {

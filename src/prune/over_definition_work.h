@@ -40,7 +40,6 @@ class ZRV2_direction_class_data {
   bool finished() const { return finished_; }
 
   ZRV2_idimension_system* system;  // not owned
-  ZRV2_auto_reset_flag* flag;      // owned; null without a flag pool
   ZRV2_stack<ZRV2_g_node> stack;   // lines of the classes gathered
 
  private:

@@ -601,6 +601,10 @@ int zrv2_prune_spline_tangents_at(ZRV2_g_node* s, ZRV2_g_node_list* geometry, ZR
 
 int zrv2_prune_spline_control_points(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, int tail) {
   if (unknown == nullptr || unknown->head == nullptr) return 0;
+  // Only splines have control points: a system whose counts record holds none has nothing here.
+  if (const ZRV2_idimension_system* const system = unknown->system_owner();
+      system != nullptr && system->counts.splines == 0)
+    return 0;
   // Depth first through the member lists of sets, in list order, on a work stack (sets can nest as
   // deep as the host makes them); each list is read when it is reached and entered once.
   struct Frame {

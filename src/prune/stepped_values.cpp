@@ -59,13 +59,17 @@ ZRV2_stepped_values::ZRV2_stepped_values(ZRV2_idimension_system* system_, int le
 
 ZRV2_stepped_values::~ZRV2_stepped_values() = default;
 
-void ZRV2_stepped_values::collect() {
-  if (system == nullptr) return;
+bool ZRV2_stepped_values::may_collect(const ZRV2_idimension_system* system, int lengths, int angles) {
+  if (system == nullptr) return false;
   const ZRV2_model_statistics& counts = system->counts;
   // The counts record keeps no length-stepping word: lengths are collected only for a record that
   // steps angles too.
   const bool length_stepping = false;
-  if (!(counts.help_points != 0 || fallback != 0) || !(length_stepping || primary != 0)) return;
+  return (counts.help_points != 0 || lengths != 0) && (length_stepping || angles != 0);
+}
+
+void ZRV2_stepped_values::collect() {
+  if (!may_collect(system, fallback, primary)) return;
   ZRV2_manager_globals* const context = system->context();
   const double linear = zrv2_linear_resolution(context);
   const double angular = zrv2_angular_resolution(context);

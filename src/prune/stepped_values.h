@@ -31,6 +31,9 @@ class ZRV2_stepped_values {
   // Collects the stepped value nodes of the system (lengths and angles as switched); nothing is
   // collected for a null system.
   ZRV2_stepped_values(ZRV2_idimension_system* system_, int lengths, int angles);
+  // False when the collection for these switches finds nothing whatever the dimensions hold (a null
+  // system, a record stepping no angles, or no help points without the lengths switch).
+  static bool may_collect(const ZRV2_idimension_system* system, int lengths, int angles);
   virtual ~ZRV2_stepped_values();
   ZRV2_stepped_values(const ZRV2_stepped_values&) = delete;
   ZRV2_stepped_values& operator=(const ZRV2_stepped_values&) = delete;

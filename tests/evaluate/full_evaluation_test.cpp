@@ -100,14 +100,20 @@ TEST_F(FullEvaluationTest, PrepareListsCountsNodesWithABias) {
 }
 
 TEST_F(FullEvaluationTest, SteppedPlansAreRebuiltUnderPhaseOne) {
+  // The angles plan collects only where help points are counted; the lengths plan steps no angles
+  // and so never collects: neither is made where it could hold no step.
   root()->statistics.solve_state.phase = 5;
   root()->make_stepped_plans(1);
+  EXPECT_EQ(root()->primary_steps, nullptr);
+  EXPECT_EQ(root()->fallback_steps, nullptr);
+  EXPECT_EQ(root()->statistics.solve_state.phase, 5);
+
+  root()->counts.help_points = 1;
+  root()->make_stepped_plans(1);
   ASSERT_NE(root()->primary_steps, nullptr);
-  ASSERT_NE(root()->fallback_steps, nullptr);
   EXPECT_EQ(root()->primary_steps->fallback, 0);
   EXPECT_EQ(root()->primary_steps->primary, 1);
-  EXPECT_EQ(root()->fallback_steps->fallback, 1);
-  EXPECT_EQ(root()->fallback_steps->primary, 0);
+  EXPECT_EQ(root()->fallback_steps, nullptr);
   EXPECT_EQ(root()->statistics.solve_state.phase, 5);
   EXPECT_EQ(root()->make_stepped_plans(0), 1);
   EXPECT_EQ(root()->primary_steps, nullptr);

@@ -219,6 +219,12 @@ TEST_F(SplinePointRulesTest, SplineInASetIsReachedThroughItsMembers) {
   ASSERT_NE(set, nullptr);
   ASSERT_NE(ZRV_move_to_set(h, spline, set), 0);
   ZRV2_d_node_list* const internal = &system->internal_d_list;
+  // The rule reads the system's counts record, which the evaluation fills before the pass: without
+  // a counted spline it has nothing to read, and the count reaches the spline inside the set.
+  EXPECT_EQ(zrv2_prune_spline_control_points(&system->unknown_list, internal, 0), 0);
+  system->counts.reset();
+  system->unknown_list.count_by_kind_all();
+  ASSERT_EQ(system->counts.splines, 1);
   EXPECT_EQ(zrv2_prune_spline_control_points(&system->unknown_list, internal, 0), 1);
   EXPECT_EQ(q->identity_class, cp[1]->identity_class);
   EXPECT_EQ(coincidences_with_spline(cp[0]), 0);  // a set member's control points are not held anew

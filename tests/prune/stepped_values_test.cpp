@@ -153,4 +153,11 @@ TEST_F(SteppedValuesTest, CollectionFollowsTheSwitches) {
   EXPECT_FALSE(lengths.has_steps());
   ZRV2_stepped_values angles(system(), 0, 1);
   EXPECT_FALSE(angles.has_steps());
+  // The system decides without a record being made, and only help points open the angle record.
+  EXPECT_FALSE(ZRV2_stepped_values::may_collect(system(), 1, 0));
+  EXPECT_FALSE(ZRV2_stepped_values::may_collect(system(), 0, 1));
+  EXPECT_FALSE(ZRV2_stepped_values::may_collect(nullptr, 0, 1));
+  system()->counts.help_points = 1;
+  EXPECT_TRUE(ZRV2_stepped_values::may_collect(system(), 0, 1));
+  EXPECT_FALSE(ZRV2_stepped_values::may_collect(system(), 1, 0));
 }

@@ -28,27 +28,7 @@ ZRV2_vector_2d& zrv2_rotate_coordinates(ZRV2_vector_2d& out, double x, double y,
 
 // ---- lifecycle ----
 
-ZRV2_transform_2d::ZRV2_transform_2d() : scale_(ZRV2_identity_trf::instance()) {}
-
-ZRV2_transform_2d::ZRV2_transform_2d(const ZRV2_transform_2d& source) : scale_(ZRV2_identity_trf::instance()) {
-  *this = source;
-}
-
-ZRV2_transform_2d::ZRV2_transform_2d(ZRV2_transform_2d&& source) noexcept
-    : rc1(source.rc1), rc2(source.rc2), scale_(source.scale_), c(source.c), s(source.s), tx(source.tx), ty(source.ty) {
-  source.scale_ = ZRV2_identity_trf::instance();
-}
-
-ZRV2_transform_2d& ZRV2_transform_2d::operator=(const ZRV2_transform_2d& source) {
-  if (this == &source) return *this;
-  rc1 = source.rc1;
-  rc2 = source.rc2;
-  c = source.c;
-  s = source.s;
-  tx = source.tx;
-  ty = source.ty;
-  const ZRV2_scale_trf_base* other = source.scale_;
-  if (scale_ == other) return *this;
+void ZRV2_transform_2d::assign_scale_part(const ZRV2_scale_trf_base* other) {
   if (scale_kind() != 0) {
     // A uniform scale cannot hold a non-uniform orth one: take a copy instead of losing it.
     if (scale_->kind == ZRV2_scale_trf_base::kUniform && other->kind >= ZRV2_scale_trf_base::kOrthotropic &&
@@ -60,22 +40,7 @@ ZRV2_transform_2d& ZRV2_transform_2d::operator=(const ZRV2_transform_2d& source)
   } else if (other->kind != 0) {
     scale_ = other->clone();
   }
-  return *this;
 }
-
-ZRV2_transform_2d& ZRV2_transform_2d::operator=(ZRV2_transform_2d&& source) noexcept {
-  if (this == &source) return *this;
-  rc1 = source.rc1;
-  rc2 = source.rc2;
-  c = source.c;
-  s = source.s;
-  tx = source.tx;
-  ty = source.ty;
-  std::swap(scale_, source.scale_);
-  return *this;
-}
-
-ZRV2_transform_2d::~ZRV2_transform_2d() { release_scale(); }
 
 void ZRV2_transform_2d::release_scale() {
   if (scale_ != ZRV2_identity_trf::instance() && scale_->kind != 0) delete scale_;
@@ -87,8 +52,6 @@ void ZRV2_transform_2d::replace_scale(ZRV2_scale_trf_base* scale) {
   release_scale();
   scale_ = scale ? scale : ZRV2_identity_trf::instance();
 }
-
-int ZRV2_transform_2d::scale_kind() const { return scale_->kind; }
 
 ZRV2_transform_2d::ZRV2_transform_2d(double radius_change, double radius2_change, double cosine, double sine,
                                      const ZRV2_vector_2d& translation)

@@ -6,10 +6,13 @@
 // identity (ZRV2_identity_trf::instance); copies are deep. Reset operations keep an owned scale
 // object and reset it to factor 1.
 
-#include "foundation/values/direction_2d.h"
-#include "foundation/values/vector_2d.h"
+#include <utility>
 
-class ZRV2_scale_trf_base;
+#include "foundation/values/direction_2d.h"
+#include "foundation/values/scale_trf_base.h"
+#include "foundation/values/vector_2d.h"
+#include "manager/identity_trf.h"
+
 struct ZRV2_simple_transform_2d;
 
 class ZRV2_transform_2d {
@@ -30,13 +33,39 @@ class ZRV2_transform_2d {
   static constexpr int kRadius2Change = 4;
   static constexpr int kScales = 8;
 
-  // The identity.
-  ZRV2_transform_2d();
-  ZRV2_transform_2d(const ZRV2_transform_2d& source);
-  ZRV2_transform_2d(ZRV2_transform_2d&& source) noexcept;
-  ZRV2_transform_2d& operator=(const ZRV2_transform_2d& source);
-  ZRV2_transform_2d& operator=(ZRV2_transform_2d&& source) noexcept;
-  ~ZRV2_transform_2d();
+  // The identity. Making, copying and dropping a transform without a scale part touches no scale
+  // object, so these stay in line; only an owned scale part goes out to assign_scale_part.
+  ZRV2_transform_2d() : scale_(ZRV2_identity_trf::instance()) {}
+  ZRV2_transform_2d(const ZRV2_transform_2d& source) : scale_(ZRV2_identity_trf::instance()) { *this = source; }
+  ZRV2_transform_2d(ZRV2_transform_2d&& source) noexcept
+      : rc1(source.rc1), rc2(source.rc2), scale_(source.scale_), c(source.c), s(source.s), tx(source.tx), ty(source.ty) {
+    source.scale_ = ZRV2_identity_trf::instance();
+  }
+  ZRV2_transform_2d& operator=(const ZRV2_transform_2d& source) {
+    if (this == &source) return *this;
+    rc1 = source.rc1;
+    rc2 = source.rc2;
+    c = source.c;
+    s = source.s;
+    tx = source.tx;
+    ty = source.ty;
+    if (scale_ != source.scale_) assign_scale_part(source.scale_);
+    return *this;
+  }
+  ZRV2_transform_2d& operator=(ZRV2_transform_2d&& source) noexcept {
+    if (this == &source) return *this;
+    rc1 = source.rc1;
+    rc2 = source.rc2;
+    c = source.c;
+    s = source.s;
+    tx = source.tx;
+    ty = source.ty;
+    std::swap(scale_, source.scale_);
+    return *this;
+  }
+  ~ZRV2_transform_2d() {
+    if (scale_ != ZRV2_identity_trf::instance()) release_scale();
+  }
 
   // Parts, with the shared identity scale.
   ZRV2_transform_2d(double radius_change, double radius2_change, double cosine, double sine,
@@ -80,7 +109,7 @@ class ZRV2_transform_2d {
   double rotation_angle(double tolerance) const;
   const ZRV2_scale_trf_base& scale_part() const { return *scale_; }
   ZRV2_scale_trf_base& scale_part() { return *scale_; }
-  int scale_kind() const;
+  int scale_kind() const { return scale_->kind; }
   bool has_no_scale() const { return scale_kind() == 0; }
   void set_rotation_pair(double cosine, double sine) {
     c = cosine;
@@ -189,6 +218,8 @@ class ZRV2_transform_2d {
   bool assign_from_simple(const ZRV2_simple_transform_2d* simple);
 
  private:
+  // The scale part of a copy, when the source's is another object than this one's.
+  void assign_scale_part(const ZRV2_scale_trf_base* other);
   // Replaces the scale part, deleting an owned one.
   void replace_scale(ZRV2_scale_trf_base* scale);
   void release_scale();

@@ -299,7 +299,10 @@ void ZRV2_idimension_system::refresh_curve_length_counts() {
   if (head == nullptr) return;
   ZRV2_node* n = head;
   do {
-    auto* const d = dynamic_cast<ZRV2_curve_length_d_node*>(static_cast<ZRV2_v_node*>(n)->to_d_node());
+    // Only a CURVE_LENGTH node can be one (its kind never changes): no cast for the others.
+    ZRV2_d_node* const plain = static_cast<ZRV2_v_node*>(n)->to_d_node();
+    auto* const d =
+        plain != nullptr && plain->kind == CURVE_LENGTH ? dynamic_cast<ZRV2_curve_length_d_node*>(plain) : nullptr;
     if (d != nullptr && d->first_link() != nullptr && d->first_link()->is_active()) d->compute_orientation_sense();
     n = n->next;
   } while (n != head);
