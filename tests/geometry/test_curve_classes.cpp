@@ -1292,6 +1292,25 @@ TEST_F(CurveClassesTest, CopyFollowsTheShapeButNotTheMoveOfItsSource) {
   EXPECT_EQ(second.parameter_tolerance(), source->parameter_tolerance());
 }
 
+// Node code asks the kind through the geometry base: a copy answers there what its chain's original
+// is, as it stands now, while its own kind field stays PARAMETRIC; a plain geometry made from the
+// copy's data is no copy and answers that field.
+TEST_F(CurveClassesTest, CopyAnswersItsOriginalsKindThroughTheBase) {
+  auto source = ellipse({1.0, 0.0}, {1.0, 0.0}, 2.0, 1.0);
+  ZRV2_copy_parametric copy(source.get(), ZRV2_transform_2d(), &state, ctx());
+  ZRV2_copy_parametric second(&copy, ZRV2_transform_2d(), &state, ctx());
+  const ZRV2_geometry_base& asked = second;
+  EXPECT_EQ(asked.kind(), ELLIPSE);
+  EXPECT_EQ(asked.kind_field(), PARAMETRIC);
+  copy.set_copied_curve(nullptr);
+  EXPECT_EQ(asked.kind(), PARAMETRIC);
+  copy.set_copied_curve(source.get());
+  EXPECT_EQ(asked.kind(), ELLIPSE);
+  auto plain = ZRV2_geometry::construct_copy(second);
+  EXPECT_FALSE(plain->is_copy_parametric());
+  EXPECT_EQ(plain->kind(), PARAMETRIC);
+}
+
 // The position record n of a copy is the source's record carried by the copy transform of the
 // solve phase that record belongs to (2 for record 2, 7 for record 3, else 1); the phase is the
 // caller's again afterwards.

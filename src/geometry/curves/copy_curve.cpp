@@ -16,15 +16,18 @@ void rotate(const ZRV2_transform_2d& t, ZRV2_vector_2d& v) { v.assign(t.c * v.x 
 ZRV2_copy_parametric::ZRV2_copy_parametric(ZRV2_geometry* copied, const ZRV2_transform_2d& transform,
                                            ZRV2_solve_state* state, ZRV2_manager_globals* context)
     : ZRV2_parametric(PARAMETRIC, nullptr, state, context, 1), stored_(transform) {
+  kind_from_root_ = true;
   set_copied_curve(copied);
   refresh_frame();
 }
 
 ZRV2_copy_parametric::ZRV2_copy_parametric(void* application_handle, ZRV2_solve_state* state,
                                            ZRV2_manager_globals* context)
-    : ZRV2_parametric(PARAMETRIC, application_handle, state, context, application_handle == nullptr ? 1 : 0) {}
+    : ZRV2_parametric(PARAMETRIC, application_handle, state, context, application_handle == nullptr ? 1 : 0) {
+  kind_from_root_ = true;
+}
 
-int ZRV2_copy_parametric::kind() const {
+int ZRV2_copy_parametric::root_kind() const {
   if (copied_ == nullptr) return PARAMETRIC;
   ZRV2_geometry* root = copied_->original_curve();
   // A chain that closes on itself ends on a copy (the walk answers the copy it started from): it has

@@ -23,7 +23,6 @@ class ZRV2_copy_parametric : public ZRV2_parametric {
   bool improper() const { return improper_ != 0; }
   const ZRV2_transform_2d& stored_copy_transform() const { return stored_; }
 
-  int kind() const override;
   int reference_kind() const override { return 3; }
   bool keeps_size() override { return true; }
   void position_record(ZRV2_position_record& out, int n) override;
@@ -60,6 +59,11 @@ class ZRV2_copy_parametric : public ZRV2_parametric {
   bool has_evaluation_cache() override;
   void suspend_evaluation_cache() override {}
   void resume_evaluation_cache() override {}
+
+ protected:
+  // The kind of the original at the end of the chain; PARAMETRIC without a copied curve or on a chain
+  // that closes on itself.
+  int root_kind() const override;
 
  private:
   // Point (optional) and vectors carried by the copy transform.

@@ -89,8 +89,9 @@ class ZRV2_geometry_base : public G2_GLOBALS_ACCESSOR, public MANAGER_GLOBALS_AC
 
   // #1 0 for kinds 2 and 10; 3 for kinds 4-6, 16, 17; otherwise the kind itself.
   virtual int reference_kind() const;
-  // #2 the kind field.
-  virtual int kind() const { return kind_; }
+  // #2 the kind field; a copy of a curve answers the kind of the original at the end of its chain.
+  // Inline and non-virtual: node code asks it of nearly every node it visits, and only copies walk.
+  int kind() const { return kind_from_root_ ? root_kind() : kind_; }
   // The order of two geometries by kind: 1 when this kind code is the lower (it ranks first), -1 when
   // the higher, 0 for equal kinds or a null other.
   int compare_kind(const ZRV2_geometry_base* other) const;
@@ -115,9 +116,13 @@ class ZRV2_geometry_base : public G2_GLOBALS_ACCESSOR, public MANAGER_GLOBALS_AC
   bool is_full_geometry() const { return full_geometry_; }
 
  protected:
+  // The kind of a geometry whose kind is read from the root of a chain (kind_from_root_ set).
+  virtual int root_kind() const { return kind_; }
+
   std::int32_t kind_ = 19;  // NOT_GEOMETRY for an empty object
   std::int32_t sequence_number_ = 0;
-  bool full_geometry_ = false;  // set by every ZRV2_geometry constructor, never copied
+  bool full_geometry_ = false;   // set by every ZRV2_geometry constructor, never copied
+  bool kind_from_root_ = false;  // set by the copy-curve constructors, never copied: kind() asks root_kind()
 };
 
 // Adds the owner model: handles of the application and of the profile component and the owner bits.
