@@ -216,6 +216,32 @@ TEST_F(OffsetNodesTest, FamilyRequeueAsksAgainOnlyWhatItsLinksOrTheFamilyChanged
   while (ZRV2_node* n = queue.head) n->move_to_list(&dimension_system.unknown_list, nullptr);
 }
 
+TEST_F(OffsetNodesTest, FamilyRequeueAsksAResolvedMemberAgainOnceItLeavesResolved) {
+  ZRV2_g_node* const root = curve(kGKindSpline);
+  ZRV2_g_node* const a = offset_of(root);
+  ZRV2_g_node* const c = offset_of(root);
+  ZRV2_ds_g_node_list queue{&dimension_system};
+  auto queued = [&] {
+    std::vector<ZRV2_g_node*> nodes;
+    for (ZRV2_node* n = queue.head; n != nullptr; n = n->next != queue.head ? n->next : nullptr)
+      if (n->as_g_node() != root) nodes.push_back(n->as_g_node());
+    return nodes;
+  };
+  a->set_status(RESOLVED, 0);
+  c->set_status(RESOLVED, 0);
+  root->requeue_offset_family(&queue);
+  root->requeue_offset_family(&queue);
+  EXPECT_TRUE(queued().empty());
+  // Leaving RESOLVED, a finds its method at once again and is queued; c, still RESOLVED, is not.
+  a->set_status(UNRESOLVED, 0);
+  root->requeue_offset_family(&queue);
+  EXPECT_EQ(queued(), (std::vector<ZRV2_g_node*>{a}));
+  c->set_status(UNRESOLVED, 0);
+  root->requeue_offset_family(&queue);
+  EXPECT_EQ(queued(), (std::vector<ZRV2_g_node*>{c, a}));
+  while (ZRV2_node* n = queue.head) n->move_to_list(&dimension_system.unknown_list, nullptr);
+}
+
 TEST_F(OffsetNodesTest, FixedOffsetResolvesAtOnceOnlyWithoutEquations) {
   ZRV2_g_node* const root = curve(kGKindSpline);
   ZRV2_g_node* const offset = offset_of(root);
