@@ -18,6 +18,7 @@
 #include "nodes/v_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
+#include "nodes/resolved_leave_count.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "profile/hxb_provider.h"
@@ -93,6 +94,7 @@ void ZRV2_g_node::set_status(int value, int /*flag*/) {
     case kStatusRedundant:
       return;
     default:
+      zrv2_note_status_write(status, value);
       status = value;
   }
 }

@@ -35,38 +35,45 @@ void ZRV2_node::unlink() {
   if (next == nullptr || next->prev != this) return;
   ZRV2_node_list* list = owner_list;
   if (next == this) {
-    if (list != nullptr && list->head == this) list->head = nullptr;
+    if (list != nullptr && list->head == this) {
+      list->head = nullptr;
+      list->kept_count = 0;
+    }
     return;
   }
   prev->next = next;
   next->prev = prev;
-  if (list != nullptr && list->head == this) list->head = next;
+  if (list == nullptr) return;
+  --list->kept_count;
+  if (list->head == this) list->head = next;
 }
 
 void ZRV2_node::link_before(ZRV2_node* before) {
+  ZRV2_node_list* list = nullptr;
   if (before != nullptr && before != this && before->next != nullptr) {
-    owner_list = before->owner_list;
-    if (owner_list != nullptr) ++owner_list->join_count;
+    list = owner_list = before->owner_list;
     next = before;
     prev = before->prev;
     prev->next = this;
     before->prev = this;
-    return;
+  } else {
+    list = owner_list;
+    if (list == nullptr) return;
+    ZRV2_node* head = list->head;
+    if (head == nullptr) {
+      next = this;
+      prev = this;
+    } else {
+      next = head;
+      prev = head->prev;
+      prev->next = this;
+      head->prev = this;
+    }
+    list->head = this;
   }
-  ZRV2_node_list* list = owner_list;
   if (list == nullptr) return;
   ++list->join_count;
-  ZRV2_node* head = list->head;
-  if (head == nullptr) {
-    next = this;
-    prev = this;
-  } else {
-    next = head;
-    prev = head->prev;
-    prev->next = this;
-    head->prev = this;
-  }
-  list->head = this;
+  ++list->kept_count;
 }
 
 void ZRV2_node::move_to_list(ZRV2_node_list* list, ZRV2_node* before) {
@@ -135,7 +142,7 @@ void ZRV2_node_list::move_all_to(ZRV2_node_list* target) {
   while (head != nullptr) head->move_to_list(target, nullptr);
 }
 
-int ZRV2_node_list::count() const {
+int ZRV2_node_list::walk_count() const {
   if (head == nullptr) return 0;
   int n = 0;
   const ZRV2_node* node = head;

@@ -4,6 +4,7 @@
 // head; linking in front of the head appends at the tail. Lists never own their members: unlinking
 // never deletes, and deleting a node never unlinks it (erase does both, in that order).
 
+#include <cassert>
 #include <cstdint>
 
 class ZRV2_node_list;
@@ -99,7 +100,15 @@ class ZRV2_node_list {
   // new head, so the members arrive at the target's front in reverse order. Nothing when the target
   // is this list.
   void move_all_to(ZRV2_node_list* target);
-  int count() const;
+  // The members, as every link and unlink keeps them (builds with checks walk the ring as well).
+  int count() const {
+#ifndef NDEBUG
+    assert(kept_count == walk_count());
+#endif
+    return kept_count;
+  }
+  // The members by a walk of the ring.
+  int walk_count() const;
   ZRV2_node* tail() const { return head != nullptr ? head->prev : nullptr; }
   void reset_order_numbers();
   // Numbers the members start + 1, start + 2, ... in list order; returns the last number given.
@@ -130,7 +139,8 @@ class ZRV2_node_list {
   void commit_status_all(int flag);
   // ---- end status keeping ----
 
-  ZRV2_node* head = nullptr;  // first member, null when empty
+  ZRV2_node* head = nullptr;    // first member, null when empty
+  std::int32_t kept_count = 0;  // the members of the ring from head (ZRV2_node::unlink, link_before)
   // Counts the members linked in (by any path: a new node, a move, a relink); leaving does not count.
   // Equal counts mean nothing has joined since: a scan that found no member of some sort still holds.
   std::uint64_t join_count = 0;

@@ -22,6 +22,7 @@
 #include "nodes/geometry/offset_g_node.h"
 #include "numeric/subdiagram.h"
 #include "nodes/list_snapshot.h"
+#include "nodes/resolved_leave_count.h"
 #include "nodes/typed_node_lists.h"
 #include "profile/ds_builder.h"
 #include "zrv/zrv_enums.h"
@@ -418,6 +419,7 @@ class placed_copies_as_boundary {
     for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(&dup->resolved_list)) {
       if (g->status != RESOLVED) continue;
       placed_.push_back({g, g->fixity});
+      zrv2_note_status_write(g->status, UNRESOLVED);
       g->status = UNRESOLVED;
       g->fixity = kFixityFixed;
     }

@@ -4,6 +4,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
+#include "nodes/resolved_leave_count.h"
 #include "nodes/s_node.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
@@ -77,6 +78,7 @@ void ZRV2_node_state_snapshot::capture(ZRV2_idimension_system* system) {
 
 void ZRV2_node_state_snapshot::restore() {
   for (const node_entry& entry : nodes_) {
+    zrv2_note_status_write(entry.node->status, entry.status);
     entry.node->status = entry.status;
     ZRV2_g_node* const g = entry.geometry;
     if (g == nullptr) continue;

@@ -10,6 +10,7 @@
 #include "manager/stack.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/resolved_leave_count.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -86,6 +87,7 @@ ZRV2_offset_family_memo* current_memo(ZRV2_g_node* root, const ZRV2_idimension_s
   const std::size_t n = memo->order.size();
   memo->listed.assign(n, 1);
   memo->pending.clear();
+  memo->resolved.clear();
   for (std::size_t i = 0; i < n; ++i) {
     memo->order[i]->offset_family_slot = -1;
     memo->pending.push_back(static_cast<std::int32_t>(i));
@@ -125,6 +127,19 @@ void zrv2_requeue_offset_family(ZRV2_g_node* root, ZRV2_node_list* unknown) {
     return;
   }
   memo->busy = true;
+  // The set-aside members are listed again once any status has left RESOLVED since they were
+  // looked at; the same holds after each ask below.
+  const auto relist_resolved = [memo] {
+    const std::uint64_t leaves = zrv2_resolved_leave_count();
+    if (leaves == memo->leaves) return;
+    memo->leaves = leaves;
+    for (const std::int32_t slot : memo->resolved) {
+      memo->listed[slot] = 1;
+      memo->pending.push_back(slot);
+    }
+    memo->resolved.clear();
+  };
+  relist_resolved();
   // The listed slots in family order. A member unparked by an ask is asked in this same requeue
   // when its turn is still to come, as a walk over the whole family would ask it; one whose turn
   // has passed waits for the next requeue.
@@ -149,10 +164,13 @@ void zrv2_requeue_offset_family(ZRV2_g_node* root, ZRV2_node_list* unknown) {
     }
     if (answers_nothing_by_its_links(g)) {  // never the root: it is no offset
       g->offset_family_slot = slot;
+    } else if (g->status == RESOLVED) {
+      memo->resolved.push_back(slot);
     } else {
       memo->listed[slot] = 1;
       later.push_back(slot);
     }
+    relist_resolved();
     for (const std::int32_t woken : memo->pending) (woken > slot ? turns.push(woken) : later.push_back(woken));
     memo->pending.clear();
   }

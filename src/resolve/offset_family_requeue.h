@@ -4,9 +4,12 @@
 // active links alone make its method search answer nothing: no more than one distance that counts
 // toward a placement, and a constraint whose kind stops the search. It stays parked until one of
 // its links is made, moved, activated, deactivated or erased, or it changes lists (a set takes it
-// in); then it is listed to be asked again. The root owns the memo: the family in the order a walk
-// over it gives (each offset after its own offsets, the root last), the listed slots, and what it
-// holds for (one family shape, one system's resolution run, one queue).
+// in); then it is listed to be asked again. A member found RESOLVED whose links do not park it is
+// set aside: asking it does nothing while it stays RESOLVED, so the set-aside members are listed
+// again, all of them, as soon as any node's status leaves RESOLVED (nodes/resolved_leave_count.h).
+// The root owns the memo: the family in the order a walk over it gives (each offset after its own
+// offsets, the root last), the listed slots, and what it holds for (one family shape, one system's
+// resolution run, one queue).
 
 #include <cstdint>
 #include <vector>
@@ -23,6 +26,8 @@ struct ZRV2_offset_family_memo {
   std::vector<ZRV2_g_node*> order;          // slot -> member
   std::vector<std::uint8_t> listed;         // 1: the slot is asked at the next requeue
   std::vector<std::int32_t> pending;        // the listed slots, in no order
+  std::vector<std::int32_t> resolved;       // the slots set aside as RESOLVED (not listed)
+  std::uint64_t leaves = 0;                 // zrv2_resolved_leave_count() when last looked at
   bool busy = false;                        // a requeue is running over it
 };
 

@@ -52,6 +52,13 @@ class OffsetNodesTest : public LevelTest {
                                   &dimension_system.counts, ctx(), 1, 0, 0, 0);
   }
   static double distance_of(ZRV2_g_node* g) { return g->geometry_object()->offset_distance(1); }
+  // The queue's members in list order, the root left out.
+  static std::vector<ZRV2_g_node*> members_besides(const ZRV2_node_list& queue, const ZRV2_g_node* root) {
+    std::vector<ZRV2_g_node*> nodes;
+    for (ZRV2_node* n = queue.head; n != nullptr; n = n->next != queue.head ? n->next : nullptr)
+      if (n->as_g_node() != root) nodes.push_back(n->as_g_node());
+    return nodes;
+  }
   // A kit-made rigid set in the unknown list.
   ZRV2_set_g_node* rigid_set() {
     std::unique_ptr<ZRV2_geometry> geometry =
@@ -192,12 +199,7 @@ TEST_F(OffsetNodesTest, FamilyRequeueAsksAgainOnlyWhatItsLinksOrTheFamilyChanged
   // An angle stops b's method search; a and c, without constraints, resolve at once.
   ZRV2_d_node* const angle = join(b, line(0.0, 0.0, 1.0, 0.0), PARALLEL);
   ZRV2_ds_g_node_list queue{&dimension_system};  // a list of the system, as its own queues are
-  auto queued = [&] {
-    std::vector<ZRV2_g_node*> nodes;
-    for (ZRV2_node* n = queue.head; n != nullptr; n = n->next != queue.head ? n->next : nullptr)
-      if (n->as_g_node() != root) nodes.push_back(n->as_g_node());
-    return nodes;
-  };
+  auto queued = [&] { return members_besides(queue, root); };
   root->requeue_offset_family(&queue);
   EXPECT_EQ(queued(), (std::vector<ZRV2_g_node*>{c, a}));
   root->requeue_offset_family(&queue);
@@ -213,6 +215,27 @@ TEST_F(OffsetNodesTest, FamilyRequeueAsksAgainOnlyWhatItsLinksOrTheFamilyChanged
   c->erase();
   root->requeue_offset_family(&queue);
   EXPECT_EQ(queued(), (std::vector<ZRV2_g_node*>{d, b, a}));
+  while (ZRV2_node* n = queue.head) n->move_to_list(&dimension_system.unknown_list, nullptr);
+}
+
+TEST_F(OffsetNodesTest, FamilyRequeueAsksAResolvedMemberAgainOnceItLeavesResolved) {
+  ZRV2_g_node* const root = curve(kGKindSpline);
+  ZRV2_g_node* const a = offset_of(root);
+  ZRV2_g_node* const c = offset_of(root);
+  ZRV2_ds_g_node_list queue{&dimension_system};
+  auto queued = [&] { return members_besides(queue, root); };
+  a->set_status(RESOLVED, 0);
+  c->set_status(RESOLVED, 0);
+  root->requeue_offset_family(&queue);
+  root->requeue_offset_family(&queue);
+  EXPECT_TRUE(queued().empty());
+  // Leaving RESOLVED, a finds its method at once again and is queued; c, still RESOLVED, is not.
+  a->set_status(UNRESOLVED, 0);
+  root->requeue_offset_family(&queue);
+  EXPECT_EQ(queued(), (std::vector<ZRV2_g_node*>{a}));
+  c->set_status(UNRESOLVED, 0);
+  root->requeue_offset_family(&queue);
+  EXPECT_EQ(queued(), (std::vector<ZRV2_g_node*>{c, a}));
   while (ZRV2_node* n = queue.head) n->move_to_list(&dimension_system.unknown_list, nullptr);
 }
 

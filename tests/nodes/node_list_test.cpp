@@ -353,3 +353,68 @@ TEST(NodeListTest, RandomIntegerStaysInRangeAndZeroRangeAnswersZero) {
   ZRV2_manager_globals fresh(nullptr, 1e-8, 1e-11);
   EXPECT_EQ(zrv2_random_double(&context), zrv2_random_double(&fresh));
 }
+
+TEST(NodeListTest, KeptCountFollowsEveryWayOfJoiningAndLeaving) {
+  ZRV2_node_list lists[3];
+  ZRV2_node_list single;
+  Pool pool;
+  for (int id = 1; id <= 9; ++id) pool.add(&lists[id % 3], id);
+  const auto counts_hold = [&] {
+    for (const ZRV2_node_list& l : lists)
+      if (l.kept_count != l.walk_count()) return false;
+    return true;
+  };
+  ASSERT_TRUE(counts_hold());
+  // Every membership change of the ring, each step checked against a walk.
+  unsigned draw = 12345;
+  for (int step = 0; step < 400; ++step) {
+    draw = draw * 1103515245u + 12345u;
+    KeyedNode* const n = pool.nodes[(draw >> 8) % pool.nodes.size()].get();
+    ZRV2_node_list* const target = &lists[(draw >> 16) % 3];
+    ZRV2_node* const other = pool.nodes[(draw >> 20) % pool.nodes.size()].get();
+    switch ((draw >> 24) % 8) {
+      case 0:
+        n->move_to_list(target, nullptr);
+        break;
+      case 1:
+        n->move_to_list(other->is_linked() ? other->owner_list : target, other->is_linked() ? other : nullptr);
+        break;
+      case 2:  // out twice, then clear of its stale links
+        n->unlink();
+        n->unlink();
+        n->move_to_list(nullptr, nullptr);
+        break;
+      case 3:
+        n->move_to_list(nullptr, nullptr);
+        break;
+      case 4:
+        n->move_to_front();
+        break;
+      case 5:
+        n->move_to_back();
+        break;
+      case 6:
+        target->move_all_to(&lists[(draw >> 12) % 3]);
+        break;
+      default:
+        target->transfer_all(&lists[(draw >> 12) % 3]);
+        break;
+    }
+    ASSERT_TRUE(counts_hold()) << "step " << step;
+  }
+  // Reordering keeps the members.
+  for (ZRV2_node_list& l : lists) {
+    const int before = l.kept_count;
+    std::uint32_t marks = 0;
+    l.sort(&marks, 1);
+    l.sort_by_order_number();
+    EXPECT_EQ(l.kept_count, before);
+    EXPECT_EQ(l.walk_count(), before);
+  }
+  // The sole member out twice.
+  KeyedNode* const alone = pool.add(&single, 10);
+  alone->unlink();
+  alone->unlink();
+  EXPECT_EQ(single.kept_count, 0);
+  EXPECT_EQ(single.head, nullptr);
+}
