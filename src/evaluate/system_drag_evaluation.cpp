@@ -360,6 +360,7 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
     if (moved_nodes[i] != nullptr && moved_nodes[i]->kind() == kGKindRelativeTransform) return 0;
 
   // 6. Resolve unless a cached resolution is held.
+  const unsigned long splits_before = zrv2_split_count();
   if (cache_state != 0) {
     count_flagged_nodes();
   } else {
@@ -434,6 +435,15 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
   }
   check_evaluated_constraints(1, all_computed != 0 ? 2 : 1);
   if (all_computed != 0 && incremental_state == 3) incremental_state = 0;
+  // A split made by this step's resolve that left constraints unmet is not kept (as in a full
+  // evaluation): the step runs again with splits refused, and the numerical solver takes the stuck
+  // model whole.
+  if (incremental == 0 && zrv2_split_left_constraints_unmet(this, splits_before)) {
+    discard_evaluation();
+    ZRV2_split_refusal refuse(this);
+    return old_transform_and_evaluate(count, nodes, matrices, values, drag_types, drag_request, out, mode,
+                                      fixed_jiggle_flag, dynamic, reuse);
+  }
 
   // 12. Drag test, stopping at the first failure. A transform pass that could not compute every
   // resolved geometry (a split piece that no longer fits between the fixed geometry it was cut from,

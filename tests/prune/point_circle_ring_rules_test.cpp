@@ -270,6 +270,31 @@ TEST_F(TangentCircleCentreTrackTest, FigureSolvesThroughEveryEvaluationEntry) {
   }
 }
 
+// The same figure dragged from the same moved positions, each drag step measured. In the drag's
+// resolve a cut copies Y's centre-merged group, which reaches Z through a centre merge the original
+// no longer has; no marker of that cut is usable, and discarding it left the copy of Z, its size and
+// a radius freedom behind. The loop, stuck again, cut again, one freedom more each time, so the
+// first step did not end. With the cut discarded whole, the split the step then makes leaves
+// constraints unmet, and the step runs again with splits refused. The figure is fully defined:
+// every step answers with it solved where it is.
+TEST_F(TangentCircleCentreTrackTest, DraggedFigureAnswersEveryStepSolved) {
+  const Track t = track(true);
+  equal(t.cy, t.y, t.l2, t.w);
+  const double shift[9] = {1, 0, 0.05, 0, 1, -0.05, 0, 0, 1};
+  const double* transforms[] = {shift};
+  ZRV2_g_node* dragged[] = {t.y.node};
+  const int kinds[] = {ZRV_DT_GENERAL};
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    int outcome = -1;
+    EXPECT_NE(ZRV_dynamic_evaluateg(h, 1, dragged, transforms, nullptr, kinds, &outcome, ZRV_DRAG_POSSIBLE,
+                                    ZRV_STANDARD_SOLVE),
+              ZRV_EVAL_ABORTED);
+    EXPECT_EQ(outcome, ZRV_DRAG_SUCCEEDED);
+    expect_track_solved(t);
+  }
+}
+
 // The figure without Z: X fixed, Y touching X and l1, l2 touching X, l1 held level through X's
 // centre, w through cY, all lines parallel, and Y's radius equal to the gap between l2 and w. Nine
 // freedoms (Y 3, three lines 6) against nine equations: the radius lands at 2.5 (Y's centre 2.5 above

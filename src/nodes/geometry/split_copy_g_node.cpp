@@ -195,7 +195,17 @@ void merge_split_group(ZRV2_g_node* split, ZRV2_g_node* split_original, ZRV2_g_n
     ZRV2_g_node* const wanted = from->get_original();
     auto it = to_cluster.begin();
     while (it != to_cluster.end() && (*it)->get_original() != wanted) ++it;
-    if (it == to_cluster.end()) continue;
+    if (it == to_cluster.end()) {
+      // The copy's group can reach further than the original's (a centre merge released since the
+      // copy was made): a copy merged back into its original that finds no partner there merges
+      // into its own original all the same. Left alone, it would leave its size and the freedom
+      // behind, and every later cut of the same figure would add one more.
+      if (target == split_original && wanted != nullptr && wanted != from && wanted->get_original() == wanted) {
+        merge_pair(from, wanted);
+        last_target = wanted;
+      }
+      continue;
+    }
     ZRV2_g_node* const to = *it;
     to_cluster.erase(it);
     if (to == from) continue;
