@@ -56,20 +56,7 @@ void clear_numbers(ZRV2_node_list* list) {
   if (list != nullptr) list->reset_order_numbers();
 }
 
-bool is_application_geometry(ZRV2_g_node* g) {
-  if (g->is_internal()) return false;
-  switch (g->kind()) {
-    case kGKindNumber:
-    case kGKindVector:
-    case kGKindStarNode:
-    case kGKindChain:
-    case kGKindNotGeometry:
-    case kGKindHxbLoopHubNode:
-      return false;
-    default:
-      return true;
-  }
-}
+bool is_application_geometry(ZRV2_g_node* g) { return !g->is_internal() && !zrv2_is_internal_kind(g->kind()); }
 
 }  // namespace
 

@@ -57,20 +57,7 @@ int reference_kind_of(ZRV2_g_node* g) {
 
 // Start nodes of a pass: geometry that is neither a set nor an internal kind.
 bool is_search_start_kind(int kind) {
-  switch (kind) {
-    case kGKindScalableSet:
-    case kGKindUniScalableSet:
-    case kGKindSet:
-    case kGKindNumber:
-    case kGKindVector:
-    case kGKindStarNode:
-    case kGKindChain:
-    case kGKindNotGeometry:
-    case kGKindHxbLoopHubNode:
-      return false;
-    default:
-      return true;
-  }
+  return kind != kGKindScalableSet && kind != kGKindUniScalableSet && kind != kGKindSet && !zrv2_is_internal_kind(kind);
 }
 
 // The scalable and affine acceptance rules, and the classification of an affine configuration.

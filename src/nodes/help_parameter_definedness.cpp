@@ -24,19 +24,7 @@
 
 namespace {
 
-bool is_real_geometry_kind(int kind) {
-  switch (kind) {
-    case kGKindNumber:
-    case kGKindVector:
-    case kGKindStarNode:
-    case kGKindChain:
-    case kGKindNotGeometry:
-    case kGKindHxbLoopHubNode:
-      return false;
-    default:
-      return true;
-  }
-}
+bool is_real_geometry_kind(int kind) { return !zrv2_is_internal_kind(kind); }
 
 }  // namespace
 

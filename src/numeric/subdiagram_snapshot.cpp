@@ -19,19 +19,7 @@
 namespace {
 
 // Kinds without geometry of their own: never copied, never put back.
-bool is_skipped_kind(int kind) {
-  switch (kind) {
-    case kGKindNumber:
-    case kGKindVector:
-    case kGKindStarNode:
-    case kGKindChain:
-    case kGKindNotGeometry:
-    case kGKindHxbLoopHubNode:
-      return true;
-    default:
-      return false;
-  }
-}
+bool is_skipped_kind(int kind) { return zrv2_is_internal_kind(kind); }
 
 using zrv2_kinds::is_set_kind;
 

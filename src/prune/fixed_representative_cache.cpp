@@ -33,18 +33,7 @@ zrv2_fixed_representative_cache::zrv2_fixed_representative_cache(std::int32_t re
 }
 
 bool zrv2_fixed_representative_cache::qualifies(ZRV2_g_node* g) {
-  if (g == nullptr) return false;
-  switch (g->kind()) {
-    case kGKindNumber:
-    case kGKindVector:
-    case kGKindStarNode:
-    case kGKindChain:
-    case kGKindNotGeometry:
-    case kGKindHxbLoopHubNode:
-      return false;
-    default:
-      return g->fixity == kFixityFixed;
-  }
+  return g != nullptr && !zrv2_is_internal_kind(g->kind()) && g->fixity == kFixityFixed;
 }
 
 ZRV2_g_node* zrv2_fixed_representative_cache::find(ZRV2_g_node* node) {

@@ -94,20 +94,7 @@ void each_node(ZRV2_node_list* list, F&& f) {
 
 // Kinds that never take part in the temporary angles nor move to the front.
 bool is_plain_geometry_kind(int k) {
-  switch (k) {
-    case kGKindNumber:
-    case kGKindVector:
-    case kGKindStarNode:
-    case kGKindChain:
-    case kGKindNotGeometry:
-    case kGKindHxbLoopHubNode:
-    case kGKindScalableSet:
-    case kGKindUniScalableSet:
-    case kGKindSet:
-      return false;
-    default:
-      return true;
-  }
+  return k != kGKindScalableSet && k != kGKindUniScalableSet && k != kGKindSet && !zrv2_is_internal_kind(k);
 }
 
 // Status NOT_RESOLVABLE (internal, second argument 0).

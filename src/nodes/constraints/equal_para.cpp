@@ -43,19 +43,7 @@ ZRV2_d_node* help_point_owner(ZRV2_p_node* p) {
   return v != nullptr ? v->to_d_node() : nullptr;
 }
 
-bool real_kind(ZRV2_g_node* g) {
-  switch (g->kind()) {
-    case kGKindNumber:
-    case kGKindVector:
-    case kGKindStarNode:
-    case kGKindChain:
-    case kGKindNotGeometry:
-    case kGKindHxbLoopHubNode:
-      return false;
-    default:
-      return true;
-  }
-}
+bool real_kind(ZRV2_g_node* g) { return !zrv2_is_internal_kind(g->kind()); }
 
 // The group takes over a driven member's help parameter.
 void drive(ZRV2_p_node* p, double value) { p->set_help_parameter(value, 0); }
