@@ -43,23 +43,13 @@ class ZRV2_transform_2d {
   }
   ZRV2_transform_2d& operator=(const ZRV2_transform_2d& source) {
     if (this == &source) return *this;
-    rc1 = source.rc1;
-    rc2 = source.rc2;
-    c = source.c;
-    s = source.s;
-    tx = source.tx;
-    ty = source.ty;
+    copy_values(source);
     if (scale_ != source.scale_) assign_scale_part(source.scale_);
     return *this;
   }
   ZRV2_transform_2d& operator=(ZRV2_transform_2d&& source) noexcept {
     if (this == &source) return *this;
-    rc1 = source.rc1;
-    rc2 = source.rc2;
-    c = source.c;
-    s = source.s;
-    tx = source.tx;
-    ty = source.ty;
+    copy_values(source);
     std::swap(scale_, source.scale_);
     return *this;
   }
@@ -218,6 +208,15 @@ class ZRV2_transform_2d {
   bool assign_from_simple(const ZRV2_simple_transform_2d* simple);
 
  private:
+  // The rotation, translation and record words of source (not the scale part).
+  void copy_values(const ZRV2_transform_2d& source) {
+    rc1 = source.rc1;
+    rc2 = source.rc2;
+    c = source.c;
+    s = source.s;
+    tx = source.tx;
+    ty = source.ty;
+  }
   // The scale part of a copy, when the source's is another object than this one's.
   void assign_scale_part(const ZRV2_scale_trf_base* other);
   // Replaces the scale part, deleting an owned one.
