@@ -41,27 +41,9 @@ struct Ellipse {
     const double q = -nx * uy() + ny * ux();
     return std::sqrt(a * a * p * p + b * b * q * q);
   }
-  // The smallest distance from (x, y) to the ellipse: a dense scan refined by golden sections.
+  // The smallest distance from (x, y) to the ellipse.
   double distance_to(double x, double y) const {
-    const int n = 4000;
-    double best_t = 0.0, best = 1e300;
-    for (int i = 0; i < n; ++i) {
-      const double t = 2.0 * kPi * i / n;
-      const double d = std::hypot(px(t) - x, py(t) - y);
-      if (d < best) {
-        best = d;
-        best_t = t;
-      }
-    }
-    double lo = best_t - 2.0 * kPi / n, hi = best_t + 2.0 * kPi / n;
-    const double g = 0.6180339887498949;
-    for (int i = 0; i < 100; ++i) {
-      const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-      if (std::hypot(px(m1) - x, py(m1) - y) < std::hypot(px(m2) - x, py(m2) - y)) hi = m2;
-      else lo = m1;
-    }
-    const double t = 0.5 * (lo + hi);
-    return std::hypot(px(t) - x, py(t) - y);
+    return zrv_test::ellipse_distance(cx, cy, ux(), uy(), a, b, x, y);
   }
 };
 

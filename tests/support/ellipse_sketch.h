@@ -17,7 +17,6 @@
 
 namespace zrv_test {
 
-inline constexpr double kEllipseSketchPi = 3.141592653589793;
 // How close solved_at wants the centre.
 inline constexpr double kEllipseSketchTolerance = 1e-7;
 
@@ -38,28 +37,8 @@ struct HeldEllipse {
   }
   double px(double t) const { return cx + a * std::cos(t) * ux - b * std::sin(t) * uy; }
   double py(double t) const { return cy + a * std::cos(t) * uy + b * std::sin(t) * ux; }
-  // The smallest distance from (x, y) to the ellipse: a dense scan refined by golden sections.
-  double distance_to(double x, double y) const {
-    const int n = 4000;
-    double best_t = 0.0, best = 1e300;
-    for (int i = 0; i < n; ++i) {
-      const double t = 2.0 * kEllipseSketchPi * i / n;
-      const double d = std::hypot(px(t) - x, py(t) - y);
-      if (d < best) {
-        best = d;
-        best_t = t;
-      }
-    }
-    double lo = best_t - 2.0 * kEllipseSketchPi / n, hi = best_t + 2.0 * kEllipseSketchPi / n;
-    const double g = 0.6180339887498949;
-    for (int i = 0; i < 100; ++i) {
-      const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-      if (std::hypot(px(m1) - x, py(m1) - y) < std::hypot(px(m2) - x, py(m2) - y)) hi = m2;
-      else lo = m1;
-    }
-    const double t = 0.5 * (lo + hi);
-    return std::hypot(px(t) - x, py(t) - y);
-  }
+  // The smallest distance from (x, y) to the ellipse.
+  double distance_to(double x, double y) const { return ellipse_distance(cx, cy, ux, uy, a, b, x, y); }
 };
 
 class EllipseSketchFixture : public ::testing::Test {

@@ -3,6 +3,7 @@
 // that a test clears when it ends.
 #pragma once
 
+#include <cmath>
 #include <map>
 
 #include "support/fake_application.h"
@@ -49,6 +50,33 @@ inline FakeGeometry* add_ellipse(FakeApplication& app, double cx, double cy, dou
   g->radius = major;
   ellipse_minor_radii()[g] = minor;
   return g;
+}
+
+// The smallest distance from (x, y) to the ellipse centred at (cx, cy) with unit major direction
+// (ux, uy) and radii a and b: a dense scan refined by golden sections.
+inline double ellipse_distance(double cx, double cy, double ux, double uy, double a, double b, double x, double y) {
+  constexpr double kTwoPi = 6.283185307179586;
+  const auto px = [&](double t) { return cx + a * std::cos(t) * ux - b * std::sin(t) * uy; };
+  const auto py = [&](double t) { return cy + a * std::cos(t) * uy + b * std::sin(t) * ux; };
+  const int n = 4000;
+  double best_t = 0.0, best = 1e300;
+  for (int i = 0; i < n; ++i) {
+    const double t = kTwoPi * i / n;
+    const double d = std::hypot(px(t) - x, py(t) - y);
+    if (d < best) {
+      best = d;
+      best_t = t;
+    }
+  }
+  double lo = best_t - kTwoPi / n, hi = best_t + kTwoPi / n;
+  const double g = 0.6180339887498949;
+  for (int i = 0; i < 100; ++i) {
+    const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
+    if (std::hypot(px(m1) - x, py(m1) - y) < std::hypot(px(m2) - x, py(m2) - y)) hi = m2;
+    else lo = m1;
+  }
+  const double t = 0.5 * (lo + hi);
+  return std::hypot(px(t) - x, py(t) - y);
 }
 
 }  // namespace zrv_test
