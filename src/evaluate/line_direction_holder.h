@@ -46,27 +46,30 @@ class ZRV2_line_direction_holder {
   void clear();
 
   std::size_t record_count() const { return records_.size(); }
-  zrv2_line_direction_record* record_at(std::size_t i) const {
-    return i < records_.size() ? records_[i].get() : nullptr;
-  }
+  zrv2_line_direction_record* record_at(std::size_t i) const { return i < records_.size() ? records_[i] : nullptr; }
   std::int32_t bucket_count() const { return bucket_count_; }
   ZRV2_solve_state* solve_state() const { return state_; }
   ZRV2_manager_globals* context() const { return context_; }
 
  private:
+  // A map entry holds its record: both come from the holder's chunks, not one allocation each.
   struct element {
-    const ZRV2_g_node* node;
-    zrv2_line_direction_record* record;
-    element* next;
+    const ZRV2_g_node* node = nullptr;
+    zrv2_line_direction_record record;
+    element* next = nullptr;
   };
   std::int32_t bucket_of(const ZRV2_g_node* node) const;
   void rehash(std::int64_t wanted);
   void free_map();
+  element* new_element();
 
-  ZRV2_solve_state* state_;                                           // not owned
-  ZRV2_manager_globals* context_;                                     // not owned
-  std::vector<std::unique_ptr<zrv2_line_direction_record>> records_;  // creation order
-  element** buckets_ = nullptr;                                       // chains, new entries at the head
+  ZRV2_solve_state* state_;                           // not owned
+  ZRV2_manager_globals* context_;                     // not owned
+  std::vector<zrv2_line_direction_record*> records_;  // creation order, held in the chunks
+  std::vector<std::unique_ptr<element[]>> chunks_;    // sizes double from the first; never moved
+  std::size_t last_chunk_size_ = 0;
+  std::size_t last_chunk_used_ = 0;
+  element** buckets_ = nullptr;  // chains, new entries at the head
   std::int32_t bucket_count_ = 0;
   std::int32_t entry_count_ = 0;
 };

@@ -4,6 +4,7 @@
 // located points), repeated until a round changes nothing. Only the holder changes; the model's
 // geometry, statuses and constraints are left alone.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -42,7 +43,7 @@ std::int32_t ZRV2_line_direction_holder::bucket_of(const ZRV2_g_node* node) cons
 zrv2_line_direction_record* ZRV2_line_direction_holder::find(const ZRV2_g_node* node) const {
   if (buckets_ == nullptr || node == nullptr) return nullptr;
   for (element* e = buckets_[bucket_of(node)]; e != nullptr; e = e->next)
-    if (e->node == node) return e->record;
+    if (e->node == node) return &e->record;
   return nullptr;
 }
 
@@ -55,13 +56,28 @@ zrv2_line_direction_record* ZRV2_line_direction_holder::find_or_create(ZRV2_g_no
   } else if (entry_count_ >= bucket_count_) {
     rehash(2 * static_cast<std::int64_t>(entry_count_));
   }
-  records_.push_back(std::make_unique<zrv2_line_direction_record>());
-  zrv2_line_direction_record* const record = records_.back().get();
+  element* const e = new_element();
+  zrv2_line_direction_record* const record = &e->record;
+  records_.push_back(record);
   record->node = node;
+  e->node = node;
   element*& head = buckets_[bucket_of(node)];
-  head = new element{node, record, head};
+  e->next = head;
+  head = e;
   ++entry_count_;
   return record;
+}
+
+ZRV2_line_direction_holder::element* ZRV2_line_direction_holder::new_element() {
+  constexpr std::size_t kFirstChunk = 16;
+  constexpr std::size_t kLargestChunk = 1024;
+  if (chunks_.empty() || last_chunk_used_ == last_chunk_size_) {
+    const std::size_t size = chunks_.empty() ? kFirstChunk : std::min(2 * last_chunk_size_, kLargestChunk);
+    chunks_.push_back(std::make_unique<element[]>(size));
+    last_chunk_size_ = size;
+    last_chunk_used_ = 0;
+  }
+  return &chunks_.back()[last_chunk_used_++];
 }
 
 void ZRV2_line_direction_holder::rehash(std::int64_t wanted) {
@@ -91,15 +107,12 @@ void ZRV2_line_direction_holder::rehash(std::int64_t wanted) {
 }
 
 void ZRV2_line_direction_holder::free_map() {
+  // The entries (with their records and copies) go with the chunks.
+  chunks_.clear();
+  chunks_.shrink_to_fit();
+  last_chunk_size_ = 0;
+  last_chunk_used_ = 0;
   if (buckets_ == nullptr) return;
-  for (std::int32_t i = 0; i < bucket_count_; ++i) {
-    element* e = buckets_[i];
-    while (e != nullptr) {
-      element* const next = e->next;
-      delete e;
-      e = next;
-    }
-  }
   delete[] buckets_;
   buckets_ = nullptr;
   bucket_count_ = 0;
@@ -107,9 +120,11 @@ void ZRV2_line_direction_holder::free_map() {
 }
 
 void ZRV2_line_direction_holder::clear() {
-  free_map();
+  // The copies go first, in creation order, as the records they belong to were made.
+  for (zrv2_line_direction_record* const record : records_) record->copy.reset();
   records_.clear();
   records_.shrink_to_fit();
+  free_map();
 }
 
 ZRV2_line_direction_holder* zrv2_line_direction_holder(ZRV2_solve_state* state, ZRV2_manager_globals* context) {
