@@ -223,6 +223,17 @@ int zrv2_rigid_cluster_identified(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& s
   return ok != 0 && identified != 0 ? 1 : 0;
 }
 
+bool zrv2_offset_cluster_held_by_fixed_root(ZRV2_g_node* offset) {
+  // The collection enters the offset first; unless it fails on the way, it takes the offset (an
+  // unresolved offset is taken where a resolved one is passed over), and every offset it takes
+  // opens its root after its links. The root, no offset, is taken when it is entered (or was
+  // taken before), so it is a member whenever the collection succeeds.
+  if (offset == nullptr || offset->is_offset_g_node() == 0 || offset->status == RESOLVED) return false;
+  ZRV2_g_node* const root = offset->get_offset_root();
+  return root != nullptr && root->is_offset_g_node() == 0 && !zrv2_is_internal_kind(root->kind()) &&
+         root->is_fixed_or_frozen() != 0;
+}
+
 bool zrv2_cluster_awaits_kit_nodes(ZRV2_g_node* representative, int relation) {
   if (representative == nullptr || relation < 0 || relation > 4) return false;
   ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(representative));

@@ -17,6 +17,12 @@ int zrv2_collect_rigid_cluster(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& stac
 // identified the relation.
 int zrv2_rigid_cluster_identified(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int relation,
                                   int counting, int equations, int* total);
+// True when the cluster of the offset node `offset` in the curve relation (4) can give no
+// representative, whatever else it holds: the offset is unresolved and its root is no offset, of a
+// public kind, fixed or frozen. A collection from an unresolved offset either fails (no
+// representative) or takes the offset and, after it, its root; the representative search ends with
+// none at a fixed public member. False when it cannot tell.
+bool zrv2_offset_cluster_held_by_fixed_root(ZRV2_g_node* offset);
 // True when a member of the cluster of `representative` in `relation` still holds an open link to
 // a kit-made geometry node outside the cluster (a chord line drawn through a member, say). Such a
 // node is no governing partner of the cluster's resolved set, and the set moves only its members:

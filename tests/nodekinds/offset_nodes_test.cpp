@@ -307,6 +307,54 @@ TEST_F(OffsetNodesTest, FreeOffsetMethodByItsLinks) {
   }
 }
 
+// An offset held by a distance from outside and one within its family is asked about its family's
+// cluster: with a free root the cluster moves as one and the root stands for it (5); once the root
+// is fixed there is no cluster to move (0), and the answer follows the root back when it is freed,
+// when the offset is moved onto a free base, and when an outside link of another member comes and
+// goes.
+TEST_F(OffsetNodesTest, ClusterMethodFollowsTheRootsFixityAndTheFamilyLinks) {
+  ZRV2_g_node* const root = curve(kGKindSpline);
+  ZRV2_offset_g_node* const offset = measured_offset(root, 1.0);
+  ZRV2_offset_g_node* const other = measured_offset(root, 2.0);
+  join(offset, point(5.0, 5.0), DISTANCE);
+  ASSERT_TRUE(join(offset, other, DISTANCE)->test_flag(ZRV2_d_node::kOffsetPair));
+  auto answer = [&](ZRV2_g_node** out) {
+    *out = nullptr;
+    return offset->find_resolution_method(out, nullptr, 1);
+  };
+  ZRV2_g_node* out = nullptr;
+  EXPECT_EQ(answer(&out), 5);
+  EXPECT_EQ(out, root);
+  EXPECT_EQ(root->support_relation, 4);
+
+  root->fixity = kFixityFixed;
+  EXPECT_EQ(answer(&out), 0);
+  EXPECT_EQ(out, offset);
+  EXPECT_EQ(offset->support_relation, 5);
+  root->fixity = kFixityFree;
+  EXPECT_EQ(answer(&out), 5);
+  EXPECT_EQ(out, root);
+
+  // The family moved onto a free curve (the old root fixed) is that curve's cluster.
+  root->fixity = kFixityFixed;
+  ZRV2_g_node* const free_root = curve(kGKindSpline);
+  for (ZRV2_offset_g_node* member : {offset, other}) member->update_offset_base(free_root);
+  ASSERT_EQ(offset->get_offset_root(), free_root);
+  EXPECT_EQ(answer(&out), 5);
+  EXPECT_EQ(out, free_root);
+  for (ZRV2_offset_g_node* member : {offset, other}) member->update_offset_base(root);
+  EXPECT_EQ(answer(&out), 0);
+
+  // With a free root a second outside distance in the family leaves the cluster over-held, and
+  // the cluster is back once that link is cut.
+  root->fixity = kFixityFree;
+  ZRV2_d_node* const second = join(other, point(-5.0, 5.0), DISTANCE);
+  EXPECT_EQ(answer(&out), 0);
+  link_at(second, other)->deactivate();
+  EXPECT_EQ(answer(&out), 5);
+  EXPECT_EQ(out, root);
+}
+
 TEST_F(OffsetNodesTest, SameRootDimensionSetsTheOffsetFromThePartner) {
   struct Case {
     int half_space;

@@ -25,6 +25,7 @@
 #include "profile/hxb_loop_hub.h"
 #include "resolve/measure_result.h"
 #include "resolve/resolve_record.h"
+#include "resolve/rigid_cluster.h"
 #include "zrv/zrv_enums.h"
 
 using zrv2_walk::constraint_of;
@@ -33,6 +34,20 @@ using zrv2_walk::far_node;
 namespace {
 
 using zrv2_node_reads::is_public_kind;
+
+// The cluster method of an offset (the curve relation alone), without the walk over the family
+// when a fixed root answers it: the walk would find nothing (zrv2_offset_cluster_held_by_fixed_root)
+// and leave the node as the method does then. A chain of offsets on a fixed curve is asked from
+// each of its offsets, and each walk goes over the whole chain. The inputs of an answer 0 are
+// no answer: they are left as they came.
+int offset_cluster_method(ZRV2_g_node* offset, ZRV2_g_node** node_out, ZRV2_stack<ZRV2_h_node>* inputs) {
+  const int k = offset->kind();
+  if ((k == kGKindOffsetParametric || k == kGKindOffsetEllipse) && zrv2_offset_cluster_held_by_fixed_root(offset)) {
+    offset->support_relation = 5;
+    return 0;
+  }
+  return offset->cluster_method(node_out, inputs, nullptr);
+}
 
 // The constraint of the node's first end link, and that link; null without links.
 ZRV2_h_node* first_h_link(ZRV2_g_node* g) {
@@ -242,7 +257,7 @@ int ZRV2_offset_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stac
       partner = far_node(link);
     }
     if (outside > 1 || (family >= 1 && outside >= 1)) {
-      result = cluster_method(node_out, inputs, nullptr);
+      result = offset_cluster_method(this, node_out, inputs);
       return;
     }
     if (family > 1) result = 0;
@@ -253,7 +268,7 @@ int ZRV2_offset_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stac
     double maximum = 0.0;
     double minimum = 0.0;
     const bool bounded = geometry != nullptr && geometry->limits(maximum, minimum);
-    if (bounded && !root_has_distance_to_family(partner)) return cluster_method(node_out, inputs, nullptr);
+    if (bounded && !root_has_distance_to_family(partner)) return offset_cluster_method(this, node_out, inputs);
   }
   return 4;
 }
