@@ -342,13 +342,24 @@ int place_lines_through_points(ZRV2_line_direction_holder* holder, ZRV2_g_node_l
 
 int zrv2_prune_line_direction_passes(ZRV2_line_direction_holder* holder, ZRV2_g_node_list* unknown) {
   if (holder == nullptr || unknown == nullptr || unknown->head == nullptr) return 0;
+  // The passes run in turn until a whole round changes nothing. Each reads only the holder and the
+  // model (which none of them changes), and a pass that changes nothing leaves the holder as it was
+  // (but for empty records of nodes without geometry, which every pass takes as no record). So once
+  // three passes in a row have changed nothing, the next one would see what it saw when it last ran
+  // and change nothing again: the loop ends there, as at the end of the quiet round it would reach.
   int any = 0;
-  for (;;) {
-    const int a = copy_identity_placements(holder, unknown);
-    const int b = spread_line_directions(holder, unknown);
-    const int c = place_lines_through_points(holder, unknown);
-    if (a == 0 && b == 0 && c == 0) break;
+  int quiet = 0;
+  // True when the loop ends after a pass with this answer.
+  const auto ends = [&](int changed) {
+    if (changed == 0) return ++quiet == 3;
     any = 1;
+    quiet = 0;
+    return false;
+  };
+  for (;;) {
+    if (ends(copy_identity_placements(holder, unknown))) break;
+    if (ends(spread_line_directions(holder, unknown))) break;
+    if (ends(place_lines_through_points(holder, unknown))) break;
   }
   return any;
 }
