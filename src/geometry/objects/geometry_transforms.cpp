@@ -153,6 +153,51 @@ void compose_transform_at(const ZRV2_geometry& geometry, int p, ZRV2_transform_2
   }
 }
 
+// The rotation and translation of the current transform at a phase that composes a later record
+// onto an earlier one (4, 5 and 8), when neither record carries a scale part: the same operations
+// in the same order as compose_transform_at (so to the same bits), without making and dropping a
+// transform. compose_into with an unscaled earlier record turns and moves the later translation,
+// multiplies the rotations and brings the cosine back within the angular resolution `a`; its radius
+// changes are not read here. False at the other phases and when either record scales.
+struct unscaled_motion {
+  double c, s, tx, ty;
+};
+
+bool unscaled_composed_motion(const ZRV2_geometry& geometry, int p, double a, unscaled_motion& out) {
+  const ZRV2_transform_2d* first = nullptr;
+  switch (p) {
+    case 4:
+      first = &geometry.record(0);
+      break;
+    case 5:
+      first = &geometry.record(2);
+      break;
+    case 8:
+      first = &geometry.record(3);
+      break;
+    default:
+      return false;
+  }
+  const ZRV2_transform_2d& then = geometry.record(1);
+  if (first->scale_kind() != 0 || then.scale_kind() != 0) return false;
+  const double x = then.tx;
+  const double y = then.ty;
+  const double turned_x = first->c * x + first->s * y;
+  const double turned_y = first->c * y - first->s * x;
+  out.tx = turned_x + first->tx;
+  out.ty = turned_y + first->ty;
+  double c = first->c * then.c - first->s * then.s;
+  double s = first->c * then.s + first->s * then.c;
+  if (std::fabs(c) > 1.0 + a) {
+    const double d = std::fabs(c) * std::sqrt(1.0 + s * s / (c * c));
+    c /= d;
+    s /= d;
+  }
+  out.c = c;
+  out.s = s;
+  return true;
+}
+
 }  // namespace
 
 const ZRV2_transform_2d* zrv2_plain_current_transform(const ZRV2_geometry& geometry) {
@@ -205,6 +250,17 @@ ZRV2_vector_2d& ZRV2_geometry::transform_point(ZRV2_vector_2d& point) const {
     plain->apply_to_point(point, eps);
     return point;
   }
+  // An unscaled composition maps the point as apply_to_point of the composed transform does.
+  unscaled_motion m;
+  if (unscaled_composed_motion(*this, p, angular_resolution(), m)) {
+    const double x = point.x;
+    const double y = point.y;
+    const double turned_x = m.c * x + m.s * y;
+    const double turned_y = m.c * y - m.s * x;
+    point.x = turned_x + m.tx;
+    point.y = turned_y + m.ty;
+    return point;
+  }
   ZRV2_transform_2d t;
   compose_transform_at(*this, p, t, angular_resolution(), eps);
   t.apply_to_point(point, eps);
@@ -221,6 +277,14 @@ ZRV2_vector_2d& ZRV2_geometry::rotate_direction(ZRV2_vector_2d& v) const {
   };
   const int p = phase();
   if (const ZRV2_transform_2d* const plain = plain_transform_at(*this, p)) return rotate(*plain);
+  unscaled_motion m;
+  if (unscaled_composed_motion(*this, p, angular_resolution(), m)) {
+    const double x = v.x;
+    const double y = v.y;
+    v.x = m.c * x + m.s * y;
+    v.y = m.c * y - m.s * x;
+    return v;
+  }
   ZRV2_transform_2d composed;
   compose_transform_at(*this, p, composed, angular_resolution(), relative_tolerance());
   return rotate(composed);
