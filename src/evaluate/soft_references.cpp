@@ -36,15 +36,23 @@ bool fixed_or_frozen(ZRV2_g_node* g) { return g != nullptr && g->is_fixed_or_fro
 // (mode 0), no ANGLE, PARALLEL, PERPENDICULAR or PATT2D_EQ_LINK. Whether the link itself is active
 // does not matter: resolution leaves one end of every constraint it used inactive (both ends of the
 // links that govern a resolved set), and geometry held by fixed geometry through them is still held.
-bool crossable(ZRV2_h_node* link, int mode) {
-  if (link == nullptr) return false;
+// Which passes may cross the link: kCrossedByNone, kCrossedByBoth or kCrossedByFirst (mode 1 only).
+constexpr int kCrossedByNone = 0;
+constexpr int kCrossedByBoth = 1;
+constexpr int kCrossedByFirst = 2;
+int crossing(ZRV2_h_node* link) {
+  if (link == nullptr) return kCrossedByNone;
   ZRV2_v_node* const v = link->node();
   ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
-  if (d == nullptr || zrv2_d_node_is_inactive(d) != 0) return false;
-  if (d->kind == RESOLVING_DEPENDENCE) return false;
-  if (mode == 0 && (d->kind == ANGLE || d->kind == PARALLEL || d->kind == PERPENDICULAR || d->kind == PATT2D_EQ_LINK))
-    return false;
-  return true;
+  if (d == nullptr || zrv2_d_node_is_inactive(d) != 0) return kCrossedByNone;
+  if (d->kind == RESOLVING_DEPENDENCE) return kCrossedByNone;
+  if (d->kind == ANGLE || d->kind == PARALLEL || d->kind == PERPENDICULAR || d->kind == PATT2D_EQ_LINK)
+    return kCrossedByFirst;
+  return kCrossedByBoth;
+}
+bool crossable(ZRV2_h_node* link, int mode) {
+  const int c = crossing(link);
+  return c == kCrossedByBoth || (c == kCrossedByFirst && mode != 0);
 }
 
 // Writes the group number into the order word of every geometry reached; fixed and frozen geometry
@@ -65,12 +73,19 @@ class ZRV2_soft_reference_data : public ZRV2_all_connected_data {
     }
     return 1;
   }
-  int follow_end_link(ZRV2_h_node* link) override { return crossable(link, mode) ? 1 : 0; }
+  int follow_end_link(ZRV2_h_node* link) override {
+    const int c = crossing(link);
+    if (c != kCrossedByFirst) return c == kCrossedByBoth ? 1 : 0;
+    // A link the second pass would not cross: the first pass's searches no longer stand for it.
+    passes_differ = true;
+    return mode != 0 ? 1 : 0;
+  }
 
   int mode;
   int group;
   ZRV2_soft_reference_record* record;
   ZRV2_inline_vector<ZRV2_g_node*>* numbered = nullptr;  // when set, every node given the group number
+  bool passes_differ = false;  // the first pass met a link the second pass would not cross
 };
 
 // Applies one transform to every geometry reached.
@@ -154,6 +169,8 @@ class given_places {
     std::sort(by_node.begin(), by_node.end());
     std::sort(earlier.begin(), earlier.end());
   }
+
+  bool has_earlier_numbers() const { return !earlier.empty(); }
 
   int first_place(const ZRV2_g_node* g) const {
     if (g == nullptr) return -1;
@@ -324,12 +341,25 @@ void zrv2_transform_connected(ZRV2_g_node* node, const ZRV2_transform_2d& transf
   node->search_with(&search);
 }
 
-void zrv2_build_soft_references(int count, ZRV2_g_node* const* nodes, const ZRV2_transform_2d* transforms,
-                                ZRV2_node_list* list, int mode) {
-  if (count <= 0 || nodes == nullptr || list == nullptr) return;
+namespace {
+
+std::uint32_t* pool_of_given(int count, ZRV2_g_node* const* nodes) {
   std::uint32_t* pool = nullptr;
   for (int i = 0; i < count && pool == nullptr; ++i)
     if (nodes[i] != nullptr) pool = zrv2_walk::pool_of(nodes[i]);
+  return pool;
+}
+
+// One building pass. `second_pass_same`, when given, is set when the second pass (mode 0) over the
+// same nodes, run right after this first pass, would build the very same references: every link this
+// pass's searches met is answered alike by both passes, and no given node held a group number before
+// this pass (the pass leaves them all at 0, so the second one starts from no earlier number either).
+// The searches then visit the same nodes in the same order and the records come out the same.
+void build_pass(int count, ZRV2_g_node* const* nodes, const ZRV2_transform_2d* transforms, ZRV2_node_list* list,
+                int mode, bool* second_pass_same) {
+  if (second_pass_same != nullptr) *second_pass_same = false;
+  if (count <= 0 || nodes == nullptr || list == nullptr) return;
+  std::uint32_t* const pool = pool_of_given(count, nodes);
   if (pool == nullptr) return;
   ZRV2_auto_reset_flag mark(pool);
   if (!zrv2_walk::usable(mark)) return;
@@ -338,6 +368,7 @@ void zrv2_build_soft_references(int count, ZRV2_g_node* const* nodes, const ZRV2
   zrv2_scoped_pass_switch pass_switch(ctx);
 
   given_places places(count, nodes);
+  bool same = mode == 1 && !places.has_earlier_numbers();
   // Every node a group numbered, the groups one after the other: the reset below clears these.
   ZRV2_inline_vector<ZRV2_g_node*> numbered;
   int group = 0;
@@ -352,6 +383,7 @@ void zrv2_build_soft_references(int count, ZRV2_g_node* const* nodes, const ZRV2
     const std::size_t group_start = numbered.size();
     search.numbered = &numbered;
     n->search_with(&search);
+    if (search.passes_differ) same = false;
     if (record.complete == 0) {
       if (transforms != nullptr) {
         const int first = places.first_place(record.first);
@@ -378,6 +410,26 @@ void zrv2_build_soft_references(int count, ZRV2_g_node* const* nodes, const ZRV2
   for (ZRV2_g_node* const g : numbered) g->order_number = 0;
   for (int i = 0; i < count; ++i)
     if (nodes[i] != nullptr) nodes[i]->order_number = 0;
+  if (second_pass_same != nullptr) *second_pass_same = same;
+}
+
+// The second pass as build_pass in mode 0 would append it when the first pass said so: a copy of
+// each of the `built` references the first pass appended after `tail_before` (the list's tail before
+// that pass; null when the list was empty), in their order.
+void repeat_as_second_pass(ZRV2_node_list* list, ZRV2_node* tail_before, int built, std::uint32_t* pool) {
+  ZRV2_node* node = tail_before != nullptr ? tail_before->next : list->head;
+  for (int i = 0; i < built && node != nullptr; ++i) {
+    const auto* const first = static_cast<const ZRV2_soft_reference*>(node);
+    node = node->next;
+    new ZRV2_soft_reference(list, pool, first->start, first->record, 0);
+  }
+}
+
+}  // namespace
+
+void zrv2_build_soft_references(int count, ZRV2_g_node* const* nodes, const ZRV2_transform_2d* transforms,
+                                ZRV2_node_list* list, int mode) {
+  build_pass(count, nodes, transforms, list, mode, nullptr);
 }
 
 void zrv2_erase_soft_references_to(ZRV2_node_list* list, const ZRV2_g_node* geometry) {
@@ -408,9 +460,22 @@ bool ZRV2_idimension_system::process_soft_references(int count, ZRV2_g_node* con
   if (manager != nullptr && manager->evaluation_aborted(0)) return false;
   if (evaluation_mode() != ZRV_MINIMUM_MOVE_SOLVE && count > 0 && nodes != nullptr) {
     const ZRV2_transform_2d* const transforms = given_transforms(count);
-    zrv2_build_soft_references(count, nodes, transforms, &soft_reference_list, 1);
+    ZRV2_node* const tail_before = soft_reference_list.tail();
+    const int count_before = soft_reference_list.count();
+    bool second_pass_same = false;
+    build_pass(count, nodes, transforms, &soft_reference_list, 1, &second_pass_same);
     if (manager != nullptr && manager->evaluation_aborted(0)) return false;
-    zrv2_build_soft_references(count, nodes, transforms, &soft_reference_list, 0);
+    // The second pass differs from the first only where a search meets a link of a kind that the
+    // first pass crosses and the second does not, or where a given node's order word held a number
+    // before the first pass (the first pass leaves every such word at 0). When the first pass met
+    // neither, the second would walk the same nodes in the same order from the same words and build
+    // the same records, so its references are the first pass's, made in mode 0.
+    if (second_pass_same) {
+      const int built = soft_reference_list.count() - count_before;
+      repeat_as_second_pass(&soft_reference_list, tail_before, built, pool_of_given(count, nodes));
+    } else {
+      build_pass(count, nodes, transforms, &soft_reference_list, 0, nullptr);
+    }
     number_given_nodes(count, nodes);
     return true;
   }
