@@ -1,8 +1,37 @@
 #include "graph/prune_list_preparation.h"
 
+#include "geometry/objects/geometry.h"
 #include "graph/implied_constraints.h"
 #include "graph/implied_incidences.h"
+#include "nodes/geometry_node.h"
+#include "nodes/list_snapshot.h"
 #include "nodes/typed_node_lists.h"
+#include "resolve/support_record.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+// True when no preparation has anything to act on in the unknown list: no fixed node (the passes
+// relate fixed geometry only, co-dragged and translated nodes being fixed ones), no set (whose
+// members they lend out and relate), no node taking part in a drag and no node of an offset family
+// (whose move would unpark it). Every preparation then hands each node back where it stood; a node
+// whose order word holds a number answers false, as the preparations that number the nodes clear
+// every word when they end.
+bool nothing_to_imply(ZRV2_g_node_list* unknown) {
+  ZRV2_node* const head = unknown->head;
+  if (head == nullptr) return true;
+  ZRV2_node* node = head;
+  do {
+    ZRV2_g_node* const g = node->as_g_node();
+    if (g == nullptr || g->fixity == kFixityFixed || zrv2_is_set_kind(g->kind()) || g->member_list() != nullptr ||
+        g->support_mode() != kSupportModeNone || g->offset_family_slot >= 0 || g->order_number != 0)
+      return false;
+    node = node->next;
+  } while (node != head);
+  return true;
+}
+
+}  // namespace
 
 // The four preparations are the four entries of the implied constraints among fixed geometry: the
 // relations that fixed and co-dragged geometry already shows become held kit-made constraints, so
@@ -16,6 +45,12 @@ void zrv2_prepare_prune_lists(ZRV2_g_node_list* unknown, ZRV2_d_node_list* tempo
     return;
   }
   auto* const system_list = static_cast<ZRV2_ds_g_node_list*>(unknown);
+  if (nothing_to_imply(unknown)) {
+    // The two steps that empty the list still do.
+    if (step == kPruneListsFirst || step == kPruneListsSecond)
+      while (ZRV2_node* const n = temporary->head) n->erase();
+    return;
+  }
   switch (step) {
     case kPruneListsFirst:
       system_list->add_implied_identities(temporary, argument);
