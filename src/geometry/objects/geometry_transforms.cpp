@@ -156,18 +156,20 @@ void compose_transform_at(const ZRV2_geometry& geometry, int p, ZRV2_transform_2
 }  // namespace
 
 const ZRV2_transform_2d* zrv2_plain_current_transform(const ZRV2_geometry& geometry) {
-  return plain_transform_at(geometry, geometry.phase());
+  return plain_transform_at(geometry, zrv2_solve_phase(geometry.solve_state));
 }
 
-// The phase is read once: the readers below run for every point and direction a pass measures.
+// The phase is read once, and with the tolerances straight from the solve state and the context
+// (phase(), relative_tolerance() and angular_resolution() in a call each): the readers below run for
+// every point and direction a pass measures.
 ZRV2_transform_2d& ZRV2_geometry::current_transform(ZRV2_transform_2d& out) const {
-  const int p = phase();
+  const int p = zrv2_solve_phase(solve_state);
   if (const ZRV2_transform_2d* const plain = plain_transform_at(*this, p)) {
     out = *plain;
     return out;
   }
   ZRV2_transform_2d composed;
-  compose_transform_at(*this, p, composed, angular_resolution(), relative_tolerance());
+  compose_transform_at(*this, p, composed, zrv2_angular_resolution(context), zrv2_relative_tolerance(context));
   out = std::move(composed);
   return out;
 }
@@ -199,14 +201,14 @@ ZRV2_transform_2d& ZRV2_geometry::fitted_phase_transform(ZRV2_transform_2d& out)
 }
 
 ZRV2_vector_2d& ZRV2_geometry::transform_point(ZRV2_vector_2d& point) const {
-  const double eps = relative_tolerance();
-  const int p = phase();
+  const double eps = zrv2_relative_tolerance(context);
+  const int p = zrv2_solve_phase(solve_state);
   if (const ZRV2_transform_2d* const plain = plain_transform_at(*this, p)) {
     plain->apply_to_point(point, eps);
     return point;
   }
   ZRV2_transform_2d t;
-  compose_transform_at(*this, p, t, angular_resolution(), eps);
+  compose_transform_at(*this, p, t, zrv2_angular_resolution(context), eps);
   t.apply_to_point(point, eps);
   return point;
 }
@@ -219,10 +221,10 @@ ZRV2_vector_2d& ZRV2_geometry::rotate_direction(ZRV2_vector_2d& v) const {
     v.y = t.c * y - t.s * x;
     return v;
   };
-  const int p = phase();
+  const int p = zrv2_solve_phase(solve_state);
   if (const ZRV2_transform_2d* const plain = plain_transform_at(*this, p)) return rotate(*plain);
   ZRV2_transform_2d composed;
-  compose_transform_at(*this, p, composed, angular_resolution(), relative_tolerance());
+  compose_transform_at(*this, p, composed, zrv2_angular_resolution(context), zrv2_relative_tolerance(context));
   return rotate(composed);
 }
 
