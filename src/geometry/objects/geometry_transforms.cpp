@@ -66,12 +66,12 @@ ZRV2_transform_2d& ZRV2_geometry::transform_record_3() {
 }
 
 ZRV2_transform_2d& ZRV2_geometry::phase_record() {
-  const int n = phase_record_index(phase());
+  const int n = phase_record_index(zrv2_solve_phase(solve_state));
   return n == 3 ? transform_record_3() : records_[n];
 }
 
 const ZRV2_transform_2d& ZRV2_geometry::phase_record() const {
-  const int n = phase_record_index(phase());
+  const int n = phase_record_index(zrv2_solve_phase(solve_state));
   return n == 3 ? record3_or_identity() : records_[n];
 }
 
@@ -194,7 +194,8 @@ ZRV2_transform_2d& ZRV2_geometry::fitted_phase_transform(ZRV2_transform_2d& out)
     // From the cached state to the current one; a kind mismatch leaves the identity.
     out = ZRV2_transform_2d();
     ZRV2_geometry_position_cache* cache = position_cache();
-    if (cache != nullptr) cache->fit_transform(&out, phase_uses_record_2(phase()) ? 2 : 0, nullptr, 0);
+    if (cache != nullptr)
+      cache->fit_transform(&out, phase_uses_record_2(zrv2_solve_phase(solve_state)) ? 2 : 0, nullptr, 0);
     return out;
   }
   return current_transform_record(out);
@@ -274,7 +275,7 @@ static double first_factor_of(const ZRV2_transform_2d& t) {
 
 double zrv2_current_scale_factor(const ZRV2_geometry* geometry) {
   if (geometry == nullptr) return 1.0;
-  const int p = geometry->phase();
+  const int p = zrv2_solve_phase(geometry->solve_state);
   ZRV2_transform_2d q;
   geometry->current_transform_record(q);
   const double fq = first_factor_of(q);
@@ -305,9 +306,9 @@ double zrv2_scale_length(const ZRV2_geometry* geometry, double length) {
 // ---- Composing and setting ----
 
 void ZRV2_geometry::apply_transform(const ZRV2_transform_2d& t, int move) {
-  const double a = angular_resolution();
-  const double eps = relative_tolerance();
-  if (move != 0 && phase() == 4) {
+  const double a = zrv2_angular_resolution(context);
+  const double eps = zrv2_relative_tolerance(context);
+  if (move != 0 && zrv2_solve_phase(solve_state) == 4) {
     accumulate_move_transform(t);
     t.compose_into(records_[0], a, eps);
   } else {
@@ -320,13 +321,13 @@ void zrv2_apply_transform(const ZRV2_transform_2d& transform, ZRV2_geometry* geo
 }
 
 void ZRV2_geometry::accumulate_move_transform(const ZRV2_transform_2d& t) {
-  t.compose_into(ensure_move(), angular_resolution(), relative_tolerance());
+  t.compose_into(ensure_move(), zrv2_angular_resolution(context), zrv2_relative_tolerance(context));
 }
 
 void ZRV2_geometry::set_move_transform(const ZRV2_transform_2d& transform) { ensure_move() = transform; }
 
 void ZRV2_geometry::apply_adjusted_transform(const ZRV2_transform_2d& t, int move) {
-  const double eps = relative_tolerance();
+  const double eps = zrv2_relative_tolerance(context);
   ZRV2_transform_2d copy(t);
   if (!copy.has_no_scale() && !copy.scale_part().is_identity_within(eps)) {
     adjust_transform(copy, 0);
@@ -336,7 +337,7 @@ void ZRV2_geometry::apply_adjusted_transform(const ZRV2_transform_2d& t, int mov
 }
 
 void ZRV2_geometry::set_adjusted_current_transform(const ZRV2_transform_2d& t, int move) {
-  const double eps = relative_tolerance();
+  const double eps = zrv2_relative_tolerance(context);
   ZRV2_transform_2d copy(t);
   if (!copy.has_no_scale() && !copy.scale_part().is_identity_within(eps)) {
     adjust_transform(copy, 1);
@@ -346,9 +347,9 @@ void ZRV2_geometry::set_adjusted_current_transform(const ZRV2_transform_2d& t, i
 }
 
 void ZRV2_geometry::set_current_transform(const ZRV2_transform_2d& t, int move) {
-  const double a = angular_resolution();
-  const double eps = relative_tolerance();
-  const int p = phase();
+  const double a = zrv2_angular_resolution(context);
+  const double eps = zrv2_relative_tolerance(context);
+  const int p = zrv2_solve_phase(solve_state);
   if (move != 0 && p == 4) {
     ZRV2_transform_2d current;
     current_transform(current);
@@ -397,11 +398,11 @@ void ZRV2_geometry::store_transform(const ZRV2_transform_2d& t, int flag) {
   }
   ZRV2_geometry_position_cache* cache = position_cache();
   if (cache == nullptr) return;
-  const double r = linear_resolution();
-  const double a = angular_resolution();
-  const double eps = relative_tolerance();
+  const double r = zrv2_linear_resolution(context);
+  const double a = zrv2_angular_resolution(context);
+  const double eps = zrv2_relative_tolerance(context);
   ZRV2_transform_2d fit;
-  cache->fit_transform(&fit, phase_uses_record_2(phase()) ? 2 : 0, nullptr, 0);
+  cache->fit_transform(&fit, phase_uses_record_2(zrv2_solve_phase(solve_state)) ? 2 : 0, nullptr, 0);
   ZRV2_transform_2d fit_inverse;
   fit.power(fit_inverse, -1, a, eps, r);
   if (flag == 0) {
@@ -420,7 +421,7 @@ void ZRV2_geometry::store_transform(const ZRV2_transform_2d& t, int flag) {
 
 template <class Edit>
 void ZRV2_geometry::edit_current(int move, Edit edit) {
-  if (move != 0 && phase() == 4) {
+  if (move != 0 && zrv2_solve_phase(solve_state) == 4) {
     edit(ensure_move());
     edit(records_[0]);
   } else {
@@ -433,16 +434,16 @@ void ZRV2_geometry::translate(const ZRV2_vector_2d& v, int move) {
 }
 
 void ZRV2_geometry::rotate_about(const ZRV2_vector_2d& p, double sine, double cosine, int move) {
-  const double r = linear_resolution();
-  const double a = angular_resolution();
-  const double eps = relative_tolerance();
+  const double r = zrv2_linear_resolution(context);
+  const double a = zrv2_angular_resolution(context);
+  const double eps = zrv2_relative_tolerance(context);
   edit_current(move, [&](ZRV2_transform_2d& t) { t.rotate_about(p, sine, cosine, r, a, eps); });
 }
 
 void ZRV2_geometry::rotate_by_angle(double angle, int move) {
-  const double r = linear_resolution();
-  const double a = angular_resolution();
-  const double eps = relative_tolerance();
+  const double r = zrv2_linear_resolution(context);
+  const double a = zrv2_angular_resolution(context);
+  const double eps = zrv2_relative_tolerance(context);
   edit_current(move, [&](ZRV2_transform_2d& t) { t.rotate_by_angle(angle, r, a, eps); });
 }
 
@@ -460,25 +461,25 @@ void ZRV2_geometry::scale_about_in_direction(const ZRV2_vector_2d& p, const ZRV2
 }
 
 void ZRV2_geometry::change_radius(double dr, int move) {
-  const double eps = relative_tolerance();
+  const double eps = zrv2_relative_tolerance(context);
   edit_current(move, [&](ZRV2_transform_2d& t) { t.add_radius_change(dr, eps); });
 }
 
 void ZRV2_geometry::change_minor_radius(double dr, int move) {
-  const double eps = relative_tolerance();
+  const double eps = zrv2_relative_tolerance(context);
   edit_current(move, [&](ZRV2_transform_2d& t) { t.add_radius2_change(dr, eps); });
 }
 
 // ---- Resetting and restoring ----
 
 void ZRV2_geometry::reset_current_transform(int keep) {
-  if (!phase_is_composite(phase()) || reevaluation()) {
+  if (!phase_is_composite(zrv2_solve_phase(solve_state)) || reevaluation()) {
     kind_identity(phase_record());
   } else if (keep == 0 && reset_flag()) {
     kind_identity(phase_record());
     flags2_ &= ~4u;
   } else {
-    phase_record().set_inverse_of(records_[1], relative_tolerance());
+    phase_record().set_inverse_of(records_[1], zrv2_relative_tolerance(context));
   }
 }
 
@@ -525,16 +526,17 @@ void ZRV2_geometry::restore_base_choice(ZRV2_transform_2d& q) {
     flags2_ &= ~4u;
   } else if (move_) {
     ZRV2_transform_2d inverse_move;
-    inverse_move.set_inverse_of(*move_, relative_tolerance());
+    inverse_move.set_inverse_of(*move_, zrv2_relative_tolerance(context));
     ZRV2_transform_2d result;
-    ZRV2_transform_2d::compose(inverse_move, result, q, angular_resolution(), relative_tolerance());
+    ZRV2_transform_2d::compose(inverse_move, result, q, zrv2_angular_resolution(context),
+                               zrv2_relative_tolerance(context));
     q = result;
   }
 }
 
 void ZRV2_geometry::restore_transforms() {
-  const double eps = relative_tolerance();
-  const int p = phase();
+  const double eps = zrv2_relative_tolerance(context);
+  const int p = zrv2_solve_phase(solve_state);
   switch (p) {
     case 1: {
       ZRV2_transform_2d& q = records_[0];
@@ -583,11 +585,11 @@ void ZRV2_geometry::copy_transforms_from_underlying() {
 
 void ZRV2_geometry::invert_phase_record() {
   ZRV2_transform_2d& q = phase_record();
-  q.set_inverse_of(ZRV2_transform_2d(q), relative_tolerance());
+  q.set_inverse_of(ZRV2_transform_2d(q), zrv2_relative_tolerance(context));
 }
 
 void ZRV2_geometry::swap_base_records() {
-  const double eps = relative_tolerance();
+  const double eps = zrv2_relative_tolerance(context);
   const ZRV2_transform_2d old0(records_[0]);
   records_[0].set_inverse_of(records_[1], eps);
   records_[1].set_inverse_of(old0, eps);
@@ -614,7 +616,7 @@ static bool record_is_identity(const ZRV2_transform_2d& t, double eps, double si
 }
 
 bool ZRV2_geometry::all_records_identity() const {
-  const double eps = relative_tolerance();
+  const double eps = zrv2_relative_tolerance(context);
   const double sigma = size_tolerance();
   for (const auto& r : records_)
     if (!record_is_identity(r, eps, sigma)) return false;
@@ -678,12 +680,12 @@ void ZRV2_geometry::transform_relative_to(ZRV2_geometry* reference, ZRV2_transfo
     }
   }
   const bool reference_reset = reference != nullptr && reference->reset_flag();
-  if (!phase_is_composite(phase()) || reference_reset || reevaluation()) {
+  if (!phase_is_composite(zrv2_solve_phase(solve_state)) || reference_reset || reevaluation()) {
     current_transform_record(out);
     return;
   }
-  const double a = angular_resolution();
-  const double eps = relative_tolerance();
+  const double a = zrv2_angular_resolution(context);
+  const double eps = zrv2_relative_tolerance(context);
   ZRV2_transform_2d base;
   if (zrv2_saved_transform_applies(this, reference)) base = *reference->saved_transform();
   else kind_identity(base);
