@@ -318,6 +318,9 @@ void ZRV2_dimension_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector
   ZRV2_g_node* const nb = d->second_end_node();
   if (na == nullptr || nb == nullptr) return;
   ZRV2_subdiagram* const s = subdiagram();
+  // The ends' carrying records, looked up once: writing the entries only reads the subdiagram.
+  const ZRV2_subdiagram_g_record* const ra = zrv2_row_record_of(this, na);
+  const ZRV2_subdiagram_g_record* const rb = zrv2_row_record_of(this, nb);
   for (int p = 0, count = entry_count(); p < count; ++p) {
     const int n = equation_indices[p];
     if (n < 0) continue;
@@ -350,12 +353,14 @@ void ZRV2_dimension_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector
       if (is_circle_node(nb) && d->second_link() != nullptr && d->second_link()->acts_on_circle_centre() != 0)
         cb.derivatives[2] = 0.0;
     }
+    // A set-carried end solves through its set's context (context_for_solving); any other end
+    // through its own.
     ZRV2_derivative_context* sa = &ca;
     ZRV2_derivative_context* sb = &cb;
-    context_for_solving(na, &ca, sa);
-    scatter_jacobian(jacobian, step_limits, n, na, sa);
-    context_for_solving(nb, &cb, sb);
-    scatter_jacobian(jacobian, step_limits, n, nb, sb);
+    if (zrv2_record_is_set(ra) != 0) context_for_solving(na, &ca, sa);
+    zrv2_scatter_jacobian_of(this, ra, jacobian, step_limits, n, na, sa);
+    if (zrv2_record_is_set(rb) != 0) context_for_solving(nb, &cb, sb);
+    zrv2_scatter_jacobian_of(this, rb, jacobian, step_limits, n, nb, sb);
     add_value_variable_entry(d->variable_g_node(), jacobian, n);
     add_equal_group_entry(d, jacobian, n);
   }
