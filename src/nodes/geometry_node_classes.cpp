@@ -299,6 +299,76 @@ int identity_walk(ZRV2_g_node* start, std::int32_t start_k, class_walk& w, ZRV2_
       });
 }
 
+// ---- The plain merge ----
+//
+// Most merges (a new identity constraint `via` joining this node's class to the class k) flood a
+// class whose identity links form a tree, where no node holds a held identity link (pass 0), none
+// joins held links to a node carrying the provisional mark, and no link reaches a node already in
+// k or marked: there identity_walk gives every node it reaches the class and does nothing else, in
+// whatever order it reaches them. merge_plainly() makes that flood with one read of each node's
+// links and none of the walk's snapshots or levels, writing the class as it goes. At the first sign
+// that identity_walk would do more (a provisional mark, a joining step, a link to release) every
+// written node takes its class back and the answer is false, so that identity_walk runs on the
+// model as it was.
+
+struct plain_step {
+  ZRV2_g_node* n;
+  std::int32_t before;  // its class before the merge
+  ZRV2_d_node* via;     // the link it was reached by
+};
+
+// The written nodes of the thread's last plain merge; kept, so that a merge allocates only when a
+// class is larger than any merged before.
+std::vector<plain_step>& plain_written() {
+  static thread_local std::vector<plain_step> written;
+  return written;
+}
+
+// Reads the node's active links as identity_walk's visit of the node would, queueing (with the
+// class k) the far nodes it would go into; false when that visit would do more than go into them.
+bool plain_links(ZRV2_g_node* n, ZRV2_d_node* via, std::int32_t k, std::int32_t m, int pass,
+                 std::vector<plain_step>& written) {
+  if (n->end_links == nullptr) return true;
+  ZRV2_node* link = n->end_links->head;
+  for (int i = 0; link != nullptr && i < n->end_links->total_count; ++i, link = link->next) {
+    auto* const h = static_cast<ZRV2_h_node*>(link);
+    if (!h->is_active()) break;
+    ZRV2_d_node* const d = constraint_of(h);
+    ZRV2_g_node* const f = far_of(h);
+    if (d == nullptr || f == nullptr) continue;
+    const bool identity = is_identity_link(d);
+    const std::int32_t fk = f->identity_class;
+    if (pass == 0 && is_held(d)) {
+      if (identity) return false;                   // the provisional mark would spread from here
+      if (fk == m && joins_held(n)) return false;  // the joining part would go into f
+    }
+    if (d == via || !identity || !pass_matching(d, pass)) continue;
+    if (fk == k || fk == m) return false;  // a cycle's closer, which identity_walk releases
+    written.push_back({f, fk, d});
+    f->identity_class = k;
+  }
+  return true;
+}
+
+bool merge_plainly(ZRV2_g_node* start, std::int32_t k, ZRV2_d_node* via, int pass) {
+  if (k <= 0) return false;
+  const std::int32_t m = -k;
+  const std::int32_t own = start->identity_class;
+  if (own == k || own == m) return false;
+  std::vector<plain_step>& written = plain_written();
+  written.clear();
+  written.push_back({start, own, via});
+  start->identity_class = k;
+  // The written nodes are the queue: each one's links are read in turn.
+  for (std::size_t next = 0; next < written.size(); ++next) {
+    const plain_step step = written[next];
+    if (plain_links(step.n, step.via, k, m, pass, written)) continue;
+    for (std::size_t i = written.size(); i-- > 0;) written[i].n->identity_class = written[i].before;
+    return false;
+  }
+  return true;
+}
+
 // Gives the node and every node its identity links reach the class k; answers 0 as soon as one of
 // them depends on a classless node (the caller undoes the attempt from `given` and `pruned`).
 int try_identity(ZRV2_g_node* start, std::int32_t k, ZRV2_d_node* start_via, ZRV2_stack<ZRV2_g_node>& given,
@@ -824,6 +894,7 @@ int ZRV2_g_node::number_identity(int next, int pass) {
 }
 
 int ZRV2_g_node::set_identity_class(int k, int pass, ZRV2_d_node* via) {
+  if (via != nullptr && merge_plainly(this, k, via, pass)) return 1;
   class_walk w;
   w.pass = pass;
   return identity_walk(this, k, w, via);

@@ -28,25 +28,21 @@ inline bool passes_class_test_of_link(const ZRV2_g_node* g, const ZRV2_h_node* l
   return g->identity_class <= 0 || passes_class_test(g, far_node(link));
 }
 
-// The walk of the collectors through identity links, on a work stack (an identity class can hold the
-// whole model): enter(g) at each node reached, then step(g, link, d, excluded) for each of its links
-// in list order, where `excluded` is the identity constraint the walk came by; step answers the far
-// node to go into next (its whole walk ends before the next link here), or null. leave(g) when a
-// node's links are done. The order is that of a call per node. The first levels live in the walk
-// itself: nearly every walk ends where it starts or one identity step away, and the collectors run
-// for every node at every pass.
+// One level of an identity walk: the node, the identity constraint the walk came by, and the node's
+// links still to take.
+template <class Cursor>
+struct identity_level {
+  ZRV2_g_node* g;
+  ZRV2_v_node* excluded;
+  Cursor links;
+};
+
+// The loop of identity_step_walk over levels already begun (see there).
 template <class Cursor, class Enter, class Step, class Leave>
-void identity_step_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, Step&& step, Leave&& leave) {
-  struct level {
-    ZRV2_g_node* g;
-    ZRV2_v_node* excluded;
-    Cursor links;
-  };
-  ZRV2_inline_vector<level, 8> levels;
-  enter(g);
-  levels.push_back({g, excluded, Cursor(g->end_links)});
+void run_identity_levels(ZRV2_inline_vector<identity_level<Cursor>, 8>& levels, Enter& enter, Step& step,
+                         Leave& leave) {
   while (!levels.empty()) {
-    level& l = levels.back();
+    identity_level<Cursor>& l = levels.back();
     ZRV2_h_node* const link = l.links.next();
     if (link == nullptr) {
       ZRV2_g_node* const done = l.g;
@@ -63,47 +59,75 @@ void identity_step_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, St
   }
 }
 
+// The walk of the collectors through identity links, on a work stack (an identity class can hold the
+// whole model): enter(g) at each node reached, then step(g, link, d, excluded) for each of its links
+// in list order, where `excluded` is the identity constraint the walk came by; step answers the far
+// node to go into next (its whole walk ends before the next link here), or null. leave(g) when a
+// node's links are done. The order is that of a call per node. The first levels live in the walk
+// itself: nearly every walk ends where it starts or one identity step away, and the collectors run
+// for every node at every pass.
+template <class Cursor, class Enter, class Step, class Leave>
+void identity_step_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, Step&& step, Leave&& leave) {
+  ZRV2_inline_vector<identity_level<Cursor>, 8> levels;
+  enter(g);
+  levels.push_back({g, excluded, Cursor(g->end_links)});
+  run_identity_levels(levels, enter, step, leave);
+}
+
 // The collectors that follow identity links enter each node once. A walk that avoided only the nodes
 // on its current path walked a node again for every other path to it: time doubling with each rung of
 // a ladder of coincident points, and every link collected once per path. Without cycles the two are
 // the same walk in the same order. The nodes entered are kept as a visit mark (cleared when the walk
 // ends); without a free mark bit they are searched in a list. A walk can only leave its start node
 // by an identity constraint, and most nodes have none: their walk is the start node's own links, with
-// no node to tell apart from another and so no mark.
+// no node to tell apart from another and so no mark. `take` answers a node to go into only for a
+// link of an identity constraint, so the start node's links before its first identity link are
+// taken as they come, in one pass over the list; the marked walk begins at that link, if any.
 template <class Cursor, class Enter, class Take>
 void path_identity_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, Take&& take) {
-  bool leaves_start = false;
-  for (Cursor links(g->end_links); ZRV2_h_node* const link = links.next();) {
-    const ZRV2_d_node* const d = constraint_of(link);
+  enter(g);
+  Cursor links(g->end_links);
+  ZRV2_h_node* first_identity = nullptr;
+  ZRV2_d_node* identity = nullptr;
+  while (ZRV2_h_node* const link = links.next()) {
+    ZRV2_d_node* const d = constraint_of(link);
     if (d != nullptr && is_identity(d)) {
-      leaves_start = true;
+      first_identity = link;
+      identity = d;
       break;
     }
+    (void)take(g, link, d, excluded);
   }
-  if (!leaves_start) {
-    enter(g);
-    for (Cursor links(g->end_links); ZRV2_h_node* const link = links.next();) (void)take(g, link, constraint_of(link), excluded);
-    return;
-  }
+  if (first_identity == nullptr) return;
   ZRV2_auto_reset_flag seen(pool_of(g));
   std::vector<ZRV2_g_node*> seen_list;
   const bool marked = usable(seen);
+  auto note = [&](ZRV2_g_node* n) {
+    if (marked) seen.mark(n);
+    else seen_list.push_back(n);
+  };
   auto seen_before = [&](ZRV2_g_node* far) {
     if (marked) return seen.is_marked(far);
     return std::find(seen_list.begin(), seen_list.end(), far) != seen_list.end();
   };
-  identity_step_walk<Cursor>(
-      g, excluded,
-      [&](ZRV2_g_node* n) {
-        if (marked) seen.mark(n);
-        else seen_list.push_back(n);
-        enter(n);
-      },
-      [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) -> ZRV2_g_node* {
-        ZRV2_g_node* const far = take(n, link, d, came_by);
-        return far != nullptr && !seen_before(far) ? far : nullptr;
-      },
-      [](ZRV2_g_node*) {});
+  auto enter_new = [&](ZRV2_g_node* n) {
+    note(n);
+    enter(n);
+  };
+  auto step = [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) -> ZRV2_g_node* {
+    ZRV2_g_node* const far = take(n, link, d, came_by);
+    return far != nullptr && !seen_before(far) ? far : nullptr;
+  };
+  auto leave = [](ZRV2_g_node*) {};
+  note(g);
+  // The start node's level resumes after its first identity link, which is stepped here.
+  ZRV2_inline_vector<identity_level<Cursor>, 8> levels;
+  levels.push_back({g, excluded, links});
+  if (ZRV2_g_node* const far = step(g, first_identity, identity, excluded)) {
+    enter_new(far);
+    levels.push_back({far, identity, Cursor(far->end_links)});
+  }
+  run_identity_levels(levels, enter_new, step, leave);
 }
 
 using active_cursor = active_link_cursor<ZRV2_h_node_list>;

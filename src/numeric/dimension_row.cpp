@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "foundation/values/whole_turns.h"
 #include "geometry/analysis/alignment_codes.h"
@@ -113,15 +114,16 @@ void ZRV2_dimension_row::scatter_jacobian(zrv2_jacobian_sink jacobian, zrv2_vect
   zrv2_scatter_jacobian(this, jacobian, step_limits, n, node, context);
 }
 
-void ZRV2_dimension_row::scatter_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, ZRV2_g_node* a,
-                                                    ZRV2_g_node* b, const ZRV2_derivative_context* ca,
-                                                    const ZRV2_derivative_context* cb,
-                                                    const zrv2_hessian_block& block) const {
-  ZRV2_subdiagram_g_record* const ra = zrv2_row_record_of(this, a);
-  ZRV2_subdiagram_g_record* const rb = zrv2_row_record_of(this, b);
+namespace {
+
+// The scatter of one block with the two ends' records already looked up (null skips the block).
+void scatter_block(const ZRV2_matrix_row* row, zrv2_matrix& hessian, zrv2_vector& step_limits, ZRV2_g_node* a,
+                   ZRV2_g_node* b, const ZRV2_subdiagram_g_record* ra, const ZRV2_subdiagram_g_record* rb,
+                   const ZRV2_derivative_context* ca, const ZRV2_derivative_context* cb,
+                   const zrv2_hessian_block& block) {
   if (ra == nullptr || rb == nullptr || ca == nullptr || cb == nullptr) return;
   // An offset curve's own entries follow those of its root curve outside this subdiagram.
-  const int ea = zrv2_row_entry_start(this, a, 0), eb = zrv2_row_entry_start(this, b, 0);
+  const int ea = zrv2_row_entry_start(row, a, 0), eb = zrv2_row_entry_start(row, b, 0);
   const double angular = zrv2_angular_resolution(a->context);
   const int na = std::min<int>(ra->freedom_count, kSecondDerivativeBlock);
   const int nb = std::min<int>(rb->freedom_count, kSecondDerivativeBlock);
@@ -142,6 +144,16 @@ void ZRV2_dimension_row::scatter_second_derivatives(zrv2_matrix& hessian, zrv2_v
       }
     }
   }
+}
+
+}  // namespace
+
+void ZRV2_dimension_row::scatter_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, ZRV2_g_node* a,
+                                                    ZRV2_g_node* b, const ZRV2_derivative_context* ca,
+                                                    const ZRV2_derivative_context* cb,
+                                                    const zrv2_hessian_block& block) const {
+  scatter_block(this, hessian, step_limits, a, b, zrv2_row_record_of(this, a), zrv2_row_record_of(this, b), ca, cb,
+                block);
 }
 
 void ZRV2_dimension_row::variable_columns(ZRV2_g_node* node, int* count, int* columns) const {
@@ -284,16 +296,16 @@ void ZRV2_dimension_row::first_derivatives(int p, ZRV2_derivative_context& ca, Z
 namespace {
 
 // A context for an end whose subdiagram record has none: built on the end's geometry with the kit
-// context's resolutions, so the kernels can write both sides; its entries reach no column.
+// context's resolutions, so the kernels can write both sides; its entries reach no column. Made only
+// then: the rows build two holders for every equation they write, and nearly every end has a record.
 struct context_holder {
-  ZRV2_derivative_context own;
+  std::optional<ZRV2_derivative_context> own;
   ZRV2_derivative_context* use = nullptr;
   context_holder(ZRV2_subdiagram* s, ZRV2_g_node* g) {
     use = zrv2_g_node_derivative_context(s, g);
     if (use != nullptr) return;
     ZRV2_manager_globals* const kit = g != nullptr ? g->context : nullptr;
-    own = ZRV2_derivative_context(geometry_of(g), zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
-    use = &own;
+    use = &own.emplace(geometry_of(g), zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
   }
 };
 
@@ -306,6 +318,9 @@ void ZRV2_dimension_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector
   ZRV2_g_node* const nb = d->second_end_node();
   if (na == nullptr || nb == nullptr) return;
   ZRV2_subdiagram* const s = subdiagram();
+  // The ends' carrying records, looked up once: writing the entries only reads the subdiagram.
+  const ZRV2_subdiagram_g_record* const ra = zrv2_row_record_of(this, na);
+  const ZRV2_subdiagram_g_record* const rb = zrv2_row_record_of(this, nb);
   for (int p = 0, count = entry_count(); p < count; ++p) {
     const int n = equation_indices[p];
     if (n < 0) continue;
@@ -338,12 +353,14 @@ void ZRV2_dimension_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector
       if (is_circle_node(nb) && d->second_link() != nullptr && d->second_link()->acts_on_circle_centre() != 0)
         cb.derivatives[2] = 0.0;
     }
+    // A set-carried end solves through its set's context (context_for_solving); any other end
+    // through its own.
     ZRV2_derivative_context* sa = &ca;
     ZRV2_derivative_context* sb = &cb;
-    context_for_solving(na, &ca, sa);
-    scatter_jacobian(jacobian, step_limits, n, na, sa);
-    context_for_solving(nb, &cb, sb);
-    scatter_jacobian(jacobian, step_limits, n, nb, sb);
+    if (zrv2_record_is_set(ra) != 0) context_for_solving(na, &ca, sa);
+    zrv2_scatter_jacobian_of(this, ra, jacobian, step_limits, n, na, sa);
+    if (zrv2_record_is_set(rb) != 0) context_for_solving(nb, &cb, sb);
+    zrv2_scatter_jacobian_of(this, rb, jacobian, step_limits, n, nb, sb);
     add_value_variable_entry(d->variable_g_node(), jacobian, n);
     add_equal_group_entry(d, jacobian, n);
   }
@@ -423,9 +440,12 @@ void ZRV2_dimension_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vecto
   if (carried_a) to_set(na, ca, haa, sa);
   if (carried_b) to_set(nb, cb, hbb, sb);
   add_set_cross_terms(ca, cb, *sa, *sb, hab);
-  scatter_second_derivatives(hessian, step_limits, na, na, sa, sa, haa);
-  scatter_second_derivatives(hessian, step_limits, nb, nb, sb, sb, hbb);
-  scatter_second_derivatives(hessian, step_limits, na, nb, sa, sb, hab);
+  // The three blocks read the two ends' records, looked up once.
+  const ZRV2_subdiagram_g_record* const ra = zrv2_row_record_of(this, na);
+  const ZRV2_subdiagram_g_record* const rb = zrv2_row_record_of(this, nb);
+  scatter_block(this, hessian, step_limits, na, na, ra, ra, sa, sa, haa);
+  scatter_block(this, hessian, step_limits, nb, nb, rb, rb, sb, sb, hbb);
+  scatter_block(this, hessian, step_limits, na, nb, ra, rb, sa, sb, hab);
 }
 
 // ---- variables, scale, tolerance ----

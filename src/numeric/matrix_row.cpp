@@ -233,16 +233,24 @@ void zrv2_deactivate_equations(ZRV2_matrix_row* row, ZRV2_subdiagram_c_record* r
     record->inactive_count = row->equation_count - row->active_equation_count();
 }
 
-int zrv2_row_is_set_carried(const ZRV2_matrix_row* row, ZRV2_g_node* node) {
-  ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(row, node);
+int zrv2_record_is_set(const ZRV2_subdiagram_g_record* record) {
   if (record == nullptr || record->g_node == nullptr) return 0;
   const int kind = record->g_node->kind();
   return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet ? 1 : 0;
 }
 
+int zrv2_row_is_set_carried(const ZRV2_matrix_row* row, ZRV2_g_node* node) {
+  return zrv2_record_is_set(zrv2_row_record_of(row, node));
+}
+
 void zrv2_scatter_jacobian(const ZRV2_matrix_row* row, zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n,
                            ZRV2_g_node* node, const ZRV2_derivative_context* context) {
-  ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(row, node);
+  zrv2_scatter_jacobian_of(row, zrv2_row_record_of(row, node), jacobian, step_limits, n, node, context);
+}
+
+void zrv2_scatter_jacobian_of(const ZRV2_matrix_row* row, const ZRV2_subdiagram_g_record* record,
+                              zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n, ZRV2_g_node* node,
+                              const ZRV2_derivative_context* context) {
   if (record == nullptr || context == nullptr) return;
   int e = zrv2_row_entry_start(row, node, 1);
   const double angular = zrv2_angular_resolution(node->context);

@@ -223,12 +223,18 @@ void zrv2_deactivate_equations(ZRV2_matrix_row* row, ZRV2_subdiagram_c_record* r
                                int code, int recount);
 // 1 when the record that carries `node` is that of a SCALABLE_SET, UNI_SCALABLE_SET or SET.
 int zrv2_row_is_set_carried(const ZRV2_matrix_row* row, ZRV2_g_node* node);
+// The same for the carrying record itself, as zrv2_row_record_of answers it (0 for null).
+int zrv2_record_is_set(const ZRV2_subdiagram_g_record* record);
 // Adds the context's derivatives into equation row n of the Jacobian at the columns of the node's
 // record (freedoms in index order, fixed ones skipped; the rotational entry negated when the record
 // is rotation-reversed) and lowers the step limit of each column whose entry exceeds the angular
 // resolution to the context's limit. Nothing without a record.
 void zrv2_scatter_jacobian(const ZRV2_matrix_row* row, zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n,
                            ZRV2_g_node* node, const ZRV2_derivative_context* context);
+// The same with the carrying record already looked up (zrv2_row_record_of of the row and the node).
+void zrv2_scatter_jacobian_of(const ZRV2_matrix_row* row, const ZRV2_subdiagram_g_record* record,
+                              zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n, ZRV2_g_node* node,
+                              const ZRV2_derivative_context* context);
 // The first entry of a context that the node's record reads: an offset curve's own entries follow
 // those of its root curve that this subdiagram does not solve (its total freedoms less its freedoms
 // here), so that the offset distance is read after the base curve's entries. With

@@ -1,7 +1,5 @@
 #include "numeric/row_list.h"
 
-#include <typeinfo>
-
 #include "numeric/dependence_rows.h"
 #include "numeric/matrix_row.h"
 
@@ -17,18 +15,6 @@ void ZRV2_row_list::clear_chain_flags() {
 
 void ZRV2_row_list::erase_all() {
   while (head != nullptr) head->erase();
-}
-
-ZRV2_subdiagram* zrv2_row_subdiagram(const ZRV2_node* row) {
-  if (row == nullptr || row->next == nullptr) return nullptr;
-  // Called for every entry a row writes: the list's exact type is compared (three classes, none
-  // derived further) instead of a cast through the hierarchy.
-  const ZRV2_node_list* const list = row->owner_list;
-  if (list == nullptr) return nullptr;
-  const std::type_info& type = typeid(*list);
-  if (type != typeid(ZRV2_row_list) && type != typeid(ZRV2_inequality_list) && type != typeid(ZRV2_dependence_list))
-    return nullptr;
-  return static_cast<const ZRV2_row_list*>(list)->owner;
 }
 
 ZRV2_row_heap_object::ZRV2_row_heap_object(ZRV2_matrix_row* row_)

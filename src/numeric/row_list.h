@@ -17,7 +17,12 @@ class vector;
 
 class ZRV2_row_list : public ZRV2_node_list {
  public:
-  explicit ZRV2_row_list(ZRV2_subdiagram* owner_ = nullptr) : owner(owner_) {}
+  // The list kind bit of the row lists (this class and the two made from it), after the node list's
+  // own kinds: a row finds its subdiagram with one read instead of a type comparison.
+  static constexpr std::uint8_t kRowList = 8;
+  static_assert((kRowList & (kGeometryList | kSystemList | kSetMemberList)) == 0);
+
+  explicit ZRV2_row_list(ZRV2_subdiagram* owner_ = nullptr) : owner(owner_) { list_kind |= kRowList; }
 
   // Chain flag := 1 (resp. 0) on every row of the list.
   void set_chain_flags();
@@ -78,5 +83,11 @@ class ZRV2_row_heap : public ZRV2_heap {
 void zrv2_add_row_jacobians(ZRV2_row_list& rows, ZRV2_inequality_list& inequalities, ZRV2_dependence_list& dependences,
                             zrv2_jacobian_sink jacobian, Tarnis::zrv2::matrix::v1::vector& column_scales);
 
-// The subdiagram of the list a node is in; null when it is in no row list.
-ZRV2_subdiagram* zrv2_row_subdiagram(const ZRV2_node* row);
+// The subdiagram of the list a node is in; null when it is in no row list. Called for every entry a
+// row writes, so kept inline.
+inline ZRV2_subdiagram* zrv2_row_subdiagram(const ZRV2_node* row) {
+  if (row == nullptr || row->next == nullptr) return nullptr;
+  const ZRV2_node_list* const list = row->owner_list;
+  if (list == nullptr || (list->list_kind & ZRV2_row_list::kRowList) == 0) return nullptr;
+  return static_cast<const ZRV2_row_list*>(list)->owner;
+}

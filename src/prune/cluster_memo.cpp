@@ -1,11 +1,16 @@
 #include "prune/cluster_memo.h"
 
+#include <algorithm>
+#include <functional>
+
+#include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/link_cut_count.h"
 
 namespace {
 
@@ -105,12 +110,53 @@ bool ZRV2_cluster_memo::holds(int index, ZRV2_g_node* g) const {
   return false;
 }
 
-bool ZRV2_cluster_memo::joined(int first, int second) {
-  const std::uint64_t key =
-      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32) | static_cast<std::uint32_t>(second);
-  if (const bool* const known = store_->joined.find(key); known != nullptr) return *known;
+bool ZRV2_cluster_memo::gather_exits(int index) {
+  cluster& c = store_->clusters[static_cast<std::size_t>(index)];
+  if (c.count == 0) return false;
+  // Exits gathered under another link generation or cut count may name links that changed.
+  // Without a kit context no link generation tells a link made or activated: walked every time.
+  const ZRV2_manager_globals* const ctx = store_->members[c.first].node->context;
+  if (ctx == nullptr) return false;
+  const std::uint64_t generation = ctx->link_generation;
+  const std::uint64_t cuts = zrv2_link_cut_count();
+  if (generation != store_->exits_generation || cuts != store_->exits_cuts) {
+    for (cluster& k : store_->clusters) k.exits_state = ZRV2_cluster_memo_storage::kExitsUnknown;
+    store_->exits.clear();
+    store_->exits_generation = generation;
+    store_->exits_cuts = cuts;
+  }
+  if (c.exits_state != ZRV2_cluster_memo_storage::kExitsUnknown)
+    return c.exits_state == ZRV2_cluster_memo_storage::kExitsKept;
+  std::vector<ZRV2_g_node*>& exits = store_->exits;
+  const std::size_t first = exits.size();
+  bool spoke = false;
+  for (std::size_t i = c.first; i < c.first + c.count && !spoke; ++i)
+    zrv2_walk::for_active_links(store_->members[i].node->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (spoke || d == nullptr) return;
+      if (d->as_star_d_node() != nullptr) {
+        spoke = true;
+        return;
+      }
+      if (d->is_angular() != 0) return;
+      if (ZRV2_g_node* const y = zrv2_walk::far_node(link)) exits.push_back(y);
+    });
+  if (spoke) {
+    exits.resize(first);
+    c.exits_state = ZRV2_cluster_memo_storage::kExitsWalked;
+    return false;
+  }
+  const auto begin = exits.begin() + static_cast<std::ptrdiff_t>(first);
+  std::sort(begin, exits.end(), std::less<ZRV2_g_node*>());
+  exits.erase(std::unique(begin, exits.end()), exits.end());
+  c.exits_first = first;
+  c.exits_count = exits.size() - first;
+  c.exits_state = ZRV2_cluster_memo_storage::kExitsKept;
+  return true;
+}
+
+bool ZRV2_cluster_memo::walked_join(const cluster& c, int second) {
   bool any = false;
-  const cluster& c = store_->clusters[static_cast<std::size_t>(first)];
   for (std::size_t i = c.first; i < c.first + c.count; ++i) {
     ZRV2_g_node* const x = store_->members[i].node;
     if (any) break;
@@ -121,6 +167,31 @@ bool ZRV2_cluster_memo::joined(int first, int second) {
       ZRV2_g_node* const y = zrv2_walk::far_node(link);
       if (y != nullptr && holds(second, y)) any = true;
     });
+  }
+  return any;
+}
+
+bool ZRV2_cluster_memo::joined(int first, int second) {
+  const std::uint64_t key =
+      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32) | static_cast<std::uint32_t>(second);
+  if (const bool* const known = store_->joined.find(key); known != nullptr) return *known;
+  bool any = false;
+  if (!gather_exits(first)) {
+    any = walked_join(store_->clusters[static_cast<std::size_t>(first)], second);
+  } else {
+    const cluster& c = store_->clusters[static_cast<std::size_t>(first)];
+    const cluster& s = store_->clusters[static_cast<std::size_t>(second)];
+    const auto begin = store_->exits.cbegin() + static_cast<std::ptrdiff_t>(c.exits_first);
+    const auto end = begin + static_cast<std::ptrdiff_t>(c.exits_count);
+    // Every node the second cluster holds is one of its members: either side finds the same nodes.
+    if (c.exits_count <= s.count) {
+      for (auto y = begin; y != end && !any; ++y) any = holds(second, *y);
+    } else {
+      for (std::size_t i = s.first; i < s.first + s.count && !any; ++i) {
+        ZRV2_g_node* const m = store_->members[i].node;
+        any = std::binary_search(begin, end, m, std::less<ZRV2_g_node*>()) && holds(second, m);
+      }
+    }
   }
   store_->joined.assign(key, any);
   return any;

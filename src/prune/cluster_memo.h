@@ -6,6 +6,13 @@
 // placement. Every answer first checks that the cluster's members still have the links and the
 // fixity they had when collected; any change forgets everything. Scopes nest; the records are the
 // memo's own or its system's kept storage, never the nodes.
+//
+// A join test reads the far ends of the cluster's active non-angular links, its exits. They are
+// gathered once per cluster and kept sorted by address while the link generation of the context and
+// the process's link cut count stand where they stood (every link made, moved, activated,
+// deactivated or erased moves one of them); a cluster whose links reach a star spoke, whose
+// angularity follows its star's state, is walked at every test. A test then looks up the members of
+// the second cluster among the exits of the first when that is the shorter way.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +40,14 @@ class ZRV2_cluster_memo_storage {
     std::size_t first = 0;  // its members are members[first, first + count)
     std::size_t count = 0;
     bool anchored = false;  // some member is fixed
+    // Its exits are exits[exits_first, exits_first + exits_count) once gathered.
+    std::size_t exits_first = 0;
+    std::size_t exits_count = 0;
+    int exits_state = kExitsUnknown;
   };
+  static constexpr int kExitsUnknown = 0;
+  static constexpr int kExitsKept = 1;
+  static constexpr int kExitsWalked = 2;  // a star spoke is among its links: walked at every test
 
   // Forgets every record; the storage stays.
   void clear() {
@@ -41,12 +55,16 @@ class ZRV2_cluster_memo_storage {
     members.clear();
     cluster_of.clear();
     joined.clear();
+    exits.clear();
   }
 
   std::vector<cluster> clusters;
   std::vector<member> members;
   ZRV2_flat_index<const ZRV2_g_node*, int> cluster_of;  // open members (not stopping the walk) -> cluster
   ZRV2_flat_index<std::uint64_t, bool> joined;          // (first << 32 | second) -> joined
+  std::vector<ZRV2_g_node*> exits;                      // the gathered exits of the clusters
+  std::uint64_t exits_generation = 0;                   // the link generation and cut count they were
+  std::uint64_t exits_cuts = 0;                         // gathered at
   bool in_use = false;                                  // a running memo works on these records
 };
 
@@ -84,6 +102,9 @@ class ZRV2_cluster_memo {
   bool still_valid(const cluster& c) const;
   bool holds(int index, ZRV2_g_node* g) const;
   bool joined(int first, int second);
+  // Gathers the exits of the cluster at `index` unless kept; false when it must be walked instead.
+  bool gather_exits(int index);
+  bool walked_join(const cluster& c, int second);
   void forget_all();
 
   ZRV2_idimension_system* system_;

@@ -72,9 +72,11 @@ void ZRV2_constraint_census::collect(ZRV2_stack<ZRV2_h_node>& links) {
 namespace {
 
 // ZRV2_ap_node::acts_on_circle_centre with its answer for a link not on a circle taken here: the
-// census asks it of every link of a point, and a point of a mirror chain can hold thousands.
-bool acts_on_centre(const ZRV2_h_node* link) {
+// census asks it of every link of a point, and a point of a mirror chain can hold thousands. The
+// census node's own links (all of them, but for links moved between lists) take its kind, read once.
+bool acts_on_centre(const ZRV2_h_node* link, const ZRV2_g_node* node, bool node_is_circle) {
   const ZRV2_g_node* const owner = link->owner_node();
+  if (owner == node) return !node_is_circle || link->acts_on_circle_centre() != 0;
   return owner == nullptr || owner->kind() != kGKindCircle || link->acts_on_circle_centre() != 0;
 }
 
@@ -82,7 +84,9 @@ bool acts_on_centre(const ZRV2_h_node* link) {
 
 void ZRV2_constraint_census::count() {
   if (node == nullptr) return;
-  const census_family family = family_of(node->kind());
+  const int node_kind = node->kind();
+  const census_family family = family_of(node_kind);
+  const bool node_is_circle = node_kind == kGKindCircle;
   if (family == census_family::ellipse) return;
   // r_node entries carried by a variable.
   zrv2_walk::for_active_links<ZRV2_ap_node>(node->r_links, [&](ZRV2_ap_node* link) {
@@ -141,7 +145,7 @@ void ZRV2_constraint_census::count() {
     } else if (family == census_family::point_like && kind == EQUAL_RADIUS) {
       ++ER;  // a size equation: counted apart from E, as the radius inputs are
     } else {
-      if (family == census_family::point_like && acts_on_centre(link)) Ctr += equations;
+      if (family == census_family::point_like && acts_on_centre(link, node, node_is_circle)) Ctr += equations;
       E += equations;
     }
     if (family == census_family::line && (E > 2 || (E > 1 && Ang > 0))) stopped = true;

@@ -193,6 +193,32 @@ TEST_F(CollectTest, KindCollectorEndsOnAnIdentityCycle) {
   expect_no_marks();
 }
 
+TEST_F(CollectTest, KindCollectorKeepsLinkOrderAroundTheStartNodesIdentityLink) {
+  // P1's links from the head: a DISTANCE to R, the identity with P2, a DISTANCE to Q (links are made
+  // at the front). The walk takes them in that order and goes into P2 at the identity link, so each
+  // link before the identity is taken once and P2's DISTANCE comes between P1's two (the stack reads
+  // newest first).
+  ZRV2_g_node* p1 = point();
+  ZRV2_g_node* p2 = point();
+  ZRV2_g_node* q = point(1, 0);
+  ZRV2_g_node* r = point(0, 1);
+  ZRV2_g_node* s = point(1, 1);
+  ZRV2_d_node* after = join(p1, q, DISTANCE);
+  ZRV2_d_node* same = identify(p1, p2);
+  ZRV2_d_node* before = join(p1, r, DISTANCE);
+  ZRV2_d_node* far = join(p2, s, DISTANCE);
+  ASSERT_EQ(static_cast<ZRV2_h_node*>(p1->end_links->head)->node(), before);
+  ZRV2_stack<ZRV2_h_node> stack;
+  p1->collect_constraints_of_kind(DISTANCE, stack);
+  EXPECT_EQ(constraints_of(stack), (std::vector<ZRV2_d_node*>{after, far, before}));
+  expect_no_marks();
+  // Excluding the identity keeps the walk on P1: its two links, in list order.
+  ZRV2_stack<ZRV2_h_node> alone;
+  p1->collect_constraints_of_kind(DISTANCE, alone, same);
+  EXPECT_EQ(constraints_of(alone), (std::vector<ZRV2_d_node*>{after, before}));
+  expect_no_marks();
+}
+
 TEST_F(CollectTest, PredicateCollectorAsksTheTestAndFollowsIdentities) {
   ZRV2_g_node* p1 = point();
   ZRV2_g_node* p2 = point();

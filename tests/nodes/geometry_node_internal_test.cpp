@@ -79,6 +79,43 @@ TEST_F(InternalTest, IdenticalBecomesCoincidentAndThisNodeTakesTheOthersLocation
   EXPECT_EQ(unrelated->location_class, 4);
 }
 
+// A COINCIDENT of a point gives its whole identity class (the points its identity links reach) the
+// other's class. A class whose links close a cycle has the closer released as PRUNED on the way,
+// at the far end of the walk's first path; a point that only shares the old number keeps it.
+TEST_F(InternalTest, CoincidentFloodsTheIdentityClassAndReleasesACycleCloser) {
+  for (const bool cycle : {false, true}) {
+    SCOPED_TRACE(cycle ? "cycle" : "tree");
+    ZRV2_g_node* a = point();
+    ZRV2_g_node* b = point();
+    ZRV2_g_node* c = point();
+    ZRV2_g_node* e = point();
+    ZRV2_g_node* apart = point();
+    for (ZRV2_g_node* g : {a, b, c, apart}) g->identity_class = 3;
+    e->identity_class = 9;
+    ZRV2_d_node* ab = a->new_coincident_constraint(b, nullptr, nullptr);
+    ZRV2_d_node* bc = b->new_coincident_constraint(c, nullptr, nullptr);
+    // Within one class a new link changes no class: it waits to close the cycle.
+    ZRV2_d_node* ca = cycle ? c->new_coincident_constraint(a, nullptr, nullptr) : nullptr;
+    ASSERT_NE(ab, nullptr);
+    ASSERT_NE(bc, nullptr);
+    EXPECT_EQ(c->identity_class, 3);
+    const int ab_status = ab->status;
+    const int bc_status = bc->status;
+    const int ca_status = ca != nullptr ? ca->status : 0;
+    ASSERT_NE(a->new_coincident_constraint(e, nullptr, nullptr), nullptr);
+    for (ZRV2_g_node* g : {a, b, c, e}) EXPECT_EQ(g->identity_class, 9);
+    EXPECT_EQ(apart->identity_class, 3);
+    // A point's newest link comes first: the walk goes a, c, b and meets a again over ab.
+    EXPECT_EQ(ab->status, cycle ? PRUNED : ab_status);
+    EXPECT_EQ(ab->first_link()->is_active(), !cycle);
+    EXPECT_EQ(bc->status, bc_status);
+    if (ca != nullptr) {
+      EXPECT_EQ(ca->status, ca_status);
+    }
+    EXPECT_NE(ab_status, PRUNED);
+  }
+}
+
 TEST_F(InternalTest, CoincidentOfAClasslessNodeKeepsTheClassOfThisNode) {
   ZRV2_g_node* a = point();
   ZRV2_g_node* b = point();

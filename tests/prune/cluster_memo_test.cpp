@@ -1,6 +1,7 @@
 // The pass memory of rigid clusters behind the between-clusters check: inside a pass it answers
 // exactly as the full walk does, walks each cluster once however many placements ask, declines
-// where the owner sits in a cluster, and notices a constraint added between two clusters it knew.
+// where the owner sits in a cluster, and notices a constraint added between two clusters it knew
+// or a link swapped for another under the same link counts.
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,40 @@ TEST_F(ClusterMemoTest, KeptStorageStartsEmptyEachPassAndIsNeverShared) {
   zrv2_constraints_between_clusters(own, own, k.first[0], k.second[0], out);
   ASSERT_EQ(out.count(), 1u);
   EXPECT_EQ(out.at(0), across);
+}
+
+TEST_F(ClusterMemoTest, LinkSwappedUnderKeptCountsIsFound) {
+  // A member trades one active distance for another: its link counts stand, so the memo keeps its
+  // clusters, but the ends its first cluster reaches have changed since they were read.
+  const Chains k = chains(true, true);
+  ZRV2_g_node* third[3];
+  for (int i = 0; i < 3; ++i) {
+    third[i] = point(15, i);
+    if (i > 0) tie(third[i - 1], third[i]);
+  }
+  tie(third[2], point(15, 2, true));
+  ZRV2_g_node* const own = point(0, 0);
+  measure(own, k.first[0]);
+  measure(own, k.second[0]);
+  ZRV2_d_node* const away = measure(k.first[1], point(-9, 9));
+  ZRV2_d_node* const across = measure(k.first[1], third[0]);
+  across->deactivate_ends();
+  ZRV2_cluster_memo memo(root());
+  std::size_t count = 0;
+  EXPECT_TRUE(walked(own, k.first[0], k.second[0], &count));
+  EXPECT_EQ(count, 0u);
+  away->deactivate_ends();
+  across->activate_ends();
+  ZRV2_stack<ZRV2_d_node> out;
+  EXPECT_TRUE(zrv2_constraints_between_clusters(own, own, k.first[0], third[0], out));
+  ASSERT_EQ(out.count(), 1u);
+  EXPECT_EQ(out.at(0), across);
+  // And back: the first cluster no longer reaches the third.
+  across->deactivate_ends();
+  away->activate_ends();
+  out.clear();
+  EXPECT_TRUE(zrv2_constraints_between_clusters(own, own, k.first[0], k.second[0], out));
+  EXPECT_EQ(out.count(), 0u);
 }
 
 }  // namespace

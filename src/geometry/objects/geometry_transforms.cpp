@@ -66,12 +66,12 @@ ZRV2_transform_2d& ZRV2_geometry::transform_record_3() {
 }
 
 ZRV2_transform_2d& ZRV2_geometry::phase_record() {
-  const int n = phase_record_index(phase());
+  const int n = phase_record_index(zrv2_solve_phase(solve_state));
   return n == 3 ? transform_record_3() : records_[n];
 }
 
 const ZRV2_transform_2d& ZRV2_geometry::phase_record() const {
-  const int n = phase_record_index(phase());
+  const int n = phase_record_index(zrv2_solve_phase(solve_state));
   return n == 3 ? record3_or_identity() : records_[n];
 }
 
@@ -201,18 +201,20 @@ bool unscaled_composed_motion(const ZRV2_geometry& geometry, int p, double a, un
 }  // namespace
 
 const ZRV2_transform_2d* zrv2_plain_current_transform(const ZRV2_geometry& geometry) {
-  return plain_transform_at(geometry, geometry.phase());
+  return plain_transform_at(geometry, zrv2_solve_phase(geometry.solve_state));
 }
 
-// The phase is read once: the readers below run for every point and direction a pass measures.
+// The phase is read once, and with the tolerances straight from the solve state and the context
+// (phase(), relative_tolerance() and angular_resolution() in a call each): the readers below run for
+// every point and direction a pass measures.
 ZRV2_transform_2d& ZRV2_geometry::current_transform(ZRV2_transform_2d& out) const {
-  const int p = phase();
+  const int p = zrv2_solve_phase(solve_state);
   if (const ZRV2_transform_2d* const plain = plain_transform_at(*this, p)) {
     out = *plain;
     return out;
   }
   ZRV2_transform_2d composed;
-  compose_transform_at(*this, p, composed, angular_resolution(), relative_tolerance());
+  compose_transform_at(*this, p, composed, zrv2_angular_resolution(context), zrv2_relative_tolerance(context));
   out = std::move(composed);
   return out;
 }
@@ -237,15 +239,16 @@ ZRV2_transform_2d& ZRV2_geometry::fitted_phase_transform(ZRV2_transform_2d& out)
     // From the cached state to the current one; a kind mismatch leaves the identity.
     out = ZRV2_transform_2d();
     ZRV2_geometry_position_cache* cache = position_cache();
-    if (cache != nullptr) cache->fit_transform(&out, phase_uses_record_2(phase()) ? 2 : 0, nullptr, 0);
+    if (cache != nullptr)
+      cache->fit_transform(&out, phase_uses_record_2(zrv2_solve_phase(solve_state)) ? 2 : 0, nullptr, 0);
     return out;
   }
   return current_transform_record(out);
 }
 
 ZRV2_vector_2d& ZRV2_geometry::transform_point(ZRV2_vector_2d& point) const {
-  const double eps = relative_tolerance();
-  const int p = phase();
+  const double eps = zrv2_relative_tolerance(context);
+  const int p = zrv2_solve_phase(solve_state);
   if (const ZRV2_transform_2d* const plain = plain_transform_at(*this, p)) {
     plain->apply_to_point(point, eps);
     return point;
@@ -262,7 +265,7 @@ ZRV2_vector_2d& ZRV2_geometry::transform_point(ZRV2_vector_2d& point) const {
     return point;
   }
   ZRV2_transform_2d t;
-  compose_transform_at(*this, p, t, angular_resolution(), eps);
+  compose_transform_at(*this, p, t, zrv2_angular_resolution(context), eps);
   t.apply_to_point(point, eps);
   return point;
 }
@@ -275,7 +278,7 @@ ZRV2_vector_2d& ZRV2_geometry::rotate_direction(ZRV2_vector_2d& v) const {
     v.y = t.c * y - t.s * x;
     return v;
   };
-  const int p = phase();
+  const int p = zrv2_solve_phase(solve_state);
   if (const ZRV2_transform_2d* const plain = plain_transform_at(*this, p)) return rotate(*plain);
   unscaled_motion m;
   if (unscaled_composed_motion(*this, p, angular_resolution(), m)) {
@@ -286,7 +289,7 @@ ZRV2_vector_2d& ZRV2_geometry::rotate_direction(ZRV2_vector_2d& v) const {
     return v;
   }
   ZRV2_transform_2d composed;
-  compose_transform_at(*this, p, composed, angular_resolution(), relative_tolerance());
+  compose_transform_at(*this, p, composed, zrv2_angular_resolution(context), zrv2_relative_tolerance(context));
   return rotate(composed);
 }
 
@@ -336,7 +339,7 @@ static double first_factor_of(const ZRV2_transform_2d& t) {
 
 double zrv2_current_scale_factor(const ZRV2_geometry* geometry) {
   if (geometry == nullptr) return 1.0;
-  const int p = geometry->phase();
+  const int p = zrv2_solve_phase(geometry->solve_state);
   ZRV2_transform_2d q;
   geometry->current_transform_record(q);
   const double fq = first_factor_of(q);
@@ -367,9 +370,9 @@ double zrv2_scale_length(const ZRV2_geometry* geometry, double length) {
 // ---- Composing and setting ----
 
 void ZRV2_geometry::apply_transform(const ZRV2_transform_2d& t, int move) {
-  const double a = angular_resolution();
-  const double eps = relative_tolerance();
-  if (move != 0 && phase() == 4) {
+  const double a = zrv2_angular_resolution(context);
+  const double eps = zrv2_relative_tolerance(context);
+  if (move != 0 && zrv2_solve_phase(solve_state) == 4) {
     accumulate_move_transform(t);
     t.compose_into(records_[0], a, eps);
   } else {
@@ -382,13 +385,13 @@ void zrv2_apply_transform(const ZRV2_transform_2d& transform, ZRV2_geometry* geo
 }
 
 void ZRV2_geometry::accumulate_move_transform(const ZRV2_transform_2d& t) {
-  t.compose_into(ensure_move(), angular_resolution(), relative_tolerance());
+  t.compose_into(ensure_move(), zrv2_angular_resolution(context), zrv2_relative_tolerance(context));
 }
 
 void ZRV2_geometry::set_move_transform(const ZRV2_transform_2d& transform) { ensure_move() = transform; }
 
 void ZRV2_geometry::apply_adjusted_transform(const ZRV2_transform_2d& t, int move) {
-  const double eps = relative_tolerance();
+  const double eps = zrv2_relative_tolerance(context);
   ZRV2_transform_2d copy(t);
   if (!copy.has_no_scale() && !copy.scale_part().is_identity_within(eps)) {
     adjust_transform(copy, 0);
@@ -398,7 +401,7 @@ void ZRV2_geometry::apply_adjusted_transform(const ZRV2_transform_2d& t, int mov
 }
 
 void ZRV2_geometry::set_adjusted_current_transform(const ZRV2_transform_2d& t, int move) {
-  const double eps = relative_tolerance();
+  const double eps = zrv2_relative_tolerance(context);
   ZRV2_transform_2d copy(t);
   if (!copy.has_no_scale() && !copy.scale_part().is_identity_within(eps)) {
     adjust_transform(copy, 1);
@@ -408,9 +411,9 @@ void ZRV2_geometry::set_adjusted_current_transform(const ZRV2_transform_2d& t, i
 }
 
 void ZRV2_geometry::set_current_transform(const ZRV2_transform_2d& t, int move) {
-  const double a = angular_resolution();
-  const double eps = relative_tolerance();
-  const int p = phase();
+  const double a = zrv2_angular_resolution(context);
+  const double eps = zrv2_relative_tolerance(context);
+  const int p = zrv2_solve_phase(solve_state);
   if (move != 0 && p == 4) {
     ZRV2_transform_2d current;
     current_transform(current);
@@ -459,11 +462,11 @@ void ZRV2_geometry::store_transform(const ZRV2_transform_2d& t, int flag) {
   }
   ZRV2_geometry_position_cache* cache = position_cache();
   if (cache == nullptr) return;
-  const double r = linear_resolution();
-  const double a = angular_resolution();
-  const double eps = relative_tolerance();
+  const double r = zrv2_linear_resolution(context);
+  const double a = zrv2_angular_resolution(context);
+  const double eps = zrv2_relative_tolerance(context);
   ZRV2_transform_2d fit;
-  cache->fit_transform(&fit, phase_uses_record_2(phase()) ? 2 : 0, nullptr, 0);
+  cache->fit_transform(&fit, phase_uses_record_2(zrv2_solve_phase(solve_state)) ? 2 : 0, nullptr, 0);
   ZRV2_transform_2d fit_inverse;
   fit.power(fit_inverse, -1, a, eps, r);
   if (flag == 0) {
@@ -482,7 +485,7 @@ void ZRV2_geometry::store_transform(const ZRV2_transform_2d& t, int flag) {
 
 template <class Edit>
 void ZRV2_geometry::edit_current(int move, Edit edit) {
-  if (move != 0 && phase() == 4) {
+  if (move != 0 && zrv2_solve_phase(solve_state) == 4) {
     edit(ensure_move());
     edit(records_[0]);
   } else {
@@ -495,16 +498,16 @@ void ZRV2_geometry::translate(const ZRV2_vector_2d& v, int move) {
 }
 
 void ZRV2_geometry::rotate_about(const ZRV2_vector_2d& p, double sine, double cosine, int move) {
-  const double r = linear_resolution();
-  const double a = angular_resolution();
-  const double eps = relative_tolerance();
+  const double r = zrv2_linear_resolution(context);
+  const double a = zrv2_angular_resolution(context);
+  const double eps = zrv2_relative_tolerance(context);
   edit_current(move, [&](ZRV2_transform_2d& t) { t.rotate_about(p, sine, cosine, r, a, eps); });
 }
 
 void ZRV2_geometry::rotate_by_angle(double angle, int move) {
-  const double r = linear_resolution();
-  const double a = angular_resolution();
-  const double eps = relative_tolerance();
+  const double r = zrv2_linear_resolution(context);
+  const double a = zrv2_angular_resolution(context);
+  const double eps = zrv2_relative_tolerance(context);
   edit_current(move, [&](ZRV2_transform_2d& t) { t.rotate_by_angle(angle, r, a, eps); });
 }
 
@@ -522,25 +525,25 @@ void ZRV2_geometry::scale_about_in_direction(const ZRV2_vector_2d& p, const ZRV2
 }
 
 void ZRV2_geometry::change_radius(double dr, int move) {
-  const double eps = relative_tolerance();
+  const double eps = zrv2_relative_tolerance(context);
   edit_current(move, [&](ZRV2_transform_2d& t) { t.add_radius_change(dr, eps); });
 }
 
 void ZRV2_geometry::change_minor_radius(double dr, int move) {
-  const double eps = relative_tolerance();
+  const double eps = zrv2_relative_tolerance(context);
   edit_current(move, [&](ZRV2_transform_2d& t) { t.add_radius2_change(dr, eps); });
 }
 
 // ---- Resetting and restoring ----
 
 void ZRV2_geometry::reset_current_transform(int keep) {
-  if (!phase_is_composite(phase()) || reevaluation()) {
+  if (!phase_is_composite(zrv2_solve_phase(solve_state)) || reevaluation()) {
     kind_identity(phase_record());
   } else if (keep == 0 && reset_flag()) {
     kind_identity(phase_record());
     flags2_ &= ~4u;
   } else {
-    phase_record().set_inverse_of(records_[1], relative_tolerance());
+    phase_record().set_inverse_of(records_[1], zrv2_relative_tolerance(context));
   }
 }
 
@@ -587,16 +590,17 @@ void ZRV2_geometry::restore_base_choice(ZRV2_transform_2d& q) {
     flags2_ &= ~4u;
   } else if (move_) {
     ZRV2_transform_2d inverse_move;
-    inverse_move.set_inverse_of(*move_, relative_tolerance());
+    inverse_move.set_inverse_of(*move_, zrv2_relative_tolerance(context));
     ZRV2_transform_2d result;
-    ZRV2_transform_2d::compose(inverse_move, result, q, angular_resolution(), relative_tolerance());
+    ZRV2_transform_2d::compose(inverse_move, result, q, zrv2_angular_resolution(context),
+                               zrv2_relative_tolerance(context));
     q = result;
   }
 }
 
 void ZRV2_geometry::restore_transforms() {
-  const double eps = relative_tolerance();
-  const int p = phase();
+  const double eps = zrv2_relative_tolerance(context);
+  const int p = zrv2_solve_phase(solve_state);
   switch (p) {
     case 1: {
       ZRV2_transform_2d& q = records_[0];
@@ -645,11 +649,11 @@ void ZRV2_geometry::copy_transforms_from_underlying() {
 
 void ZRV2_geometry::invert_phase_record() {
   ZRV2_transform_2d& q = phase_record();
-  q.set_inverse_of(ZRV2_transform_2d(q), relative_tolerance());
+  q.set_inverse_of(ZRV2_transform_2d(q), zrv2_relative_tolerance(context));
 }
 
 void ZRV2_geometry::swap_base_records() {
-  const double eps = relative_tolerance();
+  const double eps = zrv2_relative_tolerance(context);
   const ZRV2_transform_2d old0(records_[0]);
   records_[0].set_inverse_of(records_[1], eps);
   records_[1].set_inverse_of(old0, eps);
@@ -676,7 +680,7 @@ static bool record_is_identity(const ZRV2_transform_2d& t, double eps, double si
 }
 
 bool ZRV2_geometry::all_records_identity() const {
-  const double eps = relative_tolerance();
+  const double eps = zrv2_relative_tolerance(context);
   const double sigma = size_tolerance();
   for (const auto& r : records_)
     if (!record_is_identity(r, eps, sigma)) return false;
@@ -740,12 +744,12 @@ void ZRV2_geometry::transform_relative_to(ZRV2_geometry* reference, ZRV2_transfo
     }
   }
   const bool reference_reset = reference != nullptr && reference->reset_flag();
-  if (!phase_is_composite(phase()) || reference_reset || reevaluation()) {
+  if (!phase_is_composite(zrv2_solve_phase(solve_state)) || reference_reset || reevaluation()) {
     current_transform_record(out);
     return;
   }
-  const double a = angular_resolution();
-  const double eps = relative_tolerance();
+  const double a = zrv2_angular_resolution(context);
+  const double eps = zrv2_relative_tolerance(context);
   ZRV2_transform_2d base;
   if (zrv2_saved_transform_applies(this, reference)) base = *reference->saved_transform();
   else kind_identity(base);
