@@ -168,6 +168,8 @@ void ZRV2_dimension_row::variable_columns(ZRV2_g_node* node, int* count, int* co
 }
 
 void ZRV2_dimension_row::add_value_variable_entry(ZRV2_g_node* variable, zrv2_jacobian_sink jacobian, int n) const {
+  // Most constraints drive no variable: without one there is no record to look up.
+  if (variable == nullptr) return;
   ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(this, variable);
   const int k = record != nullptr ? record->free_column(0) : -1;
   if (k < 0) return;
