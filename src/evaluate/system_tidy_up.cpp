@@ -131,9 +131,10 @@ bool consistency_pass(ZRV2_idimension_system* s, int* out) {
       if (d->test_flag(ZRV2_d_node::kSwitchedOff)) return;  // not part of the model while off
       const int solving_class = d->solving_class();
       if (d->public_status == D_SOLVED || solving_class == 2) {
-        bool satisfied = d->check_satisfied(ctx, 0) != 0;
-        if (satisfied && !inactive_group) satisfied = d->value_recheck() == 0;
-        if (satisfied) return;
+        // The value re-check fails a constraint only when check_satisfied_in_mode(0, 0, 0) fails,
+        // the very test check_satisfied has just passed on the same positions: after a pass it
+        // has nothing to add.
+        if (d->check_satisfied(ctx, 0) != 0) return;
         note_unsatisfied();
         ZRV2_g_node* const first = d->first_end_node();
         if (first != nullptr) {

@@ -653,8 +653,9 @@ class ZRV2_d_node : public ZRV2_v_node {
   int has_link_flag() const;
   // ---- end closed-form resolution (support) ----
 
-  std::int32_t refreshed_sense = 0;  // sense value 1, written by refresh_alignment
-
+  // The flags sit with the kind and the ends: the walks over the links read all three of nearly
+  // every constraint they meet.
+  std::uint32_t d_flags = 0;          // kIdentity ... kRigidDimension and bits of other modules
   std::int32_t kind = 0;              // constraint kind 0-60
   std::int32_t stored_alignment = 0;  // alignment kept from an earlier commit
   std::int32_t alignment = 0;         // current alignment code; 0 not decided
@@ -666,7 +667,7 @@ class ZRV2_d_node : public ZRV2_v_node {
   std::uint32_t relation_bits = 0;  // bits 0-6: relation classes joining the ends
   std::int32_t half_space_1 = 0;    // ZRV_HALF_SPACE_* of the first end as given
   std::int32_t half_space_2 = 0;
-  std::uint32_t d_flags = 0;  // kIdentity ... kRigidDimension and bits of other modules
+  std::int32_t refreshed_sense = 0;  // sense value 1, written by refresh_alignment
 
   // ---- node kinds (offset) ----
   // (nodes/geometry/copy_g_node.cpp) Both ends joined one rigid set: a variable-driven constraint

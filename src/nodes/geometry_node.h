@@ -1752,16 +1752,22 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end closed-form resolution (support) ----
 
   // ---- Fields, in declaration order ----
-  std::int32_t solution_choice = 0;   // mirror solution taken by the closed-form resolution (1 or 2)
-  std::int32_t freedom_count = 0;     // freedoms of the kind; negative: not counted
-  std::int32_t fixity = kFixityFree;  // 0 fixed, 1 frozen, 2 free
-  std::int32_t identity_class = 0;    // 0 none; -1 for internal kinds that never share an identity
-  std::int32_t direction_class = 0;   // negated: perpendicular to that class
+  std::int32_t solution_choice = 0;  // mirror solution taken by the closed-form resolution (1 or 2)
+  std::int32_t freedom_count = 0;    // freedoms of the kind; negative: not counted
+  // The fields nearly every pass over the nodes reads come next, in 32 bytes from 128 bytes in (after
+  // the fields above): a walk over a long model reads one cache line of them per node, or two, where
+  // it read three spread over the node (besides the first, with the list links and the marks).
+  ZRV2_geometry_base* geometry = nullptr;   // owned; kind and serial number live in it
+  ZRV2_h_node_list* end_links = nullptr;    // owned; active links first
+  std::int32_t fixity = kFixityFree;        // 0 fixed, 1 frozen, 2 free
+  std::int32_t identity_class = 0;          // 0 none; -1 for internal kinds that never share an identity
+  std::uint32_t flags = 0;                  // bit 0 modified; bit 15 counted; bit 19 survives resets
+  std::int32_t direction_class = 0;         // negated: perpendicular to that class
+  // ---- end of the fields every pass reads ----
   std::int32_t location_class = 0;
   std::int32_t radius_class = 0;
   std::int32_t minor_radius_class = 0;          // for lines: lines at a fixed offset from each other
   std::int32_t turn_class = 0;                  // two low bits count quarter turns
-  ZRV2_h_node_list* end_links = nullptr;        // owned; active links first
   ZRV2_hr_node_list* r_links = nullptr;         // owned; made on first use
   ZRV2_p_node_list* help_points = nullptr;      // owned
   ZRV2_offset_ref_list* offset_refs = nullptr;  // owned
@@ -1770,7 +1776,6 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // on a member, its slot in the root's memo while the member is parked there, else -1.
   ZRV2_offset_family_memo* offset_family_memo = nullptr;
   std::int32_t offset_family_slot = -1;
-  ZRV2_geometry_base* geometry = nullptr;        // owned; kind and serial number live in it
   std::int32_t change_states[4] = {2, 2, 2, 2};  // per transform record; 2 unchanged
   ZRV2_g_node** linked_nodes = nullptr;          // owned, null-terminated
   zrv2_pointer_set* dependencies = nullptr;      // owned; made on first use
@@ -1795,8 +1800,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   ZRV2_g_node** clones = nullptr;                       // owned
   void* duplicate_graph = nullptr;                      // owned
   double* extra_array = nullptr;                        // owned; freed by the destructor
-  std::uint32_t flags = 0;                              // bit 0 modified; bit 15 counted; bit 19 survives resets
-  // Bits of `flags` shared by the node's own services (other modules name the bits they reuse).
+  // Bits of `flags` (declared with the fields every pass reads) shared by the node's own services
+  // (other modules name the bits they reuse).
   static constexpr std::uint32_t kModifiedFlag = 0x1u;             // mark_modified
   static constexpr std::uint32_t kIncrementalMark = 0x8u;          // reused by the last incremental evaluation
   static constexpr std::uint32_t kSpecialGeometryFlag = 0x10u;     // special geometry for the subdiagram

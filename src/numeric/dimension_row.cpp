@@ -168,6 +168,8 @@ void ZRV2_dimension_row::variable_columns(ZRV2_g_node* node, int* count, int* co
 }
 
 void ZRV2_dimension_row::add_value_variable_entry(ZRV2_g_node* variable, zrv2_jacobian_sink jacobian, int n) const {
+  // Most constraints drive no variable: without one there is no record to look up.
+  if (variable == nullptr) return;
   ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(this, variable);
   const int k = record != nullptr ? record->free_column(0) : -1;
   if (k < 0) return;
@@ -396,8 +398,12 @@ void ZRV2_dimension_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vecto
   context_holder ha(s, na), hb(s, nb);
   ZRV2_derivative_context& ca = *ha.use;
   ZRV2_derivative_context& cb = *hb.use;
-  const bool carried_a = is_set_carried(na) != 0;
-  const bool carried_b = is_set_carried(nb) != 0;
+  // The ends' carrying records, looked up once for the set-carried tests and the three blocks: the
+  // build only reads the subdiagram.
+  const ZRV2_subdiagram_g_record* const ra = zrv2_row_record_of(this, na);
+  const ZRV2_subdiagram_g_record* const rb = zrv2_row_record_of(this, nb);
+  const bool carried_a = zrv2_record_is_set(ra) != 0;
+  const bool carried_b = zrv2_record_is_set(rb) != 0;
   zrv2_hessian_block haa = {}, hbb = {}, hab = {};
   if (is_objective_row()) {
     if (carried_a || carried_b) ca.objective_derivatives(cb);
@@ -440,9 +446,6 @@ void ZRV2_dimension_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vecto
   if (carried_a) to_set(na, ca, haa, sa);
   if (carried_b) to_set(nb, cb, hbb, sb);
   add_set_cross_terms(ca, cb, *sa, *sb, hab);
-  // The three blocks read the two ends' records, looked up once.
-  const ZRV2_subdiagram_g_record* const ra = zrv2_row_record_of(this, na);
-  const ZRV2_subdiagram_g_record* const rb = zrv2_row_record_of(this, nb);
   scatter_block(this, hessian, step_limits, na, na, ra, ra, sa, sa, haa);
   scatter_block(this, hessian, step_limits, nb, nb, rb, rb, sb, sb, hbb);
   scatter_block(this, hessian, step_limits, na, nb, ra, rb, sa, sb, hab);

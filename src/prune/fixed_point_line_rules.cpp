@@ -4,11 +4,13 @@
 // constraint to a fixed geometry has a known place. Fixed points that lie on that place are on the
 // line whatever the solve does, so the incidence is added as an internal COINCIDENT: the duplicate
 // and closure rules then see that an application COINCIDENT with such a point is redundant. The
-// fixed points are indexed once per call in a two-dimensional tree, so each line costs one query.
+// fixed points are indexed at most once per call in a two-dimensional tree, so each line costs one
+// query.
 
 #include "prune/fixed_point_line_rules.h"
 
 #include <cmath>
+#include <optional>
 
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/flag.h"
@@ -543,7 +545,10 @@ int zrv2_prune_fixed_points_on_lines(ZRV2_g_node_list* unknown, ZRV2_d_node_list
     points.push_back(p);
   });
   if (points.empty()) return 0;
-  ZRV2_point_tree tree(static_cast<int>(positions.size()), positions.data());
+  // The index over the fixed points is built when the first line is placed (the positions are
+  // complete by then and stay as they are): a call whose lines all stop before their placement
+  // never queries it.
+  std::optional<ZRV2_point_tree> tree;
   ZRV2_inline_vector<int, 16> hits;
   for (std::size_t i = 0; i < positions.size(); ++i) hits.push_back(0);
   // 2. The fixed geometry each node's direction follows from (the node itself when fixed), found
@@ -579,7 +584,8 @@ int zrv2_prune_fixed_points_on_lines(ZRV2_g_node_list* unknown, ZRV2_d_node_list
     placed.line_point(at, 1);
     placed.line_direction(u, 1);
     u = unit(u);
-    const int found = tree.points_near_line(at, u, linear, hits.data());
+    if (!tree) tree.emplace(static_cast<int>(positions.size()), positions.data());
+    const int found = tree->points_near_line(at, u, linear, hits.data());
     for (int i = 0; i < found; ++i) {
       const int index = hits[static_cast<std::size_t>(i)];
       if (index < 0 || static_cast<std::size_t>(index) >= points.size()) continue;
