@@ -18,16 +18,14 @@ namespace {
 // whose order word holds a number answers false, as the preparations that number the nodes clear
 // every word when they end.
 bool nothing_to_imply(ZRV2_g_node_list* unknown) {
-  ZRV2_node* const head = unknown->head;
-  if (head == nullptr) return true;
-  ZRV2_node* node = head;
-  do {
+  // At most the list's kept count of members: the walk ends even on a ring that lost its head.
+  ZRV2_node* node = unknown->head;
+  for (int remaining = unknown->count(); remaining > 0 && node != nullptr; --remaining, node = node->next) {
     ZRV2_g_node* const g = node->as_g_node();
     if (g == nullptr || g->fixity == kFixityFixed || zrv2_is_set_kind(g->kind()) || g->member_list() != nullptr ||
         g->support_mode() != kSupportModeNone || g->offset_family_slot >= 0 || g->order_number != 0)
       return false;
-    node = node->next;
-  } while (node != head);
+  }
   return true;
 }
 
