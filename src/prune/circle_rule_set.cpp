@@ -5,10 +5,9 @@
 
 #include "prune/circle_rule_set.h"
 
-#include <vector>
-
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/flag.h"
+#include "foundation/containers/short_list.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/d_node.h"
@@ -28,7 +27,7 @@ using zrv2_node_reads::is_kind;
 // Runs `rule` on every geometry of the kind test not yet marked with v, marking its identity group;
 // the groups are unmarked again at the end.
 template <class Take, class Rule>
-void once_per_cluster(const std::vector<ZRV2_g_node*>& all, ZRV2_flag& v, Take&& take, Rule&& rule) {
+void once_per_cluster(const ZRV2_short_list<ZRV2_g_node*>& all, ZRV2_flag& v, Take&& take, Rule&& rule) {
   ZRV2_stack<ZRV2_g_node> scratch;
   for (ZRV2_g_node* g : all) {
     if (!take(g) || (usable(v) && v.is_marked(g))) continue;
@@ -51,7 +50,8 @@ void clear_mark(ZRV2_stack<ZRV2_d_node>& released, const ZRV2_flag& r) {
 int zrv2_prune_circle_ellipse_rules(ZRV2_g_node_list* unknown, ZRV2_model_statistics* counts) {
   if (unknown == nullptr || unknown->head == nullptr || counts == nullptr) return 0;
   if (counts->circles == 0 && counts->ellipses == 0) return 0;
-  std::vector<ZRV2_g_node*> all;
+  // A snapshot of the list, in the frame for a small system.
+  ZRV2_short_list<ZRV2_g_node*> all;
   unknown->for_each_flat([&](ZRV2_g_node* g) { all.push_back(g); });
   ZRV2_auto_flag v(pool_of(static_cast<ZRV2_g_node*>(unknown->head)));
 

@@ -23,6 +23,9 @@ bool stops_walk(ZRV2_g_node* g) { return !zrv2_is_internal_kind(g->kind()) && g-
 std::int32_t total_links(ZRV2_g_node* g) { return g->end_links != nullptr ? g->end_links->total_count : -1; }
 std::int32_t active_links(ZRV2_g_node* g) { return g->end_links != nullptr ? g->end_links->active_count : -1; }
 
+// Clusters of fewer members are walked at every join test, never gathered.
+constexpr std::size_t kFewestGatheredMembers = 8;
+
 // Room the first collected cluster reserves in a storage.
 constexpr std::size_t kFirstMembers = 16;
 constexpr std::size_t kFirstClusters = 4;
@@ -111,22 +114,30 @@ bool ZRV2_cluster_memo::holds(int index, ZRV2_g_node* g) const {
 }
 
 bool ZRV2_cluster_memo::gather_exits(int index) {
-  cluster& c = store_->clusters[static_cast<std::size_t>(index)];
-  if (c.count == 0) return false;
-  // Exits gathered under another link generation or cut count may name links that changed.
+  const cluster& c = store_->clusters[static_cast<std::size_t>(index)];
   // Without a kit context no link generation tells a link made or activated: walked every time.
   const ZRV2_manager_globals* const ctx = store_->members[c.first].node->context;
   if (ctx == nullptr) return false;
   const std::uint64_t generation = ctx->link_generation;
   const std::uint64_t cuts = zrv2_link_cut_count();
+  // Exits gathered under another link generation or cut count may name links that changed: the
+  // records of every cluster stop counting, and their room goes.
   if (generation != store_->exits_generation || cuts != store_->exits_cuts) {
-    for (cluster& k : store_->clusters) k.exits_state = ZRV2_cluster_memo_storage::kExitsUnknown;
     store_->exits.clear();
     store_->exits_generation = generation;
     store_->exits_cuts = cuts;
   }
-  if (c.exits_state != ZRV2_cluster_memo_storage::kExitsUnknown)
-    return c.exits_state == ZRV2_cluster_memo_storage::kExitsKept;
+  std::vector<ZRV2_cluster_memo_storage::exit_record>& records = store_->exit_records;
+  if (records.size() <= static_cast<std::size_t>(index)) records.resize(store_->clusters.size());
+  ZRV2_cluster_memo_storage::exit_record& r = records[static_cast<std::size_t>(index)];
+  if (r.state == ZRV2_cluster_memo_storage::kExitsUnknown || r.generation != generation || r.cuts != cuts) {
+    // The first test under these links walks; gathering pays only for a cluster tested again.
+    r.state = ZRV2_cluster_memo_storage::kExitsTested;
+    r.generation = generation;
+    r.cuts = cuts;
+    return false;
+  }
+  if (r.state != ZRV2_cluster_memo_storage::kExitsTested) return r.state == ZRV2_cluster_memo_storage::kExitsKept;
   std::vector<ZRV2_g_node*>& exits = store_->exits;
   const std::size_t first = exits.size();
   bool spoke = false;
@@ -143,32 +154,16 @@ bool ZRV2_cluster_memo::gather_exits(int index) {
     });
   if (spoke) {
     exits.resize(first);
-    c.exits_state = ZRV2_cluster_memo_storage::kExitsWalked;
+    r.state = ZRV2_cluster_memo_storage::kExitsWalked;
     return false;
   }
   const auto begin = exits.begin() + static_cast<std::ptrdiff_t>(first);
   std::sort(begin, exits.end(), std::less<ZRV2_g_node*>());
   exits.erase(std::unique(begin, exits.end()), exits.end());
-  c.exits_first = first;
-  c.exits_count = exits.size() - first;
-  c.exits_state = ZRV2_cluster_memo_storage::kExitsKept;
+  r.first = first;
+  r.count = exits.size() - first;
+  r.state = ZRV2_cluster_memo_storage::kExitsKept;
   return true;
-}
-
-bool ZRV2_cluster_memo::walked_join(const cluster& c, int second) {
-  bool any = false;
-  for (std::size_t i = c.first; i < c.first + c.count; ++i) {
-    ZRV2_g_node* const x = store_->members[i].node;
-    if (any) break;
-    zrv2_walk::for_active_links(x->end_links, [&](ZRV2_h_node* link) {
-      if (any) return;
-      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-      if (d == nullptr || d->is_angular() != 0) return;
-      ZRV2_g_node* const y = zrv2_walk::far_node(link);
-      if (y != nullptr && holds(second, y)) any = true;
-    });
-  }
-  return any;
 }
 
 bool ZRV2_cluster_memo::joined(int first, int second) {
@@ -176,21 +171,33 @@ bool ZRV2_cluster_memo::joined(int first, int second) {
       (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32) | static_cast<std::uint32_t>(second);
   if (const bool* const known = store_->joined.find(key); known != nullptr) return *known;
   bool any = false;
-  if (!gather_exits(first)) {
-    any = walked_join(store_->clusters[static_cast<std::size_t>(first)], second);
-  } else {
-    const cluster& c = store_->clusters[static_cast<std::size_t>(first)];
+  // A small cluster is walked: its walk costs less than the records.
+  if (store_->clusters[static_cast<std::size_t>(first)].count >= kFewestGatheredMembers && gather_exits(first)) {
+    const ZRV2_cluster_memo_storage::exit_record& r = store_->exit_records[static_cast<std::size_t>(first)];
     const cluster& s = store_->clusters[static_cast<std::size_t>(second)];
-    const auto begin = store_->exits.cbegin() + static_cast<std::ptrdiff_t>(c.exits_first);
-    const auto end = begin + static_cast<std::ptrdiff_t>(c.exits_count);
+    const auto begin = store_->exits.cbegin() + static_cast<std::ptrdiff_t>(r.first);
+    const auto end = begin + static_cast<std::ptrdiff_t>(r.count);
     // Every node the second cluster holds is one of its members: either side finds the same nodes.
-    if (c.exits_count <= s.count) {
+    if (r.count <= s.count) {
       for (auto y = begin; y != end && !any; ++y) any = holds(second, *y);
     } else {
       for (std::size_t i = s.first; i < s.first + s.count && !any; ++i) {
         ZRV2_g_node* const m = store_->members[i].node;
         any = std::binary_search(begin, end, m, std::less<ZRV2_g_node*>()) && holds(second, m);
       }
+    }
+  } else {
+    const cluster& c = store_->clusters[static_cast<std::size_t>(first)];
+    for (std::size_t i = c.first; i < c.first + c.count; ++i) {
+      ZRV2_g_node* const x = store_->members[i].node;
+      if (any) break;
+      zrv2_walk::for_active_links(x->end_links, [&](ZRV2_h_node* link) {
+        if (any) return;
+        ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+        if (d == nullptr || d->is_angular() != 0) return;
+        ZRV2_g_node* const y = zrv2_walk::far_node(link);
+        if (y != nullptr && holds(second, y)) any = true;
+      });
     }
   }
   store_->joined.assign(key, any);

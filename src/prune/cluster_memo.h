@@ -7,12 +7,12 @@
 // fixity they had when collected; any change forgets everything. Scopes nest; the records are the
 // memo's own or its system's kept storage, never the nodes.
 //
-// A join test reads the far ends of the cluster's active non-angular links, its exits. They are
-// gathered once per cluster and kept sorted by address while the link generation of the context and
-// the process's link cut count stand where they stood (every link made, moved, activated,
-// deactivated or erased moves one of them); a cluster whose links reach a star spoke, whose
-// angularity follows its star's state, is walked at every test. A test then looks up the members of
-// the second cluster among the exits of the first when that is the shorter way.
+// A join test reads the far ends of the cluster's active non-angular links, its exits. The first
+// test of a cluster walks them; a second under the same links gathers them, kept sorted by address
+// while the link generation of the context and the process's link cut count stand where they stood
+// (every link made, moved, activated, deactivated or erased moves one of them). A cluster whose links
+// reach a star spoke, whose angularity follows its star's state, is walked at every test. A test on
+// kept exits looks up the members of the second cluster among them when that is the shorter way.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,14 +40,21 @@ class ZRV2_cluster_memo_storage {
     std::size_t first = 0;  // its members are members[first, first + count)
     std::size_t count = 0;
     bool anchored = false;  // some member is fixed
-    // Its exits are exits[exits_first, exits_first + exits_count) once gathered.
-    std::size_t exits_first = 0;
-    std::size_t exits_count = 0;
-    int exits_state = kExitsUnknown;
+  };
+  // What the join tests know of the exits of a cluster (exit_records[cluster index], made for the
+  // large clusters a test asks about): they are exits[first, first + count) once gathered, and the
+  // state holds while the link generation and cut count are those recorded with it.
+  struct exit_record {
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::uint64_t generation = 0;
+    std::uint64_t cuts = 0;
+    int state = 0;  // kExits... below
   };
   static constexpr int kExitsUnknown = 0;
-  static constexpr int kExitsKept = 1;
-  static constexpr int kExitsWalked = 2;  // a star spoke is among its links: walked at every test
+  static constexpr int kExitsTested = 1;  // walked once under the recorded links
+  static constexpr int kExitsKept = 2;
+  static constexpr int kExitsWalked = 3;  // a star spoke is among its links: walked at every test
 
   // Forgets every record; the storage stays.
   void clear() {
@@ -55,6 +62,7 @@ class ZRV2_cluster_memo_storage {
     members.clear();
     cluster_of.clear();
     joined.clear();
+    exit_records.clear();
     exits.clear();
   }
 
@@ -62,6 +70,7 @@ class ZRV2_cluster_memo_storage {
   std::vector<member> members;
   ZRV2_flat_index<const ZRV2_g_node*, int> cluster_of;  // open members (not stopping the walk) -> cluster
   ZRV2_flat_index<std::uint64_t, bool> joined;          // (first << 32 | second) -> joined
+  std::vector<exit_record> exit_records;                // by cluster index, up to the last one asked
   std::vector<ZRV2_g_node*> exits;                      // the gathered exits of the clusters
   std::uint64_t exits_generation = 0;                   // the link generation and cut count they were
   std::uint64_t exits_cuts = 0;                         // gathered at
@@ -102,9 +111,8 @@ class ZRV2_cluster_memo {
   bool still_valid(const cluster& c) const;
   bool holds(int index, ZRV2_g_node* g) const;
   bool joined(int first, int second);
-  // Gathers the exits of the cluster at `index` unless kept; false when it must be walked instead.
+  // The exits of the cluster at `index`, gathered unless kept; false when it is walked instead.
   bool gather_exits(int index);
-  bool walked_join(const cluster& c, int second);
   void forget_all();
 
   ZRV2_idimension_system* system_;

@@ -53,8 +53,10 @@ ZRV2_d_node* add_implied(ZRV2_g_node* a, int kind, ZRV2_g_node* b, ZRV2_d_node_l
   return a->add_constraint(kind, b, list, nullptr, nullptr);
 }
 
-// The active links of g, copied: releases move links behind the active ones.
-void copy_active_links(ZRV2_g_node* g, std::vector<ZRV2_h_node*>& out) {
+// The active links of g, copied: releases move links behind the active ones. A circle has a few
+// links, so the copy stays in the caller's frame.
+using link_copy = ZRV2_inline_vector<ZRV2_h_node*, 16>;
+void copy_active_links(ZRV2_g_node* g, link_copy& out) {
   out.clear();
   for_active_links(g->end_links, [&](ZRV2_h_node* link) { out.push_back(link); });
 }
@@ -282,7 +284,7 @@ int zrv2_merge_circles_tangent_at_one_point(ZRV2_g_node* n, ZRV2_d_node_list* li
 
 int concentric_circle_links(ZRV2_g_node* n, ZRV2_d_node_list* list) {
   int result = 0;
-  std::vector<ZRV2_h_node*> links;
+  link_copy links;
   copy_active_links(n, links);
   for (ZRV2_h_node* link : links) {
     ZRV2_d_node* const d = constraint_of(link);
@@ -469,7 +471,7 @@ int zrv2_merge_concentric_points(ZRV2_g_node* p, ZRV2_d_node_list* list) {
 int zrv2_prune_concentric_circles(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal,
                                   ZRV2_model_statistics* counts) {
   if (unknown == nullptr || counts == nullptr || counts->circles == 0) return 0;
-  std::vector<ZRV2_g_node*> circles;
+  ZRV2_inline_vector<ZRV2_g_node*, 16> circles;
   unknown->for_each_flat([&](ZRV2_g_node* g) {
     if (is_circle(g)) circles.push_back(g);
   });
@@ -530,13 +532,13 @@ int zrv2_prune_point_concentricity(ZRV2_g_node_list* unknown, ZRV2_d_node_list* 
 int zrv2_prune_circular_pattern_centres(ZRV2_model_statistics* counts, ZRV2_g_node_list* unknown,
                                         ZRV2_d_node_list* internal) {
   if (unknown == nullptr || counts == nullptr || counts->circles == 0) return 0;
-  std::vector<ZRV2_g_node*> circles;
+  ZRV2_inline_vector<ZRV2_g_node*, 16> circles;
   unknown->for_each_flat([&](ZRV2_g_node* g) {
     if (is_circle(g)) circles.push_back(g);
   });
   int result = 0;
   for (ZRV2_g_node* n : circles) {
-    std::vector<ZRV2_h_node*> links;
+    link_copy links;
     copy_active_links(n, links);
     for (ZRV2_h_node* link : links) {
       ZRV2_d_node* const d = constraint_of(link);

@@ -175,36 +175,42 @@ TEST_F(ClusterMemoTest, KeptStorageStartsEmptyEachPassAndIsNeverShared) {
 
 TEST_F(ClusterMemoTest, LinkSwappedUnderKeptCountsIsFound) {
   // A member trades one active distance for another: its link counts stand, so the memo keeps its
-  // clusters, but the ends its first cluster reaches have changed since they were read.
-  const Chains k = chains(true, true);
+  // clusters, but the ends its first cluster reaches have changed since they were read. The first
+  // cluster is large and tested twice before, so that what it reaches is kept, not walked.
+  const auto chain_at = [&](double x, int n, ZRV2_g_node** out) {
+    for (int i = 0; i < n; ++i) {
+      out[i] = point(x, i);
+      if (i > 0) tie(out[i - 1], out[i]);
+    }
+    tie(out[n - 1], point(x, n - 1, true));
+  };
+  ZRV2_g_node* first[12];
+  ZRV2_g_node* second[3];
   ZRV2_g_node* third[3];
-  for (int i = 0; i < 3; ++i) {
-    third[i] = point(15, i);
-    if (i > 0) tie(third[i - 1], third[i]);
-  }
-  tie(third[2], point(15, 2, true));
+  ZRV2_g_node* fourth[3];
+  chain_at(-5, 12, first);
+  chain_at(5, 3, second);
+  chain_at(15, 3, third);
+  chain_at(25, 3, fourth);
   ZRV2_g_node* const own = point(0, 0);
-  measure(own, k.first[0]);
-  measure(own, k.second[0]);
-  ZRV2_d_node* const away = measure(k.first[1], point(-9, 9));
-  ZRV2_d_node* const across = measure(k.first[1], third[0]);
+  measure(own, first[0]);
+  measure(own, second[0]);
+  ZRV2_d_node* const away = measure(first[7], point(-9, 9));
+  ZRV2_d_node* const across = measure(first[7], third[0]);
   across->deactivate_ends();
   ZRV2_cluster_memo memo(root());
   std::size_t count = 0;
-  EXPECT_TRUE(walked(own, k.first[0], k.second[0], &count));
+  EXPECT_TRUE(walked(own, first[0], second[0], &count));
+  EXPECT_EQ(count, 0u);
+  EXPECT_TRUE(walked(own, first[0], fourth[0], &count));
   EXPECT_EQ(count, 0u);
   away->deactivate_ends();
   across->activate_ends();
   ZRV2_stack<ZRV2_d_node> out;
-  EXPECT_TRUE(zrv2_constraints_between_clusters(own, own, k.first[0], third[0], out));
+  EXPECT_TRUE(zrv2_constraints_between_clusters(own, own, first[0], third[0], out));
   ASSERT_EQ(out.count(), 1u);
   EXPECT_EQ(out.at(0), across);
-  // And back: the first cluster no longer reaches the third.
-  across->deactivate_ends();
-  away->activate_ends();
-  out.clear();
-  EXPECT_TRUE(zrv2_constraints_between_clusters(own, own, k.first[0], k.second[0], out));
-  EXPECT_EQ(out.count(), 0u);
+  EXPECT_EQ(memo.collected(), 4);  // the first cluster was not walked again
 }
 
 }  // namespace
