@@ -27,6 +27,11 @@ void zrv2_collect_active_constraints_of_kind_in_cluster(ZRV2_g_node* g, int kind
 void zrv2_collect_constraints_of_kind_marking_cluster(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack,
                                                       ZRV2_flag& members);
 
+// As ZRV2_g_node::collect_constraints_of_kind (active links, no exclusion), appending every node of
+// g's identity cluster but g itself to `members` as the walk enters it (each node once).
+void zrv2_collect_constraints_of_kind_noting_cluster(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack,
+                                                     std::vector<ZRV2_g_node*>& members);
+
 // What zrv2_collect_relation_boundary_noting_fixed learnt about the relation class it walked.
 enum class zrv2_class_fixity { kUnknown, kNoneFixed, kFixedMet };
 

@@ -417,6 +417,15 @@ void zrv2_collect_constraints_of_kind_marking_cluster(ZRV2_g_node* g, int kind, 
   });
 }
 
+void zrv2_collect_constraints_of_kind_noting_cluster(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack,
+                                                     std::vector<ZRV2_g_node*>& members) {
+  if (g == nullptr) return;
+  auto accept = [kind](ZRV2_d_node* d) { return d->kind == kind; };
+  collect_active_links(g, stack, nullptr, accept, [&](ZRV2_g_node* n) {
+    if (n != g) members.push_back(n);
+  });
+}
+
 bool ZRV2_quiet_clusters::holds(const ZRV2_g_node* g) const { return marks_ && marks_->is_marked(g); }
 
 void ZRV2_quiet_clusters::collect(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack) {

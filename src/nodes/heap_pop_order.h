@@ -11,6 +11,18 @@
 // position upkeep or the indirect call per comparison. `before(a, b)` is the heap's comparison.
 template <class Entry, class Before, class Take>
 void zrv2_heap_pop_order(Entry* entries, int n, Entry** slots, Before&& before, Take&& take) {
+  if (n == 2) {
+    // The heap's one comparison for two entries: the second is sifted up past the first unless it
+    // goes before it; the root is taken first and the other after it.
+    if (before(&entries[1], &entries[0])) {
+      take(&entries[0]);
+      take(&entries[1]);
+    } else {
+      take(&entries[1]);
+      take(&entries[0]);
+    }
+    return;
+  }
   // slots[1..n]; slots[0] unused.
   int count = 0;
   for (int e = 0; e < n; ++e) {

@@ -85,6 +85,25 @@ class incidence_memo {
     latest_.assign(g, fresh);
     return fresh.held;
   }
+  // A list that holds every incidence of(g) holds, in some order and perhaps with more: g's own, or
+  // that of another member of g's identity cluster collected since the last change. A collection
+  // takes each entered node's own links, and a node entered by the walk from x reaches by its
+  // identity links no node that x's walk does not enter, so x's list holds all of g's. For a rule
+  // that only asks whether some choice of incidences passes tests that read each choice alone; it
+  // collects a large cluster once rather than once from each member.
+  list cover_of(ZRV2_g_node* g) {
+    if (const entry* const known = latest_.find(g); known != nullptr && known->generation == generation_)
+      return known->held;
+    if (const entry* const known = covers_.find(g); known != nullptr && known->generation == generation_)
+      return known->held;
+    ZRV2_stack<ZRV2_h_node> stack;
+    members_.clear();
+    zrv2_collect_constraints_of_kind_noting_cluster(g, kind_, stack, members_);
+    const entry fresh{store(incidences_of(stack)), generation_};
+    latest_.assign(g, fresh);
+    for (ZRV2_g_node* const m : members_) covers_.assign(m, fresh);
+    return fresh.held;
+  }
   void changed() { ++generation_; }
 
  private:
@@ -117,6 +136,8 @@ class incidence_memo {
   std::vector<std::size_t> chunk_sizes_;
   std::size_t used_ = 0;                               // entries taken in the last chunk
   ZRV2_flat_index<const ZRV2_g_node*, entry> latest_;  // the newest list of each geometry
+  ZRV2_flat_index<const ZRV2_g_node*, entry> covers_;  // the newest list of another member of its cluster
+  std::vector<ZRV2_g_node*> members_;                  // the members the last cover collection entered
 };
 
 using zrv2_node_reads::is_circle;

@@ -95,31 +95,35 @@ int zrv2_prune_orthocentre(ZRV2_g_node* l0) {
   return zrv2_prune_orthocentre(l0, at);
 }
 
-int zrv2_prune_orthocentre(ZRV2_g_node* l0, incidence_memo& at) {
-  if (!is_line(l0)) return 0;
-  int result = 0;
-  for (const Incidence& c1 : at.of(l0)) {
+namespace {
+
+// The orthocentre walk from line l0 over the lists of_line hands out for its lines and of_point for
+// its points; `act` is told of each altitude incidence the walk finds implied and answers true to end
+// the walk, which then answers true.
+template <class OfLine, class OfPoint, class Act>
+bool orthocentre_walk(ZRV2_g_node* l0, OfLine&& of_line, OfPoint&& of_point, Act&& act) {
+  for (const Incidence& c1 : of_line(l0)) {
     ZRV2_g_node* const p1 = c1.far;
     if (!is_point(p1)) continue;
-    for (const Incidence& cl1 : at.of(p1)) {
+    for (const Incidence& cl1 : of_point(p1)) {
       ZRV2_g_node* const l1 = cl1.far;
       if (!is_line(l1) || one_class(l1, l0)) continue;
-      for (const Incidence& c2 : at.of(l1)) {
+      for (const Incidence& c2 : of_line(l1)) {
         ZRV2_g_node* const p2 = c2.far;
         if (!is_point(p2) || one_class(p2, p1)) continue;
-        for (const Incidence& cl2 : at.of(p2)) {
+        for (const Incidence& cl2 : of_point(p2)) {
           ZRV2_g_node* const l2 = cl2.far;
           if (!is_line(l2) || one_class(l2, l1) || parallel_by_class(l2, l0)) continue;
-          for (const Incidence& c3 : at.of(l2)) {
+          for (const Incidence& c3 : of_line(l2)) {
             ZRV2_g_node* const p3 = c3.far;
             if (!is_point(p3) || one_class_with_any(p3, {p2, p1}) || !lies_on(p3, l0)) continue;
-            for (const Incidence& cd : at.of(p3)) {
+            for (const Incidence& cd : of_point(p3)) {
               ZRV2_g_node* const alt3 = cd.far;
               if (!is_line(alt3) || one_class_with_any(alt3, {l2, l0}) || !perpendicular_by_class(alt3, l1)) continue;
-              for (const Incidence& cj : at.of(alt3)) {
+              for (const Incidence& cj : of_line(alt3)) {
                 ZRV2_g_node* const j = cj.far;
                 if (!is_point(j) || one_class_with_any(j, {p3, p1})) continue;
-                const incidence_memo::list at_j = at.of(j);
+                const incidence_memo::list at_j = of_point(j);
                 for (const Incidence& cn : at_j) {
                   ZRV2_g_node* const alt1 = cn.far;
                   if (!is_line(alt1) || one_class_with_any(alt1, {alt3, l0, l1, l2})) continue;
@@ -128,8 +132,7 @@ int zrv2_prune_orthocentre(ZRV2_g_node* l0, incidence_memo& at) {
                     ZRV2_g_node* const alt2 = cs.far;
                     if (!is_line(alt2) || one_class_with_any(alt2, {alt3, alt1, l0, l1, l2})) continue;
                     if (!perpendicular_by_class(alt2, l0) || !lies_on(alt2, p2)) continue;
-                    if (cs.d->release_with_status(PRUNED) != 0) result = 1;
-                    at.changed();  // a refused release takes the constraint out as well
+                    if (act(cs)) return true;
                   }
                 }
               }
@@ -139,5 +142,25 @@ int zrv2_prune_orthocentre(ZRV2_g_node* l0, incidence_memo& at) {
       }
     }
   }
+  return false;
+}
+
+}  // namespace
+
+int zrv2_prune_orthocentre(ZRV2_g_node* l0, incidence_memo& at) {
+  if (!is_line(l0)) return 0;
+  // First with the cluster lists of its lines, which hold every incidence their own would: the
+  // walk's tests read each choice of incidences alone and the graph stays as it is until a release
+  // is tried, so a walk that finds nothing there finds nothing over its own lists. A row of
+  // collinear segments is then collected once, not once from each of its members.
+  auto cover = [&](ZRV2_g_node* g) { return at.cover_of(g); };
+  auto own = [&](ZRV2_g_node* g) { return at.of(g); };
+  if (!orthocentre_walk(l0, cover, own, [](const Incidence&) { return true; })) return 0;
+  int result = 0;
+  orthocentre_walk(l0, own, own, [&](const Incidence& cs) {
+    if (cs.d->release_with_status(PRUNED) != 0) result = 1;
+    at.changed();  // a refused release takes the constraint out as well
+    return false;
+  });
   return result;
 }

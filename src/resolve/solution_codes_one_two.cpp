@@ -5,6 +5,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_kinds.h"
+#include "geometry/objects/relations.h"
 #include "graph/geometry_predicates.h"
 #include "graph/rigid_collection.h"
 #include "manager/auto_flag.h"
@@ -323,6 +324,30 @@ int zrv2_link_solution_class(ZRV2_h_node* link) {
   }
 }
 
+namespace {
+
+// True when the one-link code of `a` against `b` only records the side of a point-like geometry
+// from a line-like one, with no help point (a is no circle): that reads the positions and writes
+// the data alone, so it may read `a` in place of a scratch copy, which forwards every read to `a`
+// under the same transforms.
+bool point_line_side_in_place(ZRV2_d_node* d, ZRV2_geometry* a, ZRV2_geometry* b) {
+  if (a == nullptr || b == nullptr || b->reference_kind() != kReferenceLineLike) return false;
+  if (a->reference_kind() != kReferencePointLike || a->underlying_geometry() != a || zrv2_is_circle_kind(a->kind()))
+    return false;
+  switch (d->measured_kind()) {
+    case SYMMETRY:
+    case AXIS_SYMMETRY:
+    case PATTERN:
+    case EQUAL_RELATIVE_TRANSFORM_END:
+    case EQUAL_RELATIVE_TRANSFORM_CEN:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
 int zrv2_solution_code_one_link(ZRV2_h_node* link, int translating, ZRV2_star_set_base* star_set, int* code_valid) {
   (void)translating;
   ZRV2_d_node* const d = zrv2_link_constraint(link);
@@ -330,8 +355,15 @@ int zrv2_solution_code_one_link(ZRV2_h_node* link, int translating, ZRV2_star_se
   if (d == nullptr || own == nullptr) return -1;
   if (d->kind == MIDSTAR_END) return zrv2_solution_code_midstar_end_one(link, 1);
   if (d->kind == MIDSTAR_CEN) return 0;
+  ZRV2_geometry* const own_geometry = zrv2_node_geometry(own);
+  ZRV2_geometry* const b = star_set == nullptr ? zrv2_node_geometry(zrv2_link_partner(link)) : nullptr;
+  if (point_line_side_in_place(d, own_geometry, b)) {
+    R r(own_geometry, b, data_of(d), zrv2_link_a_first(link), 0.0, nullptr);
+    r.set_point_line_side();
+    return 0;
+  }
   zrv2_code_scratch scratch;
-  ZRV2_geometry* const a = scratch.copy_of(zrv2_node_geometry(own));
+  ZRV2_geometry* const a = scratch.copy_of(own_geometry);
   if (a == nullptr) return -1;
   switch (d->measured_kind()) {
     case SYMMETRY:
@@ -348,7 +380,6 @@ int zrv2_solution_code_one_link(ZRV2_h_node* link, int translating, ZRV2_star_se
       break;
   }
   if (star_set != nullptr) return 0;
-  ZRV2_geometry* const b = zrv2_node_geometry(zrv2_link_partner(link));
   if (b == nullptr) return -1;
   return one_link_plain(link, d, a, b, code_valid);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -316,6 +317,35 @@ TEST_F(ClosurePassesTest, IncidenceMemoCollectsAfreshOnlyAfterAChange) {
   ASSERT_EQ(before.size(), 2u);
   EXPECT_TRUE(before[0].d == on_a || before[1].d == on_a);
   EXPECT_EQ(memo.of(a.n).size(), 0u);  // the released incidence is gone at the line too
+}
+
+// A cover list is that of the cluster member collected first, for every member its walk entered,
+// and holds every incidence of a member's own list; after a change each member is collected afresh.
+TEST_F(ClosurePassesTest, IncidenceMemoCoverListServesTheClusterUntilAChange) {
+  const Placed a = line(0, 0, 1, 0);
+  const Placed b = line(2, 0, 1, 0);
+  const Placed p = point(1, 0);
+  const Placed q = point(3, 0);
+  ZRV2_d_node* const same = on(a, b);
+  ZRV2_d_node* const p_on_a = on(p, a);
+  ZRV2_d_node* const q_on_b = on(q, b);
+  for (ZRV2_d_node* d : {same, p_on_a, q_on_b}) d->prepare_for_resolution();
+  ASSERT_TRUE(same->test_flag(ZRV2_d_node::kIdentity));
+  zrv2_closure::incidence_memo memo(COINCIDENT);
+  const auto holds = [](const zrv2_closure::incidence_memo::list& l, const ZRV2_d_node* d) {
+    return std::any_of(l.begin(), l.end(), [d](const zrv2_closure::Incidence& i) { return i.d == d; });
+  };
+  const zrv2_closure::incidence_memo::list cover = memo.cover_of(a.n);
+  EXPECT_TRUE(holds(cover, p_on_a));
+  EXPECT_TRUE(holds(cover, q_on_b));
+  EXPECT_EQ(memo.cover_of(b.n).begin(), cover.begin());
+  for (const zrv2_closure::Incidence& i : memo.of(b.n)) EXPECT_TRUE(holds(cover, i.d));
+  ASSERT_NE(p_on_a->release_with_status(PRUNED), 0);
+  memo.changed();
+  const zrv2_closure::incidence_memo::list after = memo.cover_of(b.n);
+  EXPECT_NE(after.begin(), cover.begin());
+  EXPECT_FALSE(holds(after, p_on_a));
+  EXPECT_TRUE(holds(after, q_on_b));
 }
 
 namespace {
