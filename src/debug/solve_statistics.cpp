@@ -1,7 +1,9 @@
 #include "debug/solve_statistics.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "foundation/containers/rbtree.h"
 #include "interface/manager_globals.h"
@@ -41,6 +43,14 @@ constexpr const char* kEntryNames[ZRV2_solve_statistics::entry_count] = {
     "subdiagram_homotopy_num_tot_loops",
     "subdiagram_homotopy_num_calls",
 };
+
+// The names as the entries hold them, their lengths worked out at compile time rather than measured
+// for every entry of every record made.
+constexpr std::array<std::string_view, ZRV2_solve_statistics::entry_count> kEntryNameViews = [] {
+  std::array<std::string_view, ZRV2_solve_statistics::entry_count> views{};
+  for (int i = 0; i < ZRV2_solve_statistics::entry_count; ++i) views[static_cast<std::size_t>(i)] = kEntryNames[i];
+  return views;
+}();
 
 int divide(int total, int calls) { return calls == 0 ? 0 : total / calls; }
 
@@ -93,7 +103,7 @@ void ZRV2_solve_statistics::build_entries() {
   if (entries_.empty()) entries_.resize(entry_count);
   for (int i = 1; i <= entry_count; ++i) {
     entry& e = entries_[static_cast<std::size_t>(i - 1)];
-    e.name = kEntryNames[i - 1];
+    e.name = kEntryNameViews[static_cast<std::size_t>(i - 1)];
     e.tolerance = 0;
   }
 }

@@ -14,6 +14,7 @@
 #include "interface/option_table.h"
 #include "interface/solve_state.h"
 #include "interface/timers.h"
+#include "interface/tolerances.h"
 #include "manager/auto_flag.h"
 #include "manager/list_passes.h"
 #include "manager/manager.h"
@@ -116,6 +117,22 @@ void mark_region_not_changed(ZRV2_g_node* g) {
   g->collect_not_changed_region(region);
 }
 
+// Whether the value re-check of a constraint that has just passed its satisfaction check is bound to
+// pass as well: the re-check repeats that very test (the same mode, nothing changed in between), and
+// for a distance, coincidence, parallel or perpendicular between points and lines, with no variable
+// driving it and nothing read from the application's owners, the test is worked from the solver's own
+// records alone, so a repeat gives the same answer and asks the application nothing. Elsewhere the
+// repeat may reach the application (a parametric curve's evaluator, a value read from the owner) and
+// is made.
+bool recheck_repeats_check(const ZRV2_d_node* d, const ZRV2_manager_globals* ctx) {
+  if (zrv2_read_from_owner(ctx) != 0 || d->variable_link != nullptr) return false;
+  if (d->kind != DISTANCE && d->kind != COINCIDENT && d->kind != PARALLEL && d->kind != PERPENDICULAR) return false;
+  const auto plain = [](const ZRV2_g_node* g) {
+    return g != nullptr && (g->kind() == kGKindPoint || g->kind() == kGKindLine);
+  };
+  return plain(d->first_end_node()) && plain(d->second_end_node());
+}
+
 // One pass of the consistency check over the application nodes. With `record`, failures of nodes
 // that are not solved set *out to 2. Answers whether every solved node holds.
 bool consistency_pass(ZRV2_idimension_system* s, int* out) {
@@ -131,10 +148,9 @@ bool consistency_pass(ZRV2_idimension_system* s, int* out) {
       if (d->test_flag(ZRV2_d_node::kSwitchedOff)) return;  // not part of the model while off
       const int solving_class = d->solving_class();
       if (d->public_status == D_SOLVED || solving_class == 2) {
-        // The value re-check fails a constraint only when check_satisfied_in_mode(0, 0, 0) fails,
-        // the very test check_satisfied has just passed on the same positions: after a pass it
-        // has nothing to add.
-        if (d->check_satisfied(ctx, 0) != 0) return;
+        bool satisfied = d->check_satisfied(ctx, 0) != 0;
+        if (satisfied && !inactive_group && !recheck_repeats_check(d, ctx)) satisfied = d->value_recheck() == 0;
+        if (satisfied) return;
         note_unsatisfied();
         ZRV2_g_node* const first = d->first_end_node();
         if (first != nullptr) {

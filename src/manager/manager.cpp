@@ -1,6 +1,7 @@
 #include "manager/manager.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "auto/deduction_table.h"
 #include "evaluate/dimension_system.h"
@@ -94,15 +95,18 @@ ZRV2_manager::~ZRV2_manager() {
 }
 
 namespace {
+// The erased-node report: the one callback slot a teardown calls.
+constexpr int kErasedNodeSlot = 108;
+static_assert(offsetof(ZRV_frustum_function_table, erased_node) == kErasedNodeSlot * sizeof(ZRV2_any_function));
+
 // Whether anything outside the solver can see the order in which a teardown erases its nodes: an
-// application function in any callback slot (the erased-node reports among them), an open journal
-// (callbacks and their answers are journalled) or a profile component (told of its own items).
+// application function in the erased-node slot (the only callback erasing a node makes; the other
+// slots are not called on the way), an open journal (callbacks and their answers are journalled)
+// or a profile component (told of its own items).
 bool teardown_observable(const ZRV2_manager_globals* context) {
   if (context == nullptr || context->callbacks == nullptr) return true;
   if (context->provider != nullptr || context->journal() != nullptr) return true;
-  for (int slot = 0; slot < ZRV_FRUSTUM_SLOT_COUNT; ++slot)
-    if (zrv2_frustum_slot_is_application(*context->callbacks, slot)) return true;
-  return false;
+  return zrv2_frustum_slot_is_application(*context->callbacks, kErasedNodeSlot);
 }
 }  // namespace
 
