@@ -200,12 +200,33 @@ bool zrv2_frustum_slot_is_application(const ZRV_frustum_function_table& table, i
   return f != nullptr && f != zrv2_frustum_slot(zrv2_frustum_default_table(), slot);
 }
 
+namespace {
+
+// The numbers of the slots that have a default, in slot order; found once per process.
+struct default_slot_list {
+  int slots[ZRV_FRUSTUM_SLOT_COUNT] = {};
+  int count = 0;
+  default_slot_list() {
+    const ZRV_frustum_function_table& defaults = zrv2_frustum_default_table();
+    for (int slot = 0; slot < ZRV_FRUSTUM_SLOT_COUNT; ++slot)
+      if (zrv2_frustum_slot(defaults, slot) != nullptr) slots[count++] = slot;
+  }
+};
+
+const default_slot_list& default_slots() {
+  static const default_slot_list list;
+  return list;
+}
+
+}  // namespace
+
 void zrv2_fill_frustum_defaults(ZRV2_manager_globals* context, ZRV_frustum_function_table* table, int mode) {
   if (!table) return;
   const ZRV_frustum_function_table& defaults = zrv2_frustum_default_table();
-  for (int slot = 0; slot < ZRV_FRUSTUM_SLOT_COUNT; ++slot) {
+  const default_slot_list& with_default = default_slots();
+  for (int i = 0; i < with_default.count; ++i) {
+    const int slot = with_default.slots[i];
     const ZRV2_any_function d = zrv2_frustum_slot(defaults, slot);
-    if (!d) continue;
     const ZRV2_any_function f = zrv2_frustum_slot(*table, slot);
     if (mode == 1 && f == nullptr) zrv2_set_frustum_slot(*table, slot, d);
     if (mode == 0 && f == d) zrv2_set_frustum_slot(*table, slot, nullptr);
