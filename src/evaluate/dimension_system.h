@@ -935,6 +935,10 @@ class ZRV2_idimension_system : public ZRV2_node {
   // numbering, to the list step after L07 and to T81. An abort skips the rest; the caller reads the
   // sticky abort flag. Timed as "ZRV2_idimension_system::prune_overconstrained".
   void prune_overconstrained(int mode);
+  // The rules of the pass, and what the pass leaves on a system with nothing in it
+  // (evaluate/over_definition_pass.cpp).
+  void run_prune_rules(int mode);
+  void settle_empty_prune();
   // Prepares an evaluation of kind 1, 2 or 6: reuses the cached state when the previous evaluation
   // kind is 1, 2 or 6 and `kind` is 2 or 6, else prepares the lists fully (kind 1). `reuse_positions`
   // (may be null) receives whether the cached positions stand. 0 only on abort, else 1.

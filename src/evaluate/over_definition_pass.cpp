@@ -386,12 +386,71 @@ bool pass_run::run_tail() {
   return true;
 }
 
+// True when the pass over `system` can find nothing and be heard by no one: no geometry or
+// constraint in any list the rules or the numbering read, no set counted, no observer, no journal,
+// and an abort test that cannot fire (no sticky answer, the option off). The root system of every
+// evaluation is such a system.
+bool passes_over_nothing(const ZRV2_idimension_system& system, ZRV2_manager_globals* ctx) {
+  if (system.prune_observer != nullptr) return false;
+  if (ctx != nullptr) {
+    if (ctx->abort_flag != 0 || ctx->journal() != nullptr) return false;
+    if (ctx->options != nullptr && ctx->options->get(ZRV2_option_table::ABORT) == ZRV_OP_ABORT_ON) return false;
+  }
+  const ZRV2_model_statistics& c = system.counts;
+  if (c.rigid_sets > 0 || c.scalable_sets > 0 || c.uni_scalable_sets > 0) return false;
+  if (system.extra_d_list != nullptr && system.extra_d_list->head != nullptr) return false;
+  if (system.extra_r_list != nullptr && system.extra_r_list->head != nullptr) return false;
+  const ZRV2_node_list* const lists[] = {&system.unknown_list,
+                                         &system.level_1_list,
+                                         &system.resolved_list,
+                                         &system.unresolved_list,
+                                         &system.unresolvable_list,
+                                         &system.d_list,
+                                         &system.set_aside_d_list,
+                                         &system.set_aside_internal_d_list,
+                                         &system.internal_d_list,
+                                         &system.candidate_d_list,
+                                         &system.internal_r_list,
+                                         &system.r_list,
+                                         &system.e_list,
+                                         &system.internal_e_list};
+  for (const ZRV2_node_list* const list : lists)
+    if (list->head != nullptr) return false;
+  return true;
+}
+
 }  // namespace
+
+// What the pass leaves on a system that passes_over_nothing accepts, without running the rules:
+// the moves applied at the start, withdrawn at L29 and applied again at the end of the loop, a fresh
+// line-direction holder, one pass, and no class (the numbering of an empty list answers 0, which
+// leaves the identity counter as it is).
+void ZRV2_idimension_system::settle_empty_prune() {
+  ZRV2_manager_globals* const ctx = context();
+  const bool moving = evaluation_kind == kEvaluationMove;
+  if (moving) apply_moves(this);
+  delete line_direction_holder;
+  line_direction_holder = nullptr;
+  line_direction_holder = zrv2_line_direction_holder(&statistics.solve_state, ctx);
+  if (moving) withdraw_moves(this);
+  prune_pass_count = 1;
+  if (moving) apply_moves(this);
+  store_class_counts(0, 0, 0);
+}
 
 void ZRV2_idimension_system::prune_overconstrained(int mode) {
   ZRV2_manager_globals* const ctx = context();
   R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
                          "ZRV2_idimension_system::prune_overconstrained", kPhaseTimerLevel, false);
+  if (passes_over_nothing(*this, ctx)) {
+    settle_empty_prune();
+    return;
+  }
+  run_prune_rules(mode);
+}
+
+void ZRV2_idimension_system::run_prune_rules(int mode) {
+  ZRV2_manager_globals* const ctx = context();
   // Set-up 1-2. The work objects are destroyed in reverse order of their declaration.
   unknown_list.clear_marks();
   ZRV2_temp_d_node_list ta;
