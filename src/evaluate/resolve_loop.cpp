@@ -145,6 +145,8 @@ int ZRV2_idimension_system::resolve_best_level_1(ZRV2_node_list* pending) {
       last->move_to_list(&unresolved_list, nullptr);
       continue;
     }
+    // The node is weighed here as it joins the heap: outside a freedom analysis and a minimum-move
+    // solve the filing of the unknown list leaves the value to this step.
     if (evaluation_mode() != ZRV_MINIMUM_MOVE_SOLVE || g->level == -1) {
       g->cached_method_weight = g->method_weight();
       g->weight_valid = 1;

@@ -52,6 +52,11 @@ bool ZRV2_idimension_system::empty_unknown_list(ZRV2_node_list* immediate, ZRV2_
   while (unknown_list.head != nullptr) {
     auto* const n = static_cast<ZRV2_g_node*>(unknown_list.head);
     const int m = solving_mode;
+    // Outside a freedom analysis the level-1 value decides nothing here: the node joins the level-1
+    // queue whatever it is, and the queue weighs every node again as it takes it (before the heap
+    // reads the value), save in a minimum-move solve, where a node with an evaluation level keeps
+    // the value it carries. The value is then not worked out here as well.
+    const bool weighed_by_queue = !analysis && m != kMinimumMoveSolve;
     const int b = n->mark_resolved();
     ZRV2_node_list* destination = &unresolved_list;
     switch (b) {
@@ -72,10 +77,10 @@ bool ZRV2_idimension_system::empty_unknown_list(ZRV2_node_list* immediate, ZRV2_
         // where closed form does, so during a move it is placed in closed form; otherwise a drag of
         // a well-defined model would send everything it reaches to one numerical group.
         if (m == kRelaxationSolve && !(evaluation_kind == kEvaluationMove && n->had_no_freedom)) break;
-        if (!negligible(n->ensure_solve_value()) || !analysis) destination = level_1_pending;
+        if (weighed_by_queue || !negligible(n->ensure_solve_value()) || !analysis) destination = level_1_pending;
         break;
       case 2:
-        if (!negligible(n->ensure_solve_value()) || !analysis) destination = level_1_pending;
+        if (weighed_by_queue || !negligible(n->ensure_solve_value()) || !analysis) destination = level_1_pending;
         break;
       case 3:
         destination = m == kWeightedStandardSolve && n->has_evaluation_level() ? level_1_pending : immediate;
