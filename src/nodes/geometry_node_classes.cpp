@@ -23,6 +23,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/location_relabel_batch.h"
 #include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
 
@@ -1106,9 +1107,16 @@ void ZRV2_g_node::mark_class_of_kind(int constraint_kind, int m) {
 
 void ZRV2_g_node::relabel_location_class(std::int32_t value) {
   ZRV2_g_node_list* const list = own_list(this);
+  ZRV2_location_relabel_batch* const batch = ZRV2_location_relabel_batch::open_for(list);
   // A classless node takes the class alone: relabelling "class 0" would reach every classless node.
-  if (location_class == 0 || list == nullptr) location_class = value;
-  else list->relabel_class(&ZRV2_g_node::location_class, location_class, value);
+  if (location_class == 0 || list == nullptr) {
+    location_class = value;
+    if (batch != nullptr) batch->joined(this);
+  } else if (batch != nullptr) {
+    batch->relabel(location_class, value);
+  } else {
+    list->relabel_class(&ZRV2_g_node::location_class, location_class, value);
+  }
 }
 
 void ZRV2_g_node::relabel_radius_class(std::int32_t value) {
@@ -1134,8 +1142,13 @@ void ZRV2_g_node::merge_classes_for_kind(ZRV2_g_node* other, int constraint_kind
   // strip it from every node that shares it.
   switch (constraint_kind) {
     case CONCENTRIC:
-      if (location_class == 0) location_class = other->location_class;
-      else other->relabel_location_class(location_class);
+      if (location_class == 0) {
+        location_class = other->location_class;
+        if (ZRV2_location_relabel_batch* const batch = ZRV2_location_relabel_batch::open_for(own_list(this)))
+          batch->joined(this);
+      } else {
+        other->relabel_location_class(location_class);
+      }
       break;
     // An ellipse's major radius shares the radius class; its minor radius has a class of its own.
     // Left out, a rule that asks the class before adding its equality added it again on every pass.

@@ -23,6 +23,7 @@
 #include "nodes/geometry/int_geometry.h"
 #include "nodes/geometry_node.h"
 #include "nodes/link_generation.h"
+#include "nodes/location_relabel_batch.h"
 #include "nodes/constraints/equal_relative_transform.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
@@ -44,8 +45,16 @@ void merge_identity(ZRV2_g_node* g, ZRV2_g_node* other, ZRV2_d_node* d) {
 // A COINCIDENT's class merge: g's class, with every node of g's list that shares it, takes other's.
 // A classless other joins g's class instead, so that relabelling never spreads "no class".
 void take_location_class(ZRV2_g_node* g, ZRV2_g_node* other) {
-  if (other->location_class != 0) g->relabel_location_class(other->location_class);
-  else other->location_class = g->location_class;
+  if (other->location_class != 0) {
+    g->relabel_location_class(other->location_class);
+    return;
+  }
+  other->location_class = g->location_class;
+  ZRV2_node_list* const list = other->is_linked() ? other->owner_list : nullptr;
+  if (list != nullptr && list->is_g_node_list() != 0)
+    if (ZRV2_location_relabel_batch* const batch =
+            ZRV2_location_relabel_batch::open_for(static_cast<ZRV2_g_node_list*>(list)))
+      batch->joined(other);
 }
 
 void take_radius_class(ZRV2_g_node* g, ZRV2_g_node* other) {

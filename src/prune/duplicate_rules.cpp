@@ -12,6 +12,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/flag.h"
+#include "foundation/containers/flat_index.h"
 #include "foundation/containers/short_list.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/distances.h"
@@ -24,6 +25,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/cluster_collect.h"
 #include "nodes/constraints/equal_para.h"
 #include "nodes/constraints/equal_parameter_d_node.h"
 #include "nodes/end_link_walk.h"
@@ -599,7 +601,85 @@ int zrv2_count_unpaired_constraints(ZRV2_g_node* g) {
 
 // ---- duplicate rule ----
 
-int zrv2_prune_duplicates_at_node(ZRV2_g_node* t, ZRV2_flag& mark) {
+// The COINCIDENT links the duplicate walk would collect from a far end, kept per identity cluster for
+// one run of the rule. A point on a row of identical lines otherwise walks the whole row from each of
+// its coincidences: a time quadratic in the row. A link the walk collects from f does something only
+// when it is active, belongs to another constraint than d1 and is not s's partner, and its far end
+// lies in the positive identity class of s's owner; the cover of f holds every link the walk from f
+// collects (collected from a member whose walk entered f, and a node entered reaches by its identity
+// links no node that walk does not enter), grouped by the identity class of the far end. Without such
+// a link in the cover, the walk from f would find none and is passed over; with one, the walk runs
+// as before. Every release the rule tries forgets all covers.
+class zrv2_coincidence_covers {
+ public:
+  // False when the walk of COINCIDENT links from `f`, the far end of s (of d1), can hold no link
+  // that the duplicate loop tests further; true when it may, or when f leaves its cluster by no
+  // identity link (its walk is then its own short list).
+  bool may_repeat(ZRV2_g_node* f, ZRV2_h_node* s, ZRV2_d_node* d1) {
+    ZRV2_g_node* const owner = s->owner_node();
+    if (owner == nullptr || owner->identity_class <= 0) return false;  // no far end shares its class
+    const cover* c = of_.find(f);
+    if (c == nullptr) {
+      if (!leaves_by_identity(f)) return true;
+      c = &collect(f);
+    }
+    const std::int32_t cls = owner->identity_class;
+    const entry* const first = entries_.data() + c->first;
+    const entry* const last = first + c->count;
+    const entry* e = std::lower_bound(first, last, cls, [](const entry& x, std::int32_t k) { return x.cls < k; });
+    for (; e != last && e->cls == cls; ++e) {
+      ZRV2_h_node* const q = e->link;
+      ZRV2_d_node* const d2 = constraint_of(q);
+      if (d2 == nullptr || d2 == d1 || q == s->partner || !q->is_active()) continue;
+      if (same_identity_class(owner, far_node(q))) return true;
+    }
+    return false;
+  }
+  // The graph may have changed: every cover is collected afresh when next asked for.
+  void changed() {
+    of_.clear();
+    entries_.clear();
+  }
+
+ private:
+  struct entry {
+    std::int32_t cls;  // identity class of the link's far end, 0 without one
+    ZRV2_h_node* link;
+  };
+  struct cover {
+    std::size_t first;  // entries_[first, first + count), by class
+    std::size_t count;
+  };
+  static bool leaves_by_identity(ZRV2_g_node* f) {
+    active_link_cursor<ZRV2_h_node_list> links(f->end_links);
+    while (ZRV2_h_node* const link = links.next())
+      if (is_identity(constraint_of(link))) return true;
+    return false;
+  }
+  const cover& collect(ZRV2_g_node* f) {
+    stack_.clear();
+    members_.clear();
+    zrv2_collect_constraints_of_kind_noting_cluster(f, COINCIDENT, stack_, members_);
+    const cover c{entries_.size(), stack_.count()};
+    for (std::size_t i = 0; i < stack_.count(); ++i) {
+      ZRV2_h_node* const link = stack_.at(i);
+      const ZRV2_g_node* const far = far_node(link);
+      entries_.push_back({far != nullptr ? far->identity_class : 0, link});
+    }
+    std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(c.first), entries_.end(),
+              [](const entry& a, const entry& b) { return a.cls < b.cls; });
+    for (ZRV2_g_node* const m : members_) of_.assign(m, c);
+    of_.assign(f, c);
+    return *of_.find(f);
+  }
+
+  ZRV2_flat_index<const ZRV2_g_node*, cover> of_;  // the cover that holds each member's walk
+  std::vector<entry> entries_;                     // every cover's links, one run each
+  ZRV2_stack<ZRV2_h_node> stack_;
+  std::vector<ZRV2_g_node*> members_;
+};
+
+int zrv2_prune_duplicates_at_node(ZRV2_g_node* t, ZRV2_flag& mark, zrv2_coincidence_covers* covers) {
   if (t == nullptr || mark.is_marked(t) || zrv2_is_internal_kind(t->kind())) return 0;
   int released = 0;
   const double linear = linear_resolution_of(t);
@@ -611,6 +691,7 @@ int zrv2_prune_duplicates_at_node(ZRV2_g_node* t, ZRV2_flag& mark) {
     if (d1 == nullptr || !s->is_active() || !wanted_kind(d1)) continue;
     ZRV2_g_node* const f = duplicate_far_end(s, d1);
     if (f == nullptr || mark.is_marked(f)) continue;
+    if (covers != nullptr && d1->kind == COINCIDENT && !covers->may_repeat(f, s, d1)) continue;
     // Only a constraint of d1's kind can repeat d1: the far end's others are collected of that kind.
     ZRV2_stack<ZRV2_h_node> others;
     f->collect_constraints_of_kind(d1->kind, others);
@@ -671,6 +752,7 @@ int zrv2_prune_duplicates_at_node(ZRV2_g_node* t, ZRV2_flag& mark) {
       pair.second_far = second_far;
       pair.first = constraint_of(first_link);
       pair.second = constraint_of(second_link);
+      if (covers != nullptr) covers->changed();
       if (zrv2_release_duplicate_of_pair(pair) != 0) ++released;
     }
   }
@@ -728,9 +810,10 @@ int zrv2_prune_duplicate_constraints(ZRV2_g_node_list* unknown) {
   {
     ZRV2_auto_flag mark(pool_of(head));
     if (usable(mark)) {
+      zrv2_coincidence_covers covers;
       auto visit = [&](ZRV2_g_node* g) {
         if (mark.is_marked(g)) return;
-        released += zrv2_prune_duplicates_at_node(g, mark);
+        released += zrv2_prune_duplicates_at_node(g, mark, &covers);
         g->mark_identity_group(mark, nullptr, nullptr);
       };
       for (ZRV2_g_node* g : order) {

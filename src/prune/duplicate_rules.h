@@ -13,6 +13,7 @@ class ZRV2_d_node_list;
 class ZRV2_g_node_list;
 class ZRV2_node_list;
 class ZRV2_flag;
+class zrv2_coincidence_covers;
 
 // The five pointers handed to zrv2_release_duplicate_of_pair, in this order.
 struct zrv2_duplicate_pair {
@@ -36,7 +37,10 @@ int zrv2_release_duplicate_of_pair(const zrv2_duplicate_pair& pair);
 int zrv2_prune_same_class_constraint(ZRV2_d_node* d, ZRV2_d_node_list* internal);
 
 // The per-node body of the duplicate rule; `mark` is the rule's visit mark. Number of releases.
-int zrv2_prune_duplicates_at_node(ZRV2_g_node* t, ZRV2_flag& mark);
+// `covers`, the rule's record of the coincidences at the identity clusters it has walked (shared by
+// the calls of one run of the rule), lets a coincidence whose far cluster holds no link back to the
+// node's class pass without walking that cluster; null walks every far end.
+int zrv2_prune_duplicates_at_node(ZRV2_g_node* t, ZRV2_flag& mark, zrv2_coincidence_covers* covers = nullptr);
 
 // Repeated DEPENDENCE / SIMPLE_DEPENDENCE constraints from a parametric curve to one geometry: every
 // one after the first in link order is released PRUNED. Number released.

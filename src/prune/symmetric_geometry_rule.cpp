@@ -17,6 +17,7 @@
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/symmetry_queries.h"
+#include "nodes/location_relabel_batch.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/equal_distance_common.h"
@@ -192,6 +193,9 @@ int zrv2_prune_symmetric_geometry(ZRV2_g_node_list* unknown, ZRV2_d_node_list* i
   int result = 0;
   {
     ZRV2_auto_reset_flag mark(context != nullptr ? &context->flag_pool : nullptr);
+    // A chain of mirror images makes an implied coincidence at every link, each merging two location
+    // classes of the list.
+    ZRV2_location_relabel_batch merges(unknown);
     for (ZRV2_g_node* g : nodes) {
       if (zrv2_is_internal_kind(g->kind())) continue;
       if (mark.bit() != 0) {

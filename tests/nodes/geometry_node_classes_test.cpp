@@ -14,6 +14,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/location_relabel_batch.h"
 #include "nodes/typed_node_lists.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -362,6 +363,55 @@ TEST_F(GNodeClassesTest, ConcentricMergeRelabelsTheClassAndAClasslessNodeAlone) 
   EXPECT_EQ(r_classless->radius_class, 2);
   EXPECT_EQ(bystander->radius_class, 0);
   EXPECT_EQ(other->radius_class, 0);
+}
+
+// A run of merges inside a relabel batch ends with the classes the list walk gives: chains spliced
+// onto an existing class, a member rewritten past the batch, members moved out of the list, a node
+// added after the chains were built that joins a class and is relabelled with it, a member erased.
+TEST_F(GNodeClassesTest, BatchedMergesRelabelAsTheListWalkDoes) {
+  auto run = [&](bool batched) {
+    ZRV2_ds_g_node_list elsewhere{&dimension_system};
+    std::vector<ZRV2_g_node*> g;
+    for (int i = 0; i < 8; ++i) g.push_back(i % 2 == 0 ? circle(i, 0, 1) : point(i, 0));
+    const int classes[] = {1, 2, 2, 3, 3, 4, 0, 5};
+    for (int i = 0; i < 8; ++i) g[i]->location_class = classes[i];
+    // Nodes of other lists whose classes the list's members take.
+    std::vector<ZRV2_g_node*> far;
+    for (int c : {6, 8, 9}) {
+      far.push_back(circle(20 + c, 0, 1));
+      far.back()->location_class = c;
+      far.back()->move_to_list(&elsewhere, nullptr);
+    }
+    ZRV2_g_node* added = nullptr;
+    {
+      ZRV2_location_relabel_batch batch(batched ? &list : nullptr);
+      g[0]->merge_classes_for_kind(g[1], CONCENTRIC);  // 2 -> 1: the chains are built here
+      g[3]->merge_classes_for_kind(g[0], CONCENTRIC);  // 1 -> 3, onto the chain of 3
+      g[4]->location_class = 7;                        // a member rewritten past the batch
+      g[5]->merge_classes_for_kind(g[0], CONCENTRIC);  // 3 -> 4: the stale chain walks the list
+      g[7]->move_to_list(&elsewhere, nullptr);
+      g[6]->merge_classes_for_kind(g[7], CONCENTRIC);  // the classless member joins 5
+      g[5]->merge_classes_for_kind(g[6], CONCENTRIC);  // 5 -> 4, the chains built again
+      added = circle(9, 0, 1);                         // not in the chains
+      g[0]->merge_classes_for_kind(added, CONCENTRIC);  // it joins 4 (classless)
+      g[7]->merge_classes_for_kind(g[0], CONCENTRIC);  // 4 -> 5, the added node with it
+      g[1]->move_to_list(&elsewhere, nullptr);         // a chained member leaves the list
+      far[0]->merge_classes_for_kind(g[0], CONCENTRIC);  // 5 -> 6 in the list only
+      far[1]->merge_classes_for_kind(g[0], CONCENTRIC);  // 6 -> 8, the chains built again
+      g[2]->erase();                                   // the chains hold the slot of a gone node
+      g.erase(g.begin() + 2);
+      far[2]->merge_classes_for_kind(g[0], CONCENTRIC);  // 8 -> 9
+    }
+    g.push_back(added);
+    std::vector<int> out;
+    for (ZRV2_g_node* n : g) out.push_back(n->location_class);
+    while (elsewhere.head != nullptr) static_cast<ZRV2_g_node*>(elsewhere.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+    return out;
+  };
+  const std::vector<int> walked = run(false);
+  EXPECT_EQ(run(true), walked);
+  EXPECT_EQ(walked, (std::vector<int>{9, 5, 9, 7, 9, 9, 5, 9}));
 }
 
 TEST_F(GNodeClassesTest, AClasslessNodeJoinsTheOtherClassInsteadOfErasingIt) {

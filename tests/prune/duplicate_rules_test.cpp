@@ -264,3 +264,51 @@ TEST_F(DuplicateRulesTest, SideGivenTwiceWithOneValueIsOneLength) {
   EXPECT_FALSE(observer.released(first));
   EXPECT_FALSE(observer.released(second));
 }
+
+// Two segments of one row (both parallel to a fixed axis and sharing a point) become one line; two
+// further points are each put on both segments. A point's second incidence then repeats its first
+// on the merged line, found from the row's cluster as a whole: one of each pair goes, the ends of
+// the row keep theirs, and every point ends on the row.
+TEST_F(DuplicateRulesTest, PointsOnTwoSegmentsOfOneRow) {
+  zrv_test::FakeGeometry* const axis = app.add_line(0, 0, 1, 0);
+  zrv_test::FakeGeometry* const a = app.add_point(0, 5);
+  zrv_test::FakeGeometry* const b = app.add_point(10, 5.2);
+  zrv_test::FakeGeometry* const c = app.add_point(20, 4.9);
+  zrv_test::FakeGeometry* const d = app.add_point(4, 5.3);
+  zrv_test::FakeGeometry* const e = app.add_point(15, 4.8);
+  zrv_test::FakeGeometry* const l1 = app.add_line(0, 5, 1, 0.02);
+  zrv_test::FakeGeometry* const l2 = app.add_line(10, 5, 1, -0.03);
+  ZRV2_g_node* const naxis = add(axis, true);
+  ZRV2_g_node* const na = add(a, true);
+  ZRV2_g_node* const nb = add(b);
+  ZRV2_g_node* const nc = add(c);
+  ZRV2_g_node* const nd = add(d);
+  ZRV2_g_node* const ne = add(e);
+  ZRV2_g_node* const n1 = add(l1);
+  ZRV2_g_node* const n2 = add(l2);
+  constrain(ZRV_PARALLEL, 0.0, l1, n1, axis, naxis);
+  constrain(ZRV_PARALLEL, 0.0, l2, n2, axis, naxis);
+  ZRV2_d_node* const a1 = constrain(ZRV_COINCIDENT, 0.0, a, na, l1, n1);
+  ZRV2_d_node* const b1 = constrain(ZRV_COINCIDENT, 0.0, b, nb, l1, n1);
+  ZRV2_d_node* const b2 = constrain(ZRV_COINCIDENT, 0.0, b, nb, l2, n2);
+  ZRV2_d_node* const c2 = constrain(ZRV_COINCIDENT, 0.0, c, nc, l2, n2);
+  ZRV2_d_node* const d1 = constrain(ZRV_COINCIDENT, 0.0, d, nd, l1, n1);
+  ZRV2_d_node* const d2 = constrain(ZRV_COINCIDENT, 0.0, d, nd, l2, n2);
+  ZRV2_d_node* const e1 = constrain(ZRV_COINCIDENT, 0.0, e, ne, l1, n1);
+  ZRV2_d_node* const e2 = constrain(ZRV_COINCIDENT, 0.0, e, ne, l2, n2);
+  evaluate();
+  // The shared point's two incidences and the first further point's are found by this rule on the
+  // merged row (REDUNDANT); the second point's pair may go by another rule first.
+  expect_one_redundant(b1, b2);
+  expect_one_redundant(d1, d2);
+  expect_one_released(e1, e2);
+  EXPECT_EQ(ZRV_status_d(h, e1), D_SOLVED);
+  EXPECT_EQ(ZRV_status_d(h, e2), D_SOLVED);
+  for (ZRV2_d_node* const kept : {a1, c2}) {
+    EXPECT_FALSE(observer.released(kept));
+    EXPECT_EQ(ZRV_status_d(h, kept), D_SOLVED);
+  }
+  for (zrv_test::FakeGeometry* const p : {b, c, d, e}) EXPECT_NEAR(p->y, a->y, 1e-9);
+  EXPECT_NEAR(l1->dy, 0.0, 1e-9);
+  EXPECT_NEAR(l2->dy, 0.0, 1e-9);
+}
