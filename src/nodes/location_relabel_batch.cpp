@@ -12,15 +12,21 @@ thread_local ZRV2_location_relabel_batch* open_batch = nullptr;
 
 }  // namespace
 
-ZRV2_location_relabel_batch::ZRV2_location_relabel_batch(ZRV2_g_node_list* list) : list_(list), outer_(open_batch) {
-  open_batch = list != nullptr ? this : nullptr;
+// A scope over a list that already has one stays closed, so that the open one sees every write.
+ZRV2_location_relabel_batch::ZRV2_location_relabel_batch(ZRV2_g_node_list* list)
+    : list_(open_for(list) == nullptr ? list : nullptr), outer_(open_batch) {
+  if (list_ != nullptr) open_batch = this;
 }
 
-ZRV2_location_relabel_batch::~ZRV2_location_relabel_batch() { open_batch = outer_; }
+ZRV2_location_relabel_batch::~ZRV2_location_relabel_batch() {
+  if (list_ != nullptr) open_batch = outer_;
+}
 
 ZRV2_location_relabel_batch* ZRV2_location_relabel_batch::open_for(const ZRV2_g_node_list* list) {
-  ZRV2_location_relabel_batch* const batch = open_batch;
-  return batch != nullptr && list != nullptr && batch->list_ == list ? batch : nullptr;
+  if (list == nullptr) return nullptr;
+  for (ZRV2_location_relabel_batch* batch = open_batch; batch != nullptr; batch = batch->outer_)
+    if (batch->list_ == list) return batch;
+  return nullptr;
 }
 
 bool ZRV2_location_relabel_batch::member(const ZRV2_g_node* g) const {

@@ -21,7 +21,8 @@ class ZRV2_g_node_list;
 
 class ZRV2_location_relabel_batch {
  public:
-  // Opens the scope for `list` (null: a scope that does nothing); scopes do not nest.
+  // Opens the scope for `list`. With a null list, or one that already has an open scope (which goes
+  // on answering for it), the scope does nothing. Scopes over different lists may be nested.
   explicit ZRV2_location_relabel_batch(ZRV2_g_node_list* list);
   ~ZRV2_location_relabel_batch();
   ZRV2_location_relabel_batch(const ZRV2_location_relabel_batch&) = delete;
@@ -47,7 +48,7 @@ class ZRV2_location_relabel_batch {
   void walk_list(std::int32_t from, std::int32_t to);
 
   ZRV2_g_node_list* list_;
-  ZRV2_location_relabel_batch* outer_;
+  ZRV2_location_relabel_batch* outer_;  // the scope open when this one was opened
   bool built_ = false;
   std::uint64_t removals_ = 0;                 // the node removal count at the build
   std::vector<ZRV2_g_node*> nodes_;            // the direct members, in list order at the build

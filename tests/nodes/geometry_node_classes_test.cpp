@@ -367,7 +367,8 @@ TEST_F(GNodeClassesTest, ConcentricMergeRelabelsTheClassAndAClasslessNodeAlone) 
 
 // A run of merges inside a relabel batch ends with the classes the list walk gives: chains spliced
 // onto an existing class, a member rewritten past the batch, members moved out of the list, a node
-// added after the chains were built that joins a class and is relabelled with it, a member erased.
+// added after the chains were built that joins a class and is relabelled with it, a second scope
+// over the list, a member erased.
 TEST_F(GNodeClassesTest, BatchedMergesRelabelAsTheListWalkDoes) {
   auto run = [&](bool batched) {
     ZRV2_ds_g_node_list elsewhere{&dimension_system};
@@ -383,6 +384,7 @@ TEST_F(GNodeClassesTest, BatchedMergesRelabelAsTheListWalkDoes) {
       far.back()->move_to_list(&elsewhere, nullptr);
     }
     ZRV2_g_node* added = nullptr;
+    std::vector<int> out;  // the classes after the merge into 6, then at the end
     {
       ZRV2_location_relabel_batch batch(batched ? &list : nullptr);
       g[0]->merge_classes_for_kind(g[1], CONCENTRIC);  // 2 -> 1: the chains are built here
@@ -392,18 +394,22 @@ TEST_F(GNodeClassesTest, BatchedMergesRelabelAsTheListWalkDoes) {
       g[7]->move_to_list(&elsewhere, nullptr);
       g[6]->merge_classes_for_kind(g[7], CONCENTRIC);  // the classless member joins 5
       g[5]->merge_classes_for_kind(g[6], CONCENTRIC);  // 5 -> 4, the chains built again
-      added = circle(9, 0, 1);                         // not in the chains
-      g[0]->merge_classes_for_kind(added, CONCENTRIC);  // it joins 4 (classless)
-      g[7]->merge_classes_for_kind(g[0], CONCENTRIC);  // 4 -> 5, the added node with it
+      {
+        // A second scope over the list stays closed: the open one sees these merges too.
+        ZRV2_location_relabel_batch inner(batched ? &list : nullptr);
+        added = circle(9, 0, 1);                          // not in the chains
+        g[0]->merge_classes_for_kind(added, CONCENTRIC);  // it joins 4 (classless)
+        g[7]->merge_classes_for_kind(g[0], CONCENTRIC);   // 4 -> 5, the added node with it
+      }
       g[1]->move_to_list(&elsewhere, nullptr);         // a chained member leaves the list
       far[0]->merge_classes_for_kind(g[0], CONCENTRIC);  // 5 -> 6 in the list only
+      for (ZRV2_g_node* n : g) out.push_back(n->location_class);
       far[1]->merge_classes_for_kind(g[0], CONCENTRIC);  // 6 -> 8, the chains built again
       g[2]->erase();                                   // the chains hold the slot of a gone node
       g.erase(g.begin() + 2);
       far[2]->merge_classes_for_kind(g[0], CONCENTRIC);  // 8 -> 9
     }
     g.push_back(added);
-    std::vector<int> out;
     for (ZRV2_g_node* n : g) out.push_back(n->location_class);
     while (elsewhere.head != nullptr) static_cast<ZRV2_g_node*>(elsewhere.head)->erase();
     while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
@@ -411,7 +417,7 @@ TEST_F(GNodeClassesTest, BatchedMergesRelabelAsTheListWalkDoes) {
   };
   const std::vector<int> walked = run(false);
   EXPECT_EQ(run(true), walked);
-  EXPECT_EQ(walked, (std::vector<int>{9, 5, 9, 7, 9, 9, 5, 9}));
+  EXPECT_EQ(walked, (std::vector<int>{6, 5, 6, 6, 7, 6, 6, 5, 9, 5, 9, 7, 9, 9, 5, 9}));
 }
 
 TEST_F(GNodeClassesTest, AClasslessNodeJoinsTheOtherClassInsteadOfErasingIt) {
