@@ -27,7 +27,8 @@ class ZRV2_stack {
 
   // Pushes one pointer, doubling the storage first when it is full.
   void push(T* entry) {
-    if (count_ == capacity_) grow(capacity_ * 2);
+    if (count_ == capacity_) [[unlikely]]
+      grow_for_push();
     --top_;
     *top_ = entry;
     ++count_;
@@ -102,6 +103,10 @@ class ZRV2_stack {
   }
 
  private:
+  // The growth of a full stack, kept out of push so that push itself stays small enough to be
+  // inlined at every walk that pushes.
+  [[gnu::noinline, gnu::cold]] void grow_for_push() { grow(capacity_ * 2); }
+
   void free_heap() {
     if (storage_ != slots_) delete[] storage_;
   }

@@ -239,18 +239,21 @@ int ZRV2_d_node::relation_index() {
 }
 
 int ZRV2_d_node::implies_relation(int i) {
-  ZRV2_g_node* const a = first_of(this);
-  ZRV2_g_node* const b = second_of(this);
   const bool identity = test_flag(kIdentity);
-  const bool ellipse_end = is_ellipse(a) || is_ellipse(b);
+  // The ends are read only by the tests that need them: the relation walks ask this of every link
+  // they pass, and most answers follow from the kind and the identity flag alone.
+  const auto ellipse_end = [this] { return is_ellipse(first_of(this)) || is_ellipse(second_of(this)); };
   switch (i) {
     case 0:
-      if (kind == CONCENTRIC) return zrv2_ellipse_centre_test(a, true) && zrv2_ellipse_centre_test(b, true) ? 1 : 0;
-      return kind == COINCIDENT && identity && !ellipse_end ? 1 : 0;
+      if (kind == CONCENTRIC) {
+        ZRV2_g_node* const a = first_of(this);
+        return zrv2_ellipse_centre_test(a, true) && zrv2_ellipse_centre_test(second_of(this), true) ? 1 : 0;
+      }
+      return kind == COINCIDENT && identity && !ellipse_end() ? 1 : 0;
     case 1:
       return identity ? 1 : 0;
     case 2:
-      return (kind == DIRECTED_DISTANCE || kind == CONCENTRIC || identity) && !ellipse_end ? 1 : 0;
+      return (kind == DIRECTED_DISTANCE || kind == CONCENTRIC || identity) && !ellipse_end() ? 1 : 0;
     case 3:
       return zrv2_is_distance_line_pair(this) && has_variable_link() == 0 ? 1 : 0;
     case 4:
