@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "foundation/values/whole_turns.h"
@@ -116,31 +117,59 @@ void ZRV2_dimension_row::scatter_jacobian(zrv2_jacobian_sink jacobian, zrv2_vect
 
 namespace {
 
-// The scatter of one block with the two ends' records already looked up (null skips the block).
-void scatter_block(const ZRV2_matrix_row* row, zrv2_matrix& hessian, zrv2_vector& step_limits, ZRV2_g_node* a,
-                   ZRV2_g_node* b, const ZRV2_subdiagram_g_record* ra, const ZRV2_subdiagram_g_record* rb,
-                   const ZRV2_derivative_context* ca, const ZRV2_derivative_context* cb,
+// One end of a row's Hessian blocks, looked up once for all the blocks it takes part in: the Hessian
+// column of each of its freedoms (-1 when fixed, unnumbered or outside the Hessian), where its entries
+// start in its solving context, and for each freedom whether the context has a step limit for it and
+// the step-limit vector a place for its column. A null record or context skips the end's blocks.
+struct block_end {
+  ZRV2_g_node* node = nullptr;
+  const ZRV2_derivative_context* context = nullptr;
+  int count = 0;
+  int entry_start = 0;
+  int columns[kSecondDerivativeBlock] = {};
+  bool limited[kSecondDerivativeBlock] = {};
+
+  block_end(const ZRV2_matrix_row* row, const zrv2_matrix& hessian, const zrv2_vector& step_limits, ZRV2_g_node* g,
+            const ZRV2_subdiagram_g_record* record, const ZRV2_derivative_context* solving) {
+    if (record == nullptr || solving == nullptr) return;
+    node = g;
+    context = solving;
+    // An offset curve's own entries follow those of its root curve outside this subdiagram.
+    entry_start = zrv2_row_entry_start(row, g, 0);
+    count = std::min<int>(record->freedom_count, kSecondDerivativeBlock);
+    for (int i = 0; i < count; ++i) {
+      const int k = record->free_column(i);
+      columns[i] = k < 0 || k >= hessian.cols() || k >= hessian.rows() ? -1 : k;
+      limited[i] = entry_start + i < kDerivativeContextFreedoms && columns[i] >= 0 && columns[i] < step_limits.size();
+    }
+  }
+};
+
+// Block (freedoms of a by freedoms of b) assigned into the Hessian at the ends' columns, mirrored when
+// the contexts differ; columns with large entries get the contexts' step limits.
+void scatter_block(zrv2_matrix& hessian, zrv2_vector& step_limits, const block_end& a, const block_end& b,
                    const zrv2_hessian_block& block) {
-  if (ra == nullptr || rb == nullptr || ca == nullptr || cb == nullptr) return;
-  // An offset curve's own entries follow those of its root curve outside this subdiagram.
-  const int ea = zrv2_row_entry_start(row, a, 0), eb = zrv2_row_entry_start(row, b, 0);
-  const double angular = zrv2_angular_resolution(a->context);
-  const int na = std::min<int>(ra->freedom_count, kSecondDerivativeBlock);
-  const int nb = std::min<int>(rb->freedom_count, kSecondDerivativeBlock);
-  for (int i = 0; i < na; ++i) {
-    const int ki = ra->free_column(i);
-    if (ki < 0 || ki >= hessian.cols() || ki >= hessian.rows()) continue;
-    for (int j = 0; j < nb; ++j) {
-      const int kj = rb->free_column(j);
-      if (kj < 0 || kj >= hessian.cols() || kj >= hessian.rows()) continue;
+  if (a.context == nullptr || b.context == nullptr) return;
+  const double angular = zrv2_angular_resolution(a.node->context);
+  const bool mirror = a.context != b.context;
+  // The stores reach only the Hessian's and the limits' values: their shapes and places are read once.
+  double* const h = hessian.data();
+  const std::int64_t rows = hessian.rows();
+  double* const limits = step_limits.data();
+  const double* const limits_a = a.context->step_limits + a.entry_start;
+  const double* const limits_b = b.context->step_limits + b.entry_start;
+  for (int i = 0; i < a.count; ++i) {
+    const int ki = a.columns[i];
+    if (ki < 0) continue;
+    for (int j = 0; j < b.count; ++j) {
+      const int kj = b.columns[j];
+      if (kj < 0) continue;
       const double m = block[i][j];
-      hessian(ki, kj) = m;
-      if (ca != cb) hessian(kj, ki) = m;
+      h[ki + kj * rows] = m;
+      if (mirror) h[kj + ki * rows] = m;
       if (std::fabs(m) > angular) {
-        if (eb + j < kDerivativeContextFreedoms && kj < step_limits.size())
-          step_limits[kj] = std::min(step_limits[kj], cb->step_limits[eb + j]);
-        if (ea + i < kDerivativeContextFreedoms && ki < step_limits.size())
-          step_limits[ki] = std::min(step_limits[ki], ca->step_limits[ea + i]);
+        if (b.limited[j]) limits[kj] = std::min(limits[kj], limits_b[j]);
+        if (a.limited[i]) limits[ki] = std::min(limits[ki], limits_a[i]);
       }
     }
   }
@@ -152,8 +181,11 @@ void ZRV2_dimension_row::scatter_second_derivatives(zrv2_matrix& hessian, zrv2_v
                                                     ZRV2_g_node* b, const ZRV2_derivative_context* ca,
                                                     const ZRV2_derivative_context* cb,
                                                     const zrv2_hessian_block& block) const {
-  scatter_block(this, hessian, step_limits, a, b, zrv2_row_record_of(this, a), zrv2_row_record_of(this, b), ca, cb,
-                block);
+  const ZRV2_subdiagram_g_record* const ra = zrv2_row_record_of(this, a);
+  const ZRV2_subdiagram_g_record* const rb = zrv2_row_record_of(this, b);
+  if (ra == nullptr || rb == nullptr) return;
+  scatter_block(hessian, step_limits, block_end(this, hessian, step_limits, a, ra, ca),
+                block_end(this, hessian, step_limits, b, rb, cb), block);
 }
 
 void ZRV2_dimension_row::variable_columns(ZRV2_g_node* node, int* count, int* columns) const {
@@ -446,9 +478,11 @@ void ZRV2_dimension_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vecto
   if (carried_a) to_set(na, ca, haa, sa);
   if (carried_b) to_set(nb, cb, hbb, sb);
   add_set_cross_terms(ca, cb, *sa, *sb, hab);
-  scatter_block(this, hessian, step_limits, na, na, ra, ra, sa, sa, haa);
-  scatter_block(this, hessian, step_limits, nb, nb, rb, rb, sb, sb, hbb);
-  scatter_block(this, hessian, step_limits, na, nb, ra, rb, sa, sb, hab);
+  // Both ends' columns looked up once for the three blocks.
+  const block_end ea(this, hessian, step_limits, na, ra, sa), eb(this, hessian, step_limits, nb, rb, sb);
+  scatter_block(hessian, step_limits, ea, ea, haa);
+  scatter_block(hessian, step_limits, eb, eb, hbb);
+  scatter_block(hessian, step_limits, ea, eb, hab);
 }
 
 // ---- variables, scale, tolerance ----
