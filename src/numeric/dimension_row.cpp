@@ -332,11 +332,13 @@ namespace {
 // A context for an end whose subdiagram record has none: built on the end's geometry with the kit
 // context's resolutions, so the kernels can write both sides; its entries reach no column. Made only
 // then: the rows build two holders for every equation they write, and nearly every end has a record.
+// `linked` is the end's own record (linked_record), looked up once by the caller for the context and
+// the carrying record both.
 struct context_holder {
   std::optional<ZRV2_derivative_context> own;
   ZRV2_derivative_context* use = nullptr;
-  context_holder(ZRV2_subdiagram* s, ZRV2_g_node* g) {
-    use = zrv2_g_node_derivative_context(s, g);
+  context_holder(ZRV2_g_node* g, ZRV2_subdiagram_g_record* linked) {
+    use = linked != nullptr ? linked->derivative_context.get() : nullptr;
     if (use != nullptr) return;
     ZRV2_manager_globals* const kit = g != nullptr ? g->context : nullptr;
     use = &own.emplace(geometry_of(g), zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
@@ -352,13 +354,15 @@ void ZRV2_dimension_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector
   ZRV2_g_node* const nb = d->second_end_node();
   if (na == nullptr || nb == nullptr) return;
   ZRV2_subdiagram* const s = subdiagram();
-  // The ends' carrying records, looked up once: writing the entries only reads the subdiagram.
-  const ZRV2_subdiagram_g_record* const ra = zrv2_row_record_of(this, na);
-  const ZRV2_subdiagram_g_record* const rb = zrv2_row_record_of(this, nb);
+  // The ends' own and carrying records, looked up once: writing the entries only reads the subdiagram.
+  ZRV2_subdiagram_g_record* const la = s != nullptr ? s->linked_record(na) : nullptr;
+  ZRV2_subdiagram_g_record* const lb = s != nullptr ? s->linked_record(nb) : nullptr;
+  const ZRV2_subdiagram_g_record* const ra = s != nullptr ? s->record_of(na, la) : nullptr;
+  const ZRV2_subdiagram_g_record* const rb = s != nullptr ? s->record_of(nb, lb) : nullptr;
   for (int p = 0, count = entry_count(); p < count; ++p) {
     const int n = equation_indices[p];
     if (n < 0) continue;
-    context_holder ha(s, na), hb(s, nb);
+    context_holder ha(na, la), hb(nb, lb);
     ZRV2_derivative_context& ca = *ha.use;
     ZRV2_derivative_context& cb = *hb.use;
     first_derivatives(p, ca, cb);
@@ -427,13 +431,15 @@ void ZRV2_dimension_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vecto
   ZRV2_g_node* const nb = d->second_end_node();
   if (na == nullptr || nb == nullptr) return;
   ZRV2_subdiagram* const s = subdiagram();
-  context_holder ha(s, na), hb(s, nb);
+  // The ends' own records (for their contexts) and carrying records (for the set-carried tests and
+  // the three blocks), looked up once: the build only reads the subdiagram.
+  ZRV2_subdiagram_g_record* const la = s != nullptr ? s->linked_record(na) : nullptr;
+  ZRV2_subdiagram_g_record* const lb = s != nullptr ? s->linked_record(nb) : nullptr;
+  context_holder ha(na, la), hb(nb, lb);
   ZRV2_derivative_context& ca = *ha.use;
   ZRV2_derivative_context& cb = *hb.use;
-  // The ends' carrying records, looked up once for the set-carried tests and the three blocks: the
-  // build only reads the subdiagram.
-  const ZRV2_subdiagram_g_record* const ra = zrv2_row_record_of(this, na);
-  const ZRV2_subdiagram_g_record* const rb = zrv2_row_record_of(this, nb);
+  const ZRV2_subdiagram_g_record* const ra = s != nullptr ? s->record_of(na, la) : nullptr;
+  const ZRV2_subdiagram_g_record* const rb = s != nullptr ? s->record_of(nb, lb) : nullptr;
   const bool carried_a = zrv2_record_is_set(ra) != 0;
   const bool carried_b = zrv2_record_is_set(rb) != 0;
   zrv2_hessian_block haa = {}, hbb = {}, hab = {};
