@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "foundation/values/whole_turns.h"
@@ -116,31 +117,59 @@ void ZRV2_dimension_row::scatter_jacobian(zrv2_jacobian_sink jacobian, zrv2_vect
 
 namespace {
 
-// The scatter of one block with the two ends' records already looked up (null skips the block).
-void scatter_block(const ZRV2_matrix_row* row, zrv2_matrix& hessian, zrv2_vector& step_limits, ZRV2_g_node* a,
-                   ZRV2_g_node* b, const ZRV2_subdiagram_g_record* ra, const ZRV2_subdiagram_g_record* rb,
-                   const ZRV2_derivative_context* ca, const ZRV2_derivative_context* cb,
+// One end of a row's Hessian blocks, looked up once for all the blocks it takes part in: the Hessian
+// column of each of its freedoms (-1 when fixed, unnumbered or outside the Hessian), where its entries
+// start in its solving context, and for each freedom whether the context has a step limit for it and
+// the step-limit vector a place for its column. A null record or context skips the end's blocks.
+struct block_end {
+  ZRV2_g_node* node = nullptr;
+  const ZRV2_derivative_context* context = nullptr;
+  int count = 0;
+  int entry_start = 0;
+  int columns[kSecondDerivativeBlock] = {};
+  bool limited[kSecondDerivativeBlock] = {};
+
+  block_end(const ZRV2_matrix_row* row, const zrv2_matrix& hessian, const zrv2_vector& step_limits, ZRV2_g_node* g,
+            const ZRV2_subdiagram_g_record* record, const ZRV2_derivative_context* solving) {
+    if (record == nullptr || solving == nullptr) return;
+    node = g;
+    context = solving;
+    // An offset curve's own entries follow those of its root curve outside this subdiagram.
+    entry_start = zrv2_row_entry_start(row, g, 0);
+    count = std::min<int>(record->freedom_count, kSecondDerivativeBlock);
+    for (int i = 0; i < count; ++i) {
+      const int k = record->free_column(i);
+      columns[i] = k < 0 || k >= hessian.cols() || k >= hessian.rows() ? -1 : k;
+      limited[i] = entry_start + i < kDerivativeContextFreedoms && columns[i] >= 0 && columns[i] < step_limits.size();
+    }
+  }
+};
+
+// Block (freedoms of a by freedoms of b) assigned into the Hessian at the ends' columns, mirrored when
+// the contexts differ; columns with large entries get the contexts' step limits.
+void scatter_block(zrv2_matrix& hessian, zrv2_vector& step_limits, const block_end& a, const block_end& b,
                    const zrv2_hessian_block& block) {
-  if (ra == nullptr || rb == nullptr || ca == nullptr || cb == nullptr) return;
-  // An offset curve's own entries follow those of its root curve outside this subdiagram.
-  const int ea = zrv2_row_entry_start(row, a, 0), eb = zrv2_row_entry_start(row, b, 0);
-  const double angular = zrv2_angular_resolution(a->context);
-  const int na = std::min<int>(ra->freedom_count, kSecondDerivativeBlock);
-  const int nb = std::min<int>(rb->freedom_count, kSecondDerivativeBlock);
-  for (int i = 0; i < na; ++i) {
-    const int ki = ra->free_column(i);
-    if (ki < 0 || ki >= hessian.cols() || ki >= hessian.rows()) continue;
-    for (int j = 0; j < nb; ++j) {
-      const int kj = rb->free_column(j);
-      if (kj < 0 || kj >= hessian.cols() || kj >= hessian.rows()) continue;
+  if (a.context == nullptr || b.context == nullptr) return;
+  const double angular = zrv2_angular_resolution(a.node->context);
+  const bool mirror = a.context != b.context;
+  // The stores reach only the Hessian's and the limits' values: their shapes and places are read once.
+  double* const h = hessian.data();
+  const std::int64_t rows = hessian.rows();
+  double* const limits = step_limits.data();
+  const double* const limits_a = a.context->step_limits + a.entry_start;
+  const double* const limits_b = b.context->step_limits + b.entry_start;
+  for (int i = 0; i < a.count; ++i) {
+    const int ki = a.columns[i];
+    if (ki < 0) continue;
+    for (int j = 0; j < b.count; ++j) {
+      const int kj = b.columns[j];
+      if (kj < 0) continue;
       const double m = block[i][j];
-      hessian(ki, kj) = m;
-      if (ca != cb) hessian(kj, ki) = m;
+      h[ki + kj * rows] = m;
+      if (mirror) h[kj + ki * rows] = m;
       if (std::fabs(m) > angular) {
-        if (eb + j < kDerivativeContextFreedoms && kj < step_limits.size())
-          step_limits[kj] = std::min(step_limits[kj], cb->step_limits[eb + j]);
-        if (ea + i < kDerivativeContextFreedoms && ki < step_limits.size())
-          step_limits[ki] = std::min(step_limits[ki], ca->step_limits[ea + i]);
+        if (b.limited[j]) limits[kj] = std::min(limits[kj], limits_b[j]);
+        if (a.limited[i]) limits[ki] = std::min(limits[ki], limits_a[i]);
       }
     }
   }
@@ -152,8 +181,11 @@ void ZRV2_dimension_row::scatter_second_derivatives(zrv2_matrix& hessian, zrv2_v
                                                     ZRV2_g_node* b, const ZRV2_derivative_context* ca,
                                                     const ZRV2_derivative_context* cb,
                                                     const zrv2_hessian_block& block) const {
-  scatter_block(this, hessian, step_limits, a, b, zrv2_row_record_of(this, a), zrv2_row_record_of(this, b), ca, cb,
-                block);
+  const ZRV2_subdiagram_g_record* const ra = zrv2_row_record_of(this, a);
+  const ZRV2_subdiagram_g_record* const rb = zrv2_row_record_of(this, b);
+  if (ra == nullptr || rb == nullptr) return;
+  scatter_block(hessian, step_limits, block_end(this, hessian, step_limits, a, ra, ca),
+                block_end(this, hessian, step_limits, b, rb, cb), block);
 }
 
 void ZRV2_dimension_row::variable_columns(ZRV2_g_node* node, int* count, int* columns) const {
@@ -300,11 +332,13 @@ namespace {
 // A context for an end whose subdiagram record has none: built on the end's geometry with the kit
 // context's resolutions, so the kernels can write both sides; its entries reach no column. Made only
 // then: the rows build two holders for every equation they write, and nearly every end has a record.
+// `linked` is the end's own record (linked_record), looked up once by the caller for the context and
+// the carrying record both.
 struct context_holder {
   std::optional<ZRV2_derivative_context> own;
   ZRV2_derivative_context* use = nullptr;
-  context_holder(ZRV2_subdiagram* s, ZRV2_g_node* g) {
-    use = zrv2_g_node_derivative_context(s, g);
+  context_holder(ZRV2_g_node* g, ZRV2_subdiagram_g_record* linked) {
+    use = linked != nullptr ? linked->derivative_context.get() : nullptr;
     if (use != nullptr) return;
     ZRV2_manager_globals* const kit = g != nullptr ? g->context : nullptr;
     use = &own.emplace(geometry_of(g), zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
@@ -320,13 +354,15 @@ void ZRV2_dimension_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector
   ZRV2_g_node* const nb = d->second_end_node();
   if (na == nullptr || nb == nullptr) return;
   ZRV2_subdiagram* const s = subdiagram();
-  // The ends' carrying records, looked up once: writing the entries only reads the subdiagram.
-  const ZRV2_subdiagram_g_record* const ra = zrv2_row_record_of(this, na);
-  const ZRV2_subdiagram_g_record* const rb = zrv2_row_record_of(this, nb);
+  // The ends' own and carrying records, looked up once: writing the entries only reads the subdiagram.
+  ZRV2_subdiagram_g_record* const la = s != nullptr ? s->linked_record(na) : nullptr;
+  ZRV2_subdiagram_g_record* const lb = s != nullptr ? s->linked_record(nb) : nullptr;
+  const ZRV2_subdiagram_g_record* const ra = s != nullptr ? s->record_of(na, la) : nullptr;
+  const ZRV2_subdiagram_g_record* const rb = s != nullptr ? s->record_of(nb, lb) : nullptr;
   for (int p = 0, count = entry_count(); p < count; ++p) {
     const int n = equation_indices[p];
     if (n < 0) continue;
-    context_holder ha(s, na), hb(s, nb);
+    context_holder ha(na, la), hb(nb, lb);
     ZRV2_derivative_context& ca = *ha.use;
     ZRV2_derivative_context& cb = *hb.use;
     first_derivatives(p, ca, cb);
@@ -395,13 +431,15 @@ void ZRV2_dimension_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vecto
   ZRV2_g_node* const nb = d->second_end_node();
   if (na == nullptr || nb == nullptr) return;
   ZRV2_subdiagram* const s = subdiagram();
-  context_holder ha(s, na), hb(s, nb);
+  // The ends' own records (for their contexts) and carrying records (for the set-carried tests and
+  // the three blocks), looked up once: the build only reads the subdiagram.
+  ZRV2_subdiagram_g_record* const la = s != nullptr ? s->linked_record(na) : nullptr;
+  ZRV2_subdiagram_g_record* const lb = s != nullptr ? s->linked_record(nb) : nullptr;
+  context_holder ha(na, la), hb(nb, lb);
   ZRV2_derivative_context& ca = *ha.use;
   ZRV2_derivative_context& cb = *hb.use;
-  // The ends' carrying records, looked up once for the set-carried tests and the three blocks: the
-  // build only reads the subdiagram.
-  const ZRV2_subdiagram_g_record* const ra = zrv2_row_record_of(this, na);
-  const ZRV2_subdiagram_g_record* const rb = zrv2_row_record_of(this, nb);
+  const ZRV2_subdiagram_g_record* const ra = s != nullptr ? s->record_of(na, la) : nullptr;
+  const ZRV2_subdiagram_g_record* const rb = s != nullptr ? s->record_of(nb, lb) : nullptr;
   const bool carried_a = zrv2_record_is_set(ra) != 0;
   const bool carried_b = zrv2_record_is_set(rb) != 0;
   zrv2_hessian_block haa = {}, hbb = {}, hab = {};
@@ -446,9 +484,11 @@ void ZRV2_dimension_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vecto
   if (carried_a) to_set(na, ca, haa, sa);
   if (carried_b) to_set(nb, cb, hbb, sb);
   add_set_cross_terms(ca, cb, *sa, *sb, hab);
-  scatter_block(this, hessian, step_limits, na, na, ra, ra, sa, sa, haa);
-  scatter_block(this, hessian, step_limits, nb, nb, rb, rb, sb, sb, hbb);
-  scatter_block(this, hessian, step_limits, na, nb, ra, rb, sa, sb, hab);
+  // Both ends' columns looked up once for the three blocks.
+  const block_end ea(this, hessian, step_limits, na, ra, sa), eb(this, hessian, step_limits, nb, rb, sb);
+  scatter_block(hessian, step_limits, ea, ea, haa);
+  scatter_block(hessian, step_limits, eb, eb, hbb);
+  scatter_block(hessian, step_limits, ea, eb, hab);
 }
 
 // ---- variables, scale, tolerance ----

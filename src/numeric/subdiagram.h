@@ -342,6 +342,8 @@ class ZRV2_subdiagram {
   int copy_extra_freedoms(ZRV2_g_node* g);
   // The record that holds the node's freedoms (after identical links; a set member's set), or null.
   ZRV2_subdiagram_g_record* record_of(ZRV2_g_node* g);
+  // The same with the node's own record (linked_record of g, null for none) already looked up.
+  ZRV2_subdiagram_g_record* record_of(ZRV2_g_node* g, ZRV2_subdiagram_g_record* linked);
   // 0 none, negative the secondary record ~code, positive the primary record code - 1.
   ZRV2_subdiagram_g_record* record_by_code(int code);
   ZRV2_g_node* solving_node(ZRV2_g_node* g);

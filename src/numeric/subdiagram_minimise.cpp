@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "evaluate/model_statistics.h"
@@ -182,8 +183,14 @@ void ZRV2_subdiagram::lagrangian_hessian(mx::matrix& hessian, mx::vector& auxili
       if (e < 0 || e >= multipliers.size() || multipliers[e] == 0.0) continue;
       single.set_zero();
       row->add_second_derivatives(single, auxiliary, position);
-      for (int a = 0; a < n; ++a)
-        for (int b = 0; b < n; ++b) hessian(a, b) -= multipliers[e] * single(a, b);
+      // Every value takes one product of its own: the order of the values does not matter, and the
+      // column-major walk reads and writes both matrices in place.
+      const double weight = multipliers[e];
+      double* const to = hessian.data();
+      const double* const from = single.data();
+      const std::int64_t to_rows = hessian.rows(), from_rows = single.rows();
+      for (int b = 0; b < n; ++b)
+        for (int a = 0; a < n; ++a) to[a + b * to_rows] -= weight * from[a + b * from_rows];
     }
   });
 }

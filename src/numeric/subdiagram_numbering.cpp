@@ -126,8 +126,10 @@ ZRV2_subdiagram_g_record* ZRV2_subdiagram::record_by_code(int code) {
   return k < primary_records.size() ? primary_records[k].get() : nullptr;
 }
 
-ZRV2_subdiagram_g_record* ZRV2_subdiagram::record_of(ZRV2_g_node* g) {
-  ZRV2_subdiagram_g_record* record = linked_record(g);
+ZRV2_subdiagram_g_record* ZRV2_subdiagram::record_of(ZRV2_g_node* g) { return record_of(g, linked_record(g)); }
+
+ZRV2_subdiagram_g_record* ZRV2_subdiagram::record_of(ZRV2_g_node* g, ZRV2_subdiagram_g_record* linked) {
+  ZRV2_subdiagram_g_record* record = linked;
   if (record == nullptr) return nullptr;
   if (record->own_code == 0) {
     if (ZRV2_g_node* const set = g->containing_set(0)) {
@@ -136,7 +138,7 @@ ZRV2_subdiagram_g_record* ZRV2_subdiagram::record_of(ZRV2_g_node* g) {
     }
   }
   if (record->identical_link != 0)
-    if (ZRV2_subdiagram_g_record* const linked = record_by_code(record->identical_link)) return linked;
+    if (ZRV2_subdiagram_g_record* const identical = record_by_code(record->identical_link)) return identical;
   return record;
 }
 
