@@ -9,6 +9,7 @@
 #include "interface/callback_table.h"
 #include "interface/journal_registry.h"
 #include "interface/option_table.h"
+#include "nodes/geometry_node_order_key.h"
 
 // The record's tables are the process-wide set only while the two tolerances agree.
 static_assert(ZRV2_manager_globals::kRelativeTolerance == kZrv2GaussLegendreTolerance);
@@ -42,6 +43,7 @@ ZRV2_manager_globals::~ZRV2_manager_globals() {
     } catch (...) {
     }
   }
+  zrv2_release_order_key_storage();
   delete options;
   delete callbacks;
   delete maths;

@@ -265,7 +265,8 @@ void read_end_key(ZRV2_g_node* g, ZRV2_g_node_order_key& key, std::int32_t& read
   }
 }
 
-// The keys kept by an open ZRV2_order_key_scope: an open-addressed table from node to entry.
+// The keys kept by an open ZRV2_order_key_scope: an open-addressed table from node to entry. The entry
+// indices follow first sight, so the slots (placed by address) decide nothing about any order.
 struct kept_key {
   ZRV2_g_node* node = nullptr;
   std::int32_t read = ZRV2_link_order_key::kUnread;
@@ -274,8 +275,6 @@ struct kept_key {
 
 class kept_keys {
  public:
-  bool open = false;
-
   // The index of g's entry, made unread on first sight. A later call may move the entries.
   std::size_t find_or_add(ZRV2_g_node* g) {
     if (2 * (entries_.size() + 1) > slots_.size()) grow();
@@ -293,15 +292,25 @@ class kept_keys {
   }
   kept_key& at(std::size_t index) { return entries_[index]; }
 
-  // Forgets every key; a table grown for a large model gives its memory back.
-  void clear() {
-    constexpr std::size_t kKeptSlots = 1024;  // a few hundred keys: what a small model needs
-    if (slots_.size() > kKeptSlots) {
+  // Forgets every key. The storage stays for the next scope while the table has at most `kept_slots`
+  // slots, else it goes. A few keys in a large table empty their own slots rather than the whole.
+  void clear(std::size_t kept_slots) {
+    if (slots_.size() > kept_slots) {
       std::vector<std::int32_t>().swap(slots_);
       std::vector<kept_key>().swap(entries_);
       return;
     }
-    if (!entries_.empty()) std::fill(slots_.begin(), slots_.end(), -1);
+    constexpr std::size_t kSlotsPerEntryToSweep = 16;
+    if (kSlotsPerEntryToSweep * entries_.size() < slots_.size()) {
+      const std::size_t mask = slots_.size() - 1;
+      for (std::size_t i = 0; i < entries_.size(); ++i) {
+        std::size_t s = slot_of(entries_[i].node, mask);
+        while (slots_[s] != static_cast<std::int32_t>(i)) s = (s + 1) & mask;  // entry i is in the table
+        slots_[s] = -1;
+      }
+    } else if (!entries_.empty()) {
+      std::fill(slots_.begin(), slots_.end(), -1);
+    }
     entries_.clear();
   }
 
@@ -328,7 +337,16 @@ class kept_keys {
   std::vector<kept_key> entries_;
 };
 
+// The keys of this thread's scopes. The storage stays from one scope to the next: a model of a few
+// thousand ends grows the table to 8,192 slots (about 1 MB with its entries), which its next sorts
+// then reuse; a larger table goes when its scope closes, and one larger than a small model needs
+// (a few hundred keys) when a context is deleted.
 thread_local kept_keys t_kept_keys;
+// The table of the scope open on this thread, null when none is: a plain pointer, which the
+// comparisons read without the guard that the table's own thread-local construction needs.
+thread_local kept_keys* t_open_keys = nullptr;
+constexpr std::size_t kKeptSlots = 8192;
+constexpr std::size_t kSmallModelSlots = 1024;
 
 [[gnu::always_inline]] inline int compare_read_end_keys(ZRV2_g_node* a, ZRV2_g_node_order_key& ka, std::int32_t& a_read, ZRV2_g_node* b,
                           ZRV2_g_node_order_key& kb, std::int32_t& b_read) {
@@ -346,8 +364,9 @@ thread_local kept_keys t_kept_keys;
 // stay unread.
 int compare_end_keys(ZRV2_g_node* a, ZRV2_g_node_order_key& ka, std::int32_t& a_read, std::int32_t& a_kept,
                      ZRV2_g_node* b, ZRV2_g_node_order_key& kb, std::int32_t& b_read, std::int32_t& b_kept) {
-  kept_keys& kept = t_kept_keys;
-  if (!kept.open) return compare_read_end_keys(a, ka, a_read, b, kb, b_read);
+  kept_keys* const open = t_open_keys;
+  if (open == nullptr) return compare_read_end_keys(a, ka, a_read, b, kb, b_read);
+  kept_keys& kept = *open;
   if (a_kept < 0) a_kept = static_cast<std::int32_t>(kept.find_or_add(a));
   if (b_kept < 0) b_kept = static_cast<std::int32_t>(kept.find_or_add(b));
   kept_key& ea = kept.at(static_cast<std::size_t>(a_kept));
@@ -358,25 +377,29 @@ int compare_end_keys(ZRV2_g_node* a, ZRV2_g_node_order_key& ka, std::int32_t& a_
 }  // namespace
 
 ZRV2_order_key_scope::ZRV2_order_key_scope(const ZRV2_manager_globals* context) {
-  if (t_kept_keys.open || zrv2_read_from_owner(context) != 0) return;
-  t_kept_keys.open = true;
+  if (t_open_keys != nullptr || zrv2_read_from_owner(context) != 0) return;
+  t_open_keys = &t_kept_keys;
   opened_ = true;
 }
 
 ZRV2_order_key_scope::~ZRV2_order_key_scope() {
   if (!opened_) return;
-  t_kept_keys.open = false;
-  t_kept_keys.clear();
+  t_open_keys = nullptr;
+  t_kept_keys.clear(kKeptSlots);
+}
+
+void zrv2_release_order_key_storage() {
+  if (t_open_keys == nullptr) t_kept_keys.clear(kSmallModelSlots);
 }
 
 void zrv2_g_node_order_key(ZRV2_g_node* g, ZRV2_g_node_order_key& key) {
-  kept_keys& kept = t_kept_keys;
-  if (!kept.open) {
+  kept_keys* const kept = t_open_keys;
+  if (kept == nullptr) {
     zrv2_g_node_order_head(g, key);
     zrv2_g_node_order_shape(g, key);
     return;
   }
-  kept_key& entry = kept.at(kept.find_or_add(g));
+  kept_key& entry = kept->at(kept->find_or_add(g));
   read_end_key(g, entry.key, entry.read, ZRV2_link_order_key::kShapeRead);
   key = entry.key;
 }

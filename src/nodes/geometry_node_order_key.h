@@ -74,7 +74,8 @@ int zrv2_compare_link_order_keys(ZRV2_link_order_key& a, ZRV2_link_order_key& b)
 // every link list it stands in. A scope is opened only around sorts, which move nodes and links within
 // their lists and activate links but change no fixity, kind, link count, variable or position, so a
 // kept key equals a fresh read. An inner scope shares the outer one. A context that reads geometry
-// from its owner opens none: each read there asks the host, as it did.
+// from its owner opens none: each read there asks the host, as it did. The table's storage outlives
+// the scope (emptied, up to a cap), so the next scope on the thread finds it grown.
 class ZRV2_order_key_scope {
  public:
   explicit ZRV2_order_key_scope(const ZRV2_manager_globals* context);
@@ -85,3 +86,7 @@ class ZRV2_order_key_scope {
  private:
   bool opened_ = false;
 };
+
+// Gives back the storage of this thread's key table where it is larger than a small model needs;
+// called where a context is deleted. Does nothing while a scope is open.
+void zrv2_release_order_key_storage();

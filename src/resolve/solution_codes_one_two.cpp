@@ -346,6 +346,35 @@ bool point_line_side_in_place(ZRV2_d_node* d, ZRV2_geometry* a, ZRV2_geometry* b
   }
 }
 
+// An angular constraint (no star kind) between two ends neither of which is point-like: the plain
+// classification answers 0 and records nothing, so it needs no scratch copy of the own end (a copy
+// takes the reference kind of the geometry it stands for: the underlying one, else the end's own).
+bool angular_answers_nothing(ZRV2_d_node* d, ZRV2_geometry* own, ZRV2_geometry* b) {
+  if (own == nullptr || b == nullptr || d->is_angular() == 0) return false;
+  switch (d->measured_kind()) {
+    case SYMMETRY:
+    case AXIS_SYMMETRY:
+    case PATTERN:
+    case EQUAL_RELATIVE_TRANSFORM_END:
+    case EQUAL_RELATIVE_TRANSFORM_CEN:
+      return false;
+    default:
+      break;
+  }
+  ZRV2_geometry* const target = own->underlying_geometry();
+  const int ka = (target != nullptr ? target : own)->reference_kind();
+  switch (reference_pair_key(ka, b->reference_kind())) {
+    case reference_pair_key(kReferenceLineLike, kReferenceLineLike):
+    case reference_pair_key(kReferenceLineLike, kReferenceLinearPattern):
+    case reference_pair_key(kReferenceLineLike, kReferenceFrameLike):
+    case reference_pair_key(kReferenceFrameLike, kReferenceLineLike):
+    case reference_pair_key(kReferenceFrameLike, kReferenceFrameLike):
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 int zrv2_solution_code_one_link(ZRV2_h_node* link, int translating, ZRV2_star_set_base* star_set, int* code_valid) {
@@ -362,6 +391,7 @@ int zrv2_solution_code_one_link(ZRV2_h_node* link, int translating, ZRV2_star_se
     r.set_point_line_side();
     return 0;
   }
+  if (star_set == nullptr && angular_answers_nothing(d, own_geometry, b)) return 0;
   zrv2_code_scratch scratch;
   ZRV2_geometry* const a = scratch.copy_of(own_geometry);
   if (a == nullptr) return -1;

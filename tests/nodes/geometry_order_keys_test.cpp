@@ -131,4 +131,36 @@ TEST_F(OrderKeyTest, KeysKeptForARunOfSortsGiveTheOrdersOfFreshReads) {
   EXPECT_EQ(members(), after_move);
 }
 
+TEST_F(OrderKeyTest, KeptTableServesLaterScopesOfOtherSizes) {
+  // A scope of many ends grows the table, which stays for the next scopes: one of a few ends (which
+  // empties only the slots it used), then many again after a move. Each gives the fresh reads' order.
+  constexpr int kCount = 600;
+  std::vector<ZRV2_g_node*> points;
+  for (int i = 0; i < kCount; ++i) points.push_back(point(0.5 * (i % 37), 0.25 * (i % 23)));
+  ZRV2_g_node* const line = add(app.add_line(0.0, 1.0, 1.0, 0.0), kGKindLine);
+  for (int i = 0; i < 6; ++i) join(points[(i * 101) % kCount], line, COINCIDENT);
+  load_all();
+  const auto sorted_in_a_scope = [&](ZRV2_node_list& of) {
+    const ZRV2_order_key_scope keys(ctx());
+    of.sort(&ctx()->flag_pool, 0);
+    return members_of(of);
+  };
+  for (int round = 0; round < 2; ++round) {
+    list.shuffle(0, ctx());
+    const std::vector<ZRV2_node*> expected = heap_order();
+    EXPECT_EQ(sorted_in_a_scope(list), expected) << "round " << round;
+
+    line->end_links->shuffle(0, ctx());
+    const std::vector<ZRV2_node*> links_expected = heap_order_of(*line->end_links);
+    EXPECT_EQ(sorted_in_a_scope(*line->end_links), links_expected) << "round " << round;
+
+    // Keys of the last scope do not survive it: the moved point sorts by its new place.
+    ZRV2_g_node* const moved = points[(round * 101) % kCount];
+    auto* const owner = static_cast<zrv_test::FakeGeometry*>(moved->application_pointer());
+    owner->x = -50.0 - round;
+    owner->y = 60.0;
+    moved->geometry_object()->load_from_owner();
+  }
+}
+
 }  // namespace
