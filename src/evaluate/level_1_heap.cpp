@@ -10,15 +10,19 @@
 #include "nodes/geometry_node.h"
 
 const std::int32_t ZRV2_level_1_entry_map::kPrimes[kPrimeCount] = {
-    23,      53,       113,      251,      509,       1019,      2039,      4079,       8179,
-    16369,   32749,    65521,    131063,   262133,    524269,    1048571,   2097143,    4194287,
-    8388587, 16777183, 33554393, 67108837, 134217689, 268435399, 536870879, 1073741789, 2147483647};
+    kFirstPrime, 53,       113,      251,      509,       1019,      2039,      4079,       8179,
+    16369,       32749,    65521,    131063,   262133,    524269,    1048571,   2097143,    4194287,
+    8388587,     16777183, 33554393, 67108837, 134217689, 268435399, 536870879, 1073741789, 2147483647};
 
-ZRV2_level_1_entry_map::ZRV2_level_1_entry_map() : bucket_count_(kPrimes[0]), buckets_(new element*[kPrimes[0]]()) {}
+ZRV2_level_1_entry_map::ZRV2_level_1_entry_map() : bucket_count_(kFirstPrime), buckets_(inline_buckets_) {}
 
 ZRV2_level_1_entry_map::~ZRV2_level_1_entry_map() {
-  clear();
-  delete[] buckets_;
+  if (buckets_ != inline_buckets_) delete[] buckets_;
+  while (spare_ != nullptr) {
+    element* const next = spare_->map_next;
+    delete spare_;
+    spare_ = next;
+  }
 }
 
 std::int32_t ZRV2_level_1_entry_map::bucket_of(const ZRV2_g_node* node) const {
@@ -26,43 +30,51 @@ std::int32_t ZRV2_level_1_entry_map::bucket_of(const ZRV2_g_node* node) const {
 }
 
 ZRV2_level_1_heap_object* ZRV2_level_1_entry_map::find(const ZRV2_g_node* node) const {
-  for (element* e = buckets_[bucket_of(node)]; e != nullptr; e = e->next)
-    if (e->node == node) return e->entry;
+  for (element* e = buckets_[bucket_of(node)]; e != nullptr; e = e->map_next)
+    if (e->map_node == node) return e;
   return nullptr;
 }
 
 void ZRV2_level_1_entry_map::insert(ZRV2_g_node* node, ZRV2_level_1_heap_object* entry) {
   if (entry_count_ >= bucket_count_) resize(2 * static_cast<std::int64_t>(entry_count_));
   element*& head = buckets_[bucket_of(node)];
-  head = new element{node, entry, head};
+  entry->map_node = node;
+  entry->map_next = head;
+  head = entry;
   ++entry_count_;
 }
 
 int ZRV2_level_1_entry_map::remove(const ZRV2_g_node* node) {
   element** link = &buckets_[bucket_of(node)];
-  while (*link != nullptr && (*link)->node != node) link = &(*link)->next;
+  while (*link != nullptr && (*link)->map_node != node) link = &(*link)->map_next;
   if (*link == nullptr) return 0;
   element* gone = *link;
-  *link = gone->next;
-  delete gone;
+  *link = gone->map_next;
+  gone->map_next = nullptr;
+  gone->map_node = nullptr;
   --entry_count_;
   if (4 * static_cast<std::int64_t>(entry_count_) < bucket_count_) resize(2 * static_cast<std::int64_t>(entry_count_));
   return 1;
 }
 
 void ZRV2_level_1_entry_map::clear() {
-  // The count covers every element, so an empty map has every bucket empty already.
+  // The count covers every element, so an empty map has every bucket empty already. The entries
+  // are not read: the heap may have deleted them.
   if (entry_count_ == 0) return;
-  for (std::int32_t i = 0; i < bucket_count_; ++i) {
-    element* e = buckets_[i];
-    while (e != nullptr) {
-      element* next = e->next;
-      delete e;
-      e = next;
-    }
-    buckets_[i] = nullptr;
-  }
+  for (std::int32_t i = 0; i < bucket_count_; ++i) buckets_[i] = nullptr;
   entry_count_ = 0;
+}
+
+ZRV2_level_1_heap_object* ZRV2_level_1_entry_map::take_spare() {
+  element* const e = spare_;
+  if (e != nullptr) spare_ = e->map_next;
+  return e;
+}
+
+void ZRV2_level_1_entry_map::keep_spare(ZRV2_level_1_heap_object* entry) {
+  entry->map_node = nullptr;
+  entry->map_next = spare_;
+  spare_ = entry;
 }
 
 void ZRV2_level_1_entry_map::resize(std::int64_t wanted) {
@@ -73,22 +85,28 @@ void ZRV2_level_1_entry_map::resize(std::int64_t wanted) {
       break;
     }
   if (size == bucket_count_) return;
-  element** fresh = new element*[static_cast<std::size_t>(size)]();
   element** old = buckets_;
   const std::int32_t old_count = bucket_count_;
-  buckets_ = fresh;
+  // Back to the first prime means back to the inline heads; the old array is then an owned one
+  // (the count would not change otherwise), so the two never overlap.
+  if (size == kFirstPrime) {
+    buckets_ = inline_buckets_;
+    for (element*& head : inline_buckets_) head = nullptr;
+  } else {
+    buckets_ = new element*[static_cast<std::size_t>(size)]();
+  }
   bucket_count_ = size;
   for (std::int32_t i = 0; i < old_count; ++i) {
     element* e = old[i];
     while (e != nullptr) {
-      element* next = e->next;
-      element*& head = buckets_[bucket_of(e->node)];
-      e->next = head;
+      element* next = e->map_next;
+      element*& head = buckets_[bucket_of(e->map_node)];
+      e->map_next = head;
       head = e;
       e = next;
     }
   }
-  delete[] old;
+  if (old != inline_buckets_) delete[] old;
 }
 
 // ---- Ordering ----
@@ -314,12 +332,24 @@ void ZRV2_idimension_system::level_1_insert(ZRV2_g_node* node, ZRV2_level_1_heap
     entry->bias_value = value;
     heap->insert(entry, pool);
   } else {
-    auto* const fresh = new ZRV2_level_1_heap_object(node, key, order_switch, tolerance, state, value);
+    // A spare entry is set field by field to what a fresh one is constructed with.
+    ZRV2_level_1_heap_object* fresh = heap_entries.take_spare();
+    if (fresh != nullptr) {
+      fresh->heap_index = -1;
+      fresh->payload = static_cast<ZRV2_node*>(node);
+      fresh->key = key;
+      fresh->mode = order_switch;
+      fresh->tolerance = tolerance;
+      fresh->bias_state = state;
+      fresh->bias_value = value;
+    } else {
+      fresh = new ZRV2_level_1_heap_object(node, key, order_switch, tolerance, state, value);
+    }
     heap_entries.insert(node, fresh);
     heap->insert(fresh, pool);
     if (fresh->heap_index == -1) {  // refused by a full heap: the entry would belong to no one
       heap_entries.remove(node);
-      delete fresh;
+      heap_entries.keep_spare(fresh);
     }
   }
   node->move_to_list(&level_1_list, nullptr);
@@ -331,8 +361,9 @@ ZRV2_g_node* ZRV2_idimension_system::level_1_pop_best() {
     ZRV2_heap_object* const top = level_1_heap->pop();
     if (top == nullptr) return nullptr;
     ZRV2_g_node* const node = node_of(top);
-    heap_entries.remove(node);
-    delete top;
+    auto* const entry = static_cast<ZRV2_level_1_heap_object*>(top);
+    heap_entries.remove(entry->map_node);
+    heap_entries.keep_spare(entry);
     if (node == nullptr || !node->is_linked() || node->owner_list != &level_1_list) continue;
     node->move_to_front();
     return node;

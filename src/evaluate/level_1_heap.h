@@ -22,6 +22,10 @@ class ZRV2_level_1_heap_object : public ZRV2_g_heap_object {
 
   std::int32_t bias_state;
   double bias_value;
+  // Links of ZRV2_level_1_entry_map: the node the entry is filed under, and the next entry of its
+  // bucket (or of the map's spare entries).
+  ZRV2_g_node* map_node = nullptr;
+  ZRV2_level_1_heap_object* map_next = nullptr;
 };
 
 // The level-1 heap: a node heap ordered by the comparison function given at construction
@@ -42,17 +46,22 @@ class ZRV2_level_1_heap : public ZRV2_g_heap {
 // system. Both entries must be ZRV2_level_1_heap_object entries of geometry nodes.
 bool zrv2_level_1_compare(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object* b_again, ZRV2_heap* heap);
 
-// Chained hash map from g_node (by address) to its level-1 entry. Bucket counts come from a fixed
-// table of primes starting at 23; the map grows before an insertion that finds it full and shrinks
-// after a removal that leaves it less than a quarter full. Owns its elements, not the entries.
+// Chained hash map from g_node (by address) to its level-1 entry, chained through the entries
+// themselves (map_node, map_next). Bucket counts come from a fixed table of primes starting at 23
+// (those 23 buckets kept inline); the map grows before an insertion that finds it full and shrinks
+// after a removal that leaves it less than a quarter full. It does not own the entries it maps, and
+// never reads them once they are cleared away: the heap may delete them first. It does own the
+// spare entries given back to it (keep_spare), at most one for each entry that was ever live at the
+// same time, deleted with the map.
 class ZRV2_level_1_entry_map {
  public:
   static constexpr int kPrimeCount = 27;
+  static constexpr std::int32_t kFirstPrime = 23;  // kPrimes[0], the bucket count kept inline
   static const std::int32_t kPrimes[kPrimeCount];
 
   // Empty with 23 buckets.
   ZRV2_level_1_entry_map();
-  ~ZRV2_level_1_entry_map();
+  ~ZRV2_level_1_entry_map();  // deletes the spare entries
   ZRV2_level_1_entry_map(const ZRV2_level_1_entry_map&) = delete;
   ZRV2_level_1_entry_map& operator=(const ZRV2_level_1_entry_map&) = delete;
 
@@ -63,8 +72,12 @@ class ZRV2_level_1_entry_map {
   void insert(ZRV2_g_node* node, ZRV2_level_1_heap_object* entry);
   // Removes the node's element (the entry is not deleted): 1 when it was there, else 0.
   int remove(const ZRV2_g_node* node);
-  // Removes every element; the bucket count stays.
+  // Removes every element without reading the entries; the bucket count stays.
   void clear();
+  // A spare entry to reuse (its fields all to be set by the caller), or null when there is none.
+  ZRV2_level_1_heap_object* take_spare();
+  // Keeps an entry that is in no heap and not in the map, for take_spare.
+  void keep_spare(ZRV2_level_1_heap_object* entry);
   // Rebuckets to the first prime not below `wanted` (the largest when none is); nothing when that
   // is the current count.
   void resize(std::int64_t wanted);
@@ -73,14 +86,12 @@ class ZRV2_level_1_entry_map {
   std::int32_t size() const { return entry_count_; }
 
  private:
-  struct element {
-    ZRV2_g_node* node;
-    ZRV2_level_1_heap_object* entry;
-    element* next;
-  };
+  using element = ZRV2_level_1_heap_object;
   std::int32_t bucket_of(const ZRV2_g_node* node) const;
 
   std::int32_t bucket_count_ = 0;
   std::int32_t entry_count_ = 0;
-  element** buckets_ = nullptr;  // owned, bucket_count_ heads
+  element** buckets_ = nullptr;  // bucket_count_ heads: inline_buckets_, or owned when larger
+  element* spare_ = nullptr;     // owned, chained through map_next
+  element* inline_buckets_[kFirstPrime] = {};
 };

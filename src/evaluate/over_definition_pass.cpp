@@ -6,7 +6,7 @@
 
 #include "evaluate/over_definition_pass.h"
 
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "debug/warning.h"
@@ -419,6 +419,20 @@ bool passes_over_nothing(const ZRV2_idimension_system& system, ZRV2_manager_glob
   return true;
 }
 
+// Gives the system an empty line-direction holder for a new run. A holder already there for the same
+// solve state and context is cleared in place: clearing drops its records and copies in the order
+// deleting it would, and leaves it holding nothing, as a new one would.
+void renew_line_direction_holder(ZRV2_idimension_system* system, ZRV2_manager_globals* ctx) {
+  ZRV2_line_direction_holder*& holder = system->line_direction_holder;
+  if (holder != nullptr && holder->solve_state() == &system->statistics.solve_state && holder->context() == ctx) {
+    holder->clear();
+    return;
+  }
+  delete holder;
+  holder = nullptr;
+  holder = zrv2_line_direction_holder(&system->statistics.solve_state, ctx);
+}
+
 }  // namespace
 
 // What the pass leaves on a system that passes_over_nothing accepts, without running the rules:
@@ -429,9 +443,7 @@ void ZRV2_idimension_system::settle_empty_prune() {
   ZRV2_manager_globals* const ctx = context();
   const bool moving = evaluation_kind == kEvaluationMove;
   if (moving) apply_moves(this);
-  delete line_direction_holder;
-  line_direction_holder = nullptr;
-  line_direction_holder = zrv2_line_direction_holder(&statistics.solve_state, ctx);
+  renew_line_direction_holder(this, ctx);
   if (moving) withdraw_moves(this);
   prune_pass_count = 1;
   if (moving) apply_moves(this);
@@ -461,8 +473,9 @@ void ZRV2_idimension_system::run_prune_rules(int mode) {
   ZRV2_pattern_axis_data pattern_axis;
   ZRV2_stack<ZRV2_d_node> s1;
   ZRV2_stack<ZRV2_d_node> s2;
-  std::unique_ptr<ZRV2_direction_class_data> direction_classes;
-  std::unique_ptr<zrv2_set_passive_pass> set_passive_record;
+  // Held in place (made where the pass needs them): the pass runs on every evaluation.
+  std::optional<ZRV2_direction_class_data> direction_classes;
+  std::optional<zrv2_set_passive_pass> set_passive_record;
 
   pass_run run{this,          mode, ctx, &counts, &unknown_list, &d_list, &internal_d_list, &ta, &tb, &equal_parameters,
                &pattern_axis, &s1,  &s2, nullptr};
@@ -478,11 +491,9 @@ void ZRV2_idimension_system::run_prune_rules(int mode) {
   // Set-up 4-5.
   zrv2_prepare_prune_lists(&unknown_list, &ta, kPruneListsFirst, 1);
   pattern_axis.clear();
-  direction_classes = std::make_unique<ZRV2_direction_class_data>(this);
-  run.direction_classes = direction_classes.get();
-  delete line_direction_holder;
-  line_direction_holder = nullptr;
-  line_direction_holder = zrv2_line_direction_holder(&statistics.solve_state, ctx);
+  direction_classes.emplace(this);
+  run.direction_classes = &*direction_classes;
+  renew_line_direction_holder(this, ctx);
 
   // The loop.
   const long long node_count = static_cast<long long>(unknown_list.count()) + d_list.count() + internal_d_list.count();
@@ -519,13 +530,13 @@ void ZRV2_idimension_system::run_prune_rules(int mode) {
   if (run.aborted()) return;
   direction_classes->finish();
   zrv2_orient_equal_distance_groups(&unknown_list);
-  set_passive_record = std::make_unique<zrv2_set_passive_pass>(&unknown_list, &internal_d_list);
+  set_passive_record.emplace(&unknown_list, &internal_d_list);
   if (set_passive_record->prepare() != 0) run.renumber_identities();
 
   // The tail.
   if (!run.run_tail()) return;
   {
-    const int answer = run.observe(zrv2_tail_position(78), zrv2_prune_passive_set_members(set_passive_record.get()));
+    const int answer = run.observe(zrv2_tail_position(78), zrv2_prune_passive_set_members(&*set_passive_record));
     if (answer != 0) run.renumber_identities();
     if (run.aborted()) return;
   }

@@ -104,11 +104,14 @@ bool zrv2_line_tangent_at_parallel_point(ZRV2_g_node* n, ZRV2_g_node* r) {
 }
 
 // The first fixed line of the list whose direction is parallel to the y axis.
+bool is_fixed_vertical_line(ZRV2_g_node* r) {
+  return r->is_fixed_direct() && r->geometry_object() != nullptr &&
+         zrv2_is_parallel_to_direction(V(0.0, 1.0), r->geometry_object());
+}
+
 ZRV2_g_node* first_fixed_vertical_line(const std::vector<ZRV2_g_node*>& lines) {
-  for (ZRV2_g_node* r : lines) {
-    if (!r->is_fixed_direct() || r->geometry_object() == nullptr) continue;
-    if (zrv2_is_parallel_to_direction(V(0.0, 1.0), r->geometry_object())) return r;
-  }
+  for (ZRV2_g_node* r : lines)
+    if (is_fixed_vertical_line(r)) return r;
   return nullptr;
 }
 
@@ -326,6 +329,12 @@ namespace {
 // The recognition of the rule: 1 when an implied PARALLEL or PERPENDICULAR was added.
 int zrv2_align_lines_by_fixed_points(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
   if (unknown == nullptr || unknown->head == nullptr) return 0;
+  // Most models have no fixed vertical line: the lines are gathered only once one is seen.
+  bool any_reference = false;
+  unknown->for_each_flat([&any_reference](ZRV2_g_node* g) {
+    if (!any_reference && is_kind(g, kGKindLine) && is_fixed_vertical_line(g)) any_reference = true;
+  });
+  if (!any_reference) return 0;
   const std::vector<ZRV2_g_node*> lines = nodes_of(unknown, [](ZRV2_g_node* g) { return is_kind(g, kGKindLine); });
   ZRV2_g_node* const r = first_fixed_vertical_line(lines);
   if (r == nullptr) return 0;

@@ -142,27 +142,35 @@ TEST_F(Level1HeapTest, PopsLargestSolveValueFirstAndKeepsTheMapInStep) {
   std::vector<ZRV2_g_node*> nodes;
   // Sixty nodes with distinct solve values in a scrambled order.
   for (int i = 0; i < 60; ++i) nodes.push_back(point(i, ((i * 37) % 60) * 0.25));
-  for (ZRV2_g_node* g : nodes) s_->level_1_insert(g, heap);
-  EXPECT_EQ(heap->size(), 60);
-  EXPECT_EQ(s_->heap_entries.size(), 60);
-  EXPECT_GT(s_->heap_entries.bucket_count(), 23);
-  EXPECT_EQ(s_->level_1_list.count(), 60);
-  EXPECT_EQ(s_->unknown_list.count(), 0);
+  // The second round reuses the entries the first round gave back, with other keys: the order must
+  // come from the new keys alone.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 1)
+      for (int i = 0; i < 60; ++i) nodes[i]->set_solve_value(((i * 23) % 60) * -0.5);
+    for (ZRV2_g_node* g : nodes) s_->level_1_insert(g, heap);
+    EXPECT_EQ(heap->size(), 60);
+    EXPECT_EQ(s_->heap_entries.size(), 60);
+    EXPECT_GT(s_->heap_entries.bucket_count(), 23);
+    EXPECT_EQ(s_->level_1_list.count(), 60);
+    EXPECT_EQ(s_->unknown_list.count(), 0);
 
-  ZRV2_g_node* previous = nullptr;
-  int popped = 0;
-  while (ZRV2_g_node* g = s_->level_1_pop_best()) {
-    EXPECT_EQ(s_->level_1_list.head, g);  // the node taken goes to the list's front
-    if (previous != nullptr) {
-      EXPECT_GT(previous->cached_method_weight, g->cached_method_weight);
+    ZRV2_g_node* previous = nullptr;
+    int popped = 0;
+    while (ZRV2_g_node* g = s_->level_1_pop_best()) {
+      EXPECT_EQ(s_->level_1_list.head, g);  // the node taken goes to the list's front
+      if (previous != nullptr) {
+        EXPECT_GT(previous->cached_method_weight, g->cached_method_weight);
+      }
+      previous = g;
+      ++popped;
     }
-    previous = g;
-    ++popped;
+    EXPECT_EQ(popped, 60);
+    EXPECT_EQ(s_->heap_entries.size(), 0);
+    EXPECT_EQ(s_->heap_entries.bucket_count(), 23);
+    EXPECT_EQ(s_->level_1_pop_best(), nullptr);
+    s_->level_1_list.move_all_to(&s_->unknown_list);
   }
-  EXPECT_EQ(popped, 60);
-  EXPECT_EQ(s_->heap_entries.size(), 0);
-  EXPECT_EQ(s_->heap_entries.bucket_count(), 23);
-  EXPECT_EQ(s_->level_1_pop_best(), nullptr);
 }
 
 TEST_F(Level1HeapTest, ReinsertionRekeysTheExistingEntry) {
