@@ -134,38 +134,136 @@ void mark_cluster(ZRV2_g_node* g) {
 
 // ---- lines ----
 
+// The active COINCIDENT links of the nodes one grid search asks about, each node's gathered once and
+// kept for the rest of the search (the search reads the graph and changes it only after its last
+// question). Each thread keeps one, cleared at every search, so its room is reused.
+class coincident_links {
+ public:
+  // A node's links by place in the kept room, so that a later node's links may move the room.
+  struct span {
+    const std::vector<ZRV2_h_node*>* room = nullptr;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    bool empty() const { return count == 0; }
+    ZRV2_h_node* const* begin() const { return room != nullptr ? room->data() + first : nullptr; }
+    ZRV2_h_node* const* end() const { return begin() + count; }
+  };
+
+  void clear() {
+    nodes_.clear();
+    links_.clear();
+  }
+  // g's links in the order g->collect_constraints_of_kind(COINCIDENT, ...) gives them; empty for null.
+  span of(ZRV2_g_node* g) {
+    if (g == nullptr) return {};
+    for (const entry& e : nodes_)
+      if (e.node == g) return {&links_, e.begin, e.count};
+    ZRV2_stack<ZRV2_h_node> stack;
+    g->collect_constraints_of_kind(COINCIDENT, stack);
+    const std::size_t begin = links_.size();
+    for (std::size_t i = 0; i < stack.count(); ++i) links_.push_back(stack.at(i));
+    nodes_.push_back({g, begin, stack.count()});
+    return {&links_, begin, stack.count()};
+  }
+
+ private:
+  struct entry {
+    ZRV2_g_node* node;
+    std::size_t begin;
+    std::size_t count;
+  };
+  std::vector<entry> nodes_;
+  std::vector<ZRV2_h_node*> links_;
+};
+
+// As count_of(g, COINCIDENT), on g's kept links.
+std::size_t coincident_count(coincident_links::span links) {
+  std::size_t count = 0;
+  for (ZRV2_h_node* link : links)
+    if (constraint_of(link) != nullptr && far_node(link) != nullptr) ++count;
+  return count;
+}
+// As coincident_of_kind(g, kind), on g's kept links.
+ZRV2_short_list<ZRV2_g_node*> coincident_of_kind(coincident_links::span links, int kind) {
+  ZRV2_short_list<ZRV2_g_node*> out;
+  for (ZRV2_h_node* link : links) {
+    ZRV2_g_node* const far = far_node(link);
+    if (constraint_of(link) != nullptr && far != nullptr && is_kind(far, kind)) out.push_back(far);
+  }
+  return out;
+}
+// As a->common_coincident_point(b), on the kept links of both.
+ZRV2_g_node* corner(coincident_links& kept, ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (a == nullptr || b == nullptr) return nullptr;
+  const coincident_links::span on_a = kept.of(a);
+  if (on_a.empty()) return nullptr;
+  const coincident_links::span on_b = kept.of(b);
+  if (on_b.empty()) return nullptr;
+  for (ZRV2_h_node* link : on_a) {
+    ZRV2_g_node* const point = far_node(link);
+    if (point == nullptr || point->kind() != kGKindPoint || point->identity_class <= 0) continue;
+    for (ZRV2_h_node* other : on_b)
+      if (same_identity_class(far_node(other), point)) return point;
+  }
+  return nullptr;
+}
+// As zrv2_common_coincident_line(a, b, nullptr, nullptr), on the kept links of both.
+ZRV2_g_node* common_line(coincident_links& kept, ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (a == nullptr || b == nullptr) return nullptr;
+  const coincident_links::span on_a = kept.of(a);
+  if (on_a.empty()) return nullptr;
+  const coincident_links::span on_b = kept.of(b);
+  for (ZRV2_h_node* link : on_a) {
+    ZRV2_g_node* const line = far_node(link);
+    if (line == nullptr || line->kind() != kGKindLine) continue;
+    for (ZRV2_h_node* other : on_b)
+      if (same_identity_class(far_node(other), line)) return line;
+  }
+  return nullptr;
+}
+// As a->find_coincident_constraint(b, nullptr, nullptr) != 0, on a's kept links.
+bool coincident_with(coincident_links& kept, ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (b == nullptr) return false;
+  for (ZRV2_h_node* link : kept.of(a))
+    if (same_identity_class(far_node(link), b)) return true;
+  return false;
+}
+
 int grid_of_lines(ZRV2_g_node* x) {
   // Both start from two ANGLE constraints at x: none to find before an ANGLE was made.
   if (x != nullptr && x->context != nullptr && !x->context->constraint_kind_made(ANGLE)) return 0;
   const ZRV2_short_list<link_to> angles = links_of(x, ANGLE);
-  if (angles.size() < 2 || count_of(x, COINCIDENT) < 2) return 0;
-  const ZRV2_short_list<ZRV2_g_node*> on_x = coincident_of_kind(x, kGKindPoint);
+  if (angles.size() < 2) return 0;
+  static thread_local coincident_links kept;
+  kept.clear();
+  if (coincident_count(kept.of(x)) < 2) return 0;
+  const ZRV2_short_list<ZRV2_g_node*> on_x = coincident_of_kind(kept.of(x), kGKindPoint);
   for (std::size_t i = 0; i < angles.size(); ++i) {
     ZRV2_g_node* const g = angles[i].far;
-    if (!is_line(g) || marked(g) || count_of(g, COINCIDENT) < 2) continue;
-    ZRV2_g_node* const h = corner(g, x);
-    const ZRV2_short_list<ZRV2_g_node*> on_g = coincident_of_kind(g, kGKindPoint);
+    if (!is_line(g) || marked(g) || coincident_count(kept.of(g)) < 2) continue;
+    ZRV2_g_node* const h = corner(kept, g, x);
+    const ZRV2_short_list<ZRV2_g_node*> on_g = coincident_of_kind(kept.of(g), kGKindPoint);
     for (std::size_t j = i + 1; j < angles.size(); ++j) {
       ZRV2_g_node* const o = angles[j].far;
-      if (!is_line(o) || marked(o) || identical(o, g) || count_of(o, COINCIDENT) < 2) continue;
-      if (h != nullptr && h->find_coincident_constraint(o, nullptr, nullptr) != 0) continue;
-      const ZRV2_short_list<ZRV2_g_node*> on_o = coincident_of_kind(o, kGKindPoint);
+      if (!is_line(o) || marked(o) || identical(o, g) || coincident_count(kept.of(o)) < 2) continue;
+      if (h != nullptr && coincident_with(kept, h, o)) continue;
+      const ZRV2_short_list<ZRV2_g_node*> on_o = coincident_of_kind(kept.of(o), kGKindPoint);
       for (ZRV2_g_node* v : on_g) {
         for (ZRV2_g_node* w : on_g) {
           if (identical(v, w)) continue;
           for (ZRV2_g_node* e : on_o) {
-            ZRV2_g_node* const f_line = common_line(e, v);
+            ZRV2_g_node* const f_line = common_line(kept, e, v);
             if (!free_line(f_line) || !parallel(f_line, x)) continue;
             for (ZRV2_g_node* hh : on_o) {
-              ZRV2_g_node* const i_line = common_line(hh, w);
+              ZRV2_g_node* const i_line = common_line(kept, hh, w);
               if (!free_line(i_line) || !parallel(i_line, x)) continue;
               for (ZRV2_g_node* l : on_x) {
-                ZRV2_g_node* const c = common_line(l, hh);
-                ZRV2_g_node* const m = common_line(l, v);
+                ZRV2_g_node* const c = common_line(kept, l, hh);
+                ZRV2_g_node* const m = common_line(kept, l, v);
                 if (!free_line(c) || parallel(c, g) || !free_line(m) || parallel(m, o)) continue;
                 for (ZRV2_g_node* n : on_x) {
-                  ZRV2_g_node* const wn = common_line(w, n);
-                  ZRV2_g_node* const en = common_line(e, n);
+                  ZRV2_g_node* const wn = common_line(kept, w, n);
+                  ZRV2_g_node* const en = common_line(kept, e, n);
                   if (!free_line(wn) || !parallel(wn, m) || !free_line(en) || !parallel(en, c)) continue;
                   for (ZRV2_g_node* line : {x, g, o, f_line, i_line, c, m, wn, en}) mark_cluster(line);
                   return 1;
