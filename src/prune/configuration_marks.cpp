@@ -102,9 +102,6 @@ ZRV2_short_list<ZRV2_g_node*> coincident_of_kind(ZRV2_g_node* g, int kind) {
 ZRV2_g_node* corner(ZRV2_g_node* a, ZRV2_g_node* b) {
   return a != nullptr && b != nullptr ? a->common_coincident_point(b) : nullptr;
 }
-ZRV2_g_node* common_line(ZRV2_g_node* a, ZRV2_g_node* b) {
-  return a != nullptr && b != nullptr ? zrv2_common_coincident_line(a, b, nullptr, nullptr) : nullptr;
-}
 
 bool plain_distance(ZRV2_d_node* d) {
   return d != nullptr && d->kind == DISTANCE && !zrv2_is_equal_distance_member(d) && d->is_renormalise() == 0 &&
