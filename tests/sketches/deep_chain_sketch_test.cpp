@@ -10,7 +10,7 @@
 // links in the coincidence search through the concentric relation. The pattern chain's loop search
 // ran out of budget at about 300 links and a second walk from the next instance read the seam as a
 // contradiction, leaving the chain unsolved under a full evaluation. The offset chain (offsets of
-// offsets outside a parabola) still costs time that grows with the square of its length, so it runs
+// offsets outside a parabola) costs more per link than the others under the sanitisers, so it runs
 // 1,000 links here. The benchmark takes the kinds further.
 
 #include <gtest/gtest.h>
