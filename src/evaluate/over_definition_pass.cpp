@@ -386,8 +386,8 @@ bool pass_run::run_tail() {
   return true;
 }
 
-// True when the pass over `system` can find nothing and be heard by no one: no geometry or
-// constraint in any list the rules or the numbering read, no set counted, no observer, no journal,
+// True when the pass over `system` can find nothing and be heard by no one: no node in any of the
+// system's lists (holds_any_node), no set counted, no observer, no journal,
 // and an abort test that cannot fire (no sticky answer, the option off). The root system of every
 // evaluation is such a system.
 bool passes_over_nothing(const ZRV2_idimension_system& system, ZRV2_manager_globals* ctx) {
@@ -398,25 +398,7 @@ bool passes_over_nothing(const ZRV2_idimension_system& system, ZRV2_manager_glob
   }
   const ZRV2_model_statistics& c = system.counts;
   if (c.rigid_sets > 0 || c.scalable_sets > 0 || c.uni_scalable_sets > 0) return false;
-  if (system.extra_d_list != nullptr && system.extra_d_list->head != nullptr) return false;
-  if (system.extra_r_list != nullptr && system.extra_r_list->head != nullptr) return false;
-  const ZRV2_node_list* const lists[] = {&system.unknown_list,
-                                         &system.level_1_list,
-                                         &system.resolved_list,
-                                         &system.unresolved_list,
-                                         &system.unresolvable_list,
-                                         &system.d_list,
-                                         &system.set_aside_d_list,
-                                         &system.set_aside_internal_d_list,
-                                         &system.internal_d_list,
-                                         &system.candidate_d_list,
-                                         &system.internal_r_list,
-                                         &system.r_list,
-                                         &system.e_list,
-                                         &system.internal_e_list};
-  for (const ZRV2_node_list* const list : lists)
-    if (list->head != nullptr) return false;
-  return true;
+  return !system.holds_any_node();
 }
 
 // Gives the system an empty line-direction holder for a new run. A holder already there for the same
