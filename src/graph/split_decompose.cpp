@@ -81,7 +81,7 @@ void ZRV2_split::update_lowpoints_tree(ZRV2_split_vertex* v, ZRV2_split_vertex* 
 
 void ZRV2_split::sort_arcs() {
   const std::int32_t n = next_number;
-  const std::size_t bucket_count = 3 * static_cast<std::size_t>(n) + 2;
+  const std::size_t bucket_count = 3 * static_cast<std::size_t>(n > 0 ? n : 0) + 2;
   std::unique_ptr<ZRV2_node_list[]> buckets(new ZRV2_node_list[bucket_count]);
   ZRV2_stack<ZRV2_split_vertex> order;
   if (vertices.head != nullptr) {

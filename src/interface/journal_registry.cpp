@@ -82,7 +82,7 @@ int R8K_journal_registry::open_stream(const R8K_journal_stream* stream, const ZR
   stream_ = *stream;
   external_ = 1;
   journal_ = new R8K_journal_file(&stream_, flush_flag);
-  path_ = std::string(external_path);
+  path_.emplace(external_path);
   return 1;
 }
 

@@ -41,7 +41,7 @@ void take(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& taken) {
 // One copy per taken node, newest first (the reverse of the order of taking).
 int copy_taken(ZRV2_stack<ZRV2_g_node>& taken, std::unique_ptr<std::unique_ptr<ZRV2_copy_geometry>[]>& out) {
   const int n = static_cast<int>(taken.count());
-  if (n == 0) return 0;
+  if (n <= 0) return 0;
   out = std::make_unique<std::unique_ptr<ZRV2_copy_geometry>[]>(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     auto copy = std::make_unique<ZRV2_copy_geometry>();
