@@ -358,13 +358,16 @@ int ZRV2_pending_move_scope::apply(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* 
 
 void zrv2_refresh_independent_alignments(ZRV2_idimension_system* system) {
   if (system == nullptr) return;
+  // Only a curve can have a dependent shape: the kind, read here, spares the full test for every
+  // point and line end of the model's constraints.
+  const auto dependent = [](ZRV2_g_node* g) {
+    return g != nullptr && zrv2_kinds::is_curve_kind(g->kind()) && g->has_dependent_shape();
+  };
   for (ZRV2_d_node_list* list : {&system->d_list, &system->internal_d_list, &system->candidate_d_list}) {
-    list->for_each_flat([](ZRV2_v_node* v) {
+    list->for_each_flat([&dependent](ZRV2_v_node* v) {
       ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr;
       if (d == nullptr) return;
-      ZRV2_g_node* const a = d->first_end_node();
-      ZRV2_g_node* const b = d->second_end_node();
-      if ((a != nullptr && a->has_dependent_shape()) || (b != nullptr && b->has_dependent_shape())) return;
+      if (dependent(d->first_end_node()) || dependent(d->second_end_node())) return;
       d->refresh_alignment();
     });
   }

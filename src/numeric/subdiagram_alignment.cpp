@@ -48,12 +48,15 @@ constexpr std::uint32_t kRefreshActingBits = kRefreshTransientBits | kRefreshSwa
 // Whether a refresh would leave the constraint as it is: its alignment is the stored one, its data's
 // current half space the base one with no flag bit the refresh acts on, neither end inverted, and
 // its sense the one the alignment gives. The ends must be such that no position is read: no circle
-// (the circle-side decision) and not two lines (the line-pair distance code). This is the state
-// one refresh leaves for ends like these, so the minimisation's refresh after every step costs
-// only these reads while nothing moved the constraint's stored state.
+// (the circle-side decision) and not a distance between two lines (the line-pair distance code;
+// any other constraint between two lines, an angle or a parallel, reads none). This is the state
+// one refresh leaves for ends like these, so the minimisation's refresh after every step, and the
+// refresh of every constraint after a drag's move, cost only these reads while nothing moved the
+// constraint's stored state.
 bool refresh_changes_nothing(const ZRV2_d_node* d, int ka, int kb, const ZRV2_geometry* a, const ZRV2_geometry* b,
                              const ZRV2_dimension_data* data) {
-  if (is_circle_kind(ka) || is_circle_kind(kb) || (ka == kGKindLine && kb == kGKindLine)) return false;
+  if (is_circle_kind(ka) || is_circle_kind(kb)) return false;
+  if (ka == kGKindLine && kb == kGKindLine && (d->kind == DISTANCE || d->kind == DIRECTED_DISTANCE)) return false;
   if (d->alignment != d->stored_alignment) return false;
   if (d->refreshed_sense != (a != nullptr && b != nullptr ? d->alignment : 0)) return false;
   if ((a != nullptr && a->is_inverted()) || (b != nullptr && b->is_inverted())) return false;
