@@ -14,6 +14,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
+#include "graph/prune_list_preparation.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
@@ -311,6 +312,42 @@ TEST_F(ImpliedConstraintsTest, FixedCirclesOfEqualRadiusAreRelated) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0]->first_end_node(), all[1]->first_end_node());
   expect_handed_back({a, b, c, wider, loose});
+}
+
+// The over-definition pass prepares a partition that holds one fixed geometry by itself as well: the
+// four steps have no pair to relate there, so the list keeps its node and only the first two steps
+// empty the output list. Two fixed nodes are still related.
+TEST_F(ImpliedConstraintsTest, PreparationsOfALoneFixedNodeOnlyEmptyTheOutputList) {
+  struct Case {
+    zrv2_prune_list_step step;
+    bool empties;
+  };
+  const Case cases[] = {
+      {kPruneListsFirst, true}, {kPruneListsSecond, true}, {kPruneListsThird, false}, {kPruneListsFourth, false}};
+  ZRV2_g_node* lone = line(0, 1, 1, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    ZRV2_d_node_list output;
+    new ZRV2_d_node(nullptr, lone, lone, &output, DISTANCE, nullptr, 0);  // left from an earlier step
+    zrv2_prepare_prune_lists(unknown(), &output, c.step, 1);
+    EXPECT_EQ(output.count(), c.empties ? 0 : 1);
+    expect_handed_back({lone});
+    while (ZRV2_node* d = output.head) d->erase();
+  }
+
+  ZRV2_g_node* twin = line(3, 4, -1, -1);  // the same line: the two are identical
+  ZRV2_d_node_list output;
+  zrv2_prepare_prune_lists(unknown(), &output, kPruneListsFirst, 1);
+  int identities = 0;
+  for (ZRV2_node* n : zrv2_list_members(&output)) {
+    ZRV2_d_node* const d = n->as_d_node();
+    if (d->kind == COINCIDENT && ((d->first_end_node() == lone && d->second_end_node() == twin) ||
+                                  (d->first_end_node() == twin && d->second_end_node() == lone)))
+      ++identities;
+  }
+  EXPECT_EQ(identities, 1);
+  expect_handed_back({lone, twin});
+  while (ZRV2_node* d = output.head) d->erase();
 }
 
 }  // namespace
