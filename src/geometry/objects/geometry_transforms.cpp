@@ -200,10 +200,29 @@ struct unscaled_motion {
   return true;
 }
 
+// The phases that compose two records of which one scales, and phases 6 and 9: the composed
+// transform is built and applied. Out of line, so that the readers' common paths need no transform
+// on their own frames.
+[[gnu::noinline]] void transform_point_composed(const ZRV2_geometry& geometry, int p, ZRV2_vector_2d& point) {
+  const double eps = zrv2_relative_tolerance(geometry.context);
+  ZRV2_transform_2d t;
+  compose_transform_at(geometry, p, t, zrv2_angular_resolution(geometry.context), eps);
+  t.apply_to_point(point, eps);
+}
+
+[[gnu::noinline]] void rotate_direction_composed(const ZRV2_geometry& geometry, int p, ZRV2_vector_2d& v) {
+  ZRV2_transform_2d composed;
+  compose_transform_at(geometry, p, composed, zrv2_angular_resolution(geometry.context),
+                       zrv2_relative_tolerance(geometry.context));
+  const double x = v.x;
+  const double y = v.y;
+  v.x = composed.c * x + composed.s * y;
+  v.y = composed.c * y - composed.s * x;
+}
+
 // transform_point at phase p, read by the caller (the point readers read it once for the test of
 // wants_transform and the transform both). The tolerances come straight from the context.
 [[gnu::always_inline]] inline void transform_point_at(const ZRV2_geometry& geometry, int p, ZRV2_vector_2d& point) {
-  const double eps = zrv2_relative_tolerance(geometry.context);
   if (const ZRV2_transform_2d* const plain = plain_transform_at(geometry, p)) {
     if (plain->scale_kind() == 0) {
       // apply_to_point of a transform without a scale part: the turn, then the translation.
@@ -215,7 +234,7 @@ struct unscaled_motion {
       point.y = turned_y + plain->ty;
       return;
     }
-    plain->apply_to_point(point, eps);
+    plain->apply_to_point(point, zrv2_relative_tolerance(geometry.context));
     return;
   }
   // An unscaled composition maps the point as apply_to_point of the composed transform does.
@@ -229,9 +248,7 @@ struct unscaled_motion {
     point.y = turned_y + m.ty;
     return;
   }
-  ZRV2_transform_2d t;
-  compose_transform_at(geometry, p, t, zrv2_angular_resolution(geometry.context), eps);
-  t.apply_to_point(point, eps);
+  transform_point_composed(geometry, p, point);
 }
 
 // rotate_direction at phase p, read by the caller.
@@ -254,10 +271,7 @@ struct unscaled_motion {
     v.y = m.c * y - m.s * x;
     return;
   }
-  ZRV2_transform_2d composed;
-  compose_transform_at(geometry, p, composed, zrv2_angular_resolution(geometry.context),
-                       zrv2_relative_tolerance(geometry.context));
-  rotate(composed);
+  rotate_direction_composed(geometry, p, v);
 }
 
 }  // namespace
