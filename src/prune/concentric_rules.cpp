@@ -495,6 +495,18 @@ int zrv2_prune_ellipses(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, Z
   return result;
 }
 
+namespace {
+
+// The CONCENTRIC constraints that zrv2_merge_concentric_points would merge at p: without one it
+// answers 0 at once and changes nothing, and the spread of p's group need not be asked.
+bool has_concentric_to_merge(ZRV2_g_node* p) {
+  ZRV2_stack<ZRV2_h_node> concentric;
+  p->collect_constraints_of_kind(CONCENTRIC, concentric);
+  return !concentric.empty();
+}
+
+}  // namespace
+
 int zrv2_prune_point_concentricity(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
   if (unknown == nullptr || unknown->head == nullptr) return 0;
   ZRV2_short_list<ZRV2_g_node*> points;
@@ -509,7 +521,8 @@ int zrv2_prune_point_concentricity(ZRV2_g_node_list* unknown, ZRV2_d_node_list* 
     ZRV2_auto_reset_flag mark(static_cast<ZRV2_g_node*>(unknown->head));
     for (ZRV2_g_node* p : points) {
       if (usable(mark) && mark.is_marked(p)) continue;
-      if (!zrv2_concentric_group_spread(p)) result |= zrv2_merge_concentric_points(p, internal);
+      if (has_concentric_to_merge(p) && !zrv2_concentric_group_spread(p))
+        result |= zrv2_merge_concentric_points(p, internal);
       if (usable(mark)) p->mark_identity_group(mark, nullptr, nullptr);
     }
   }

@@ -5,8 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/values/direction_2d.h"
+#include "foundation/values/scale_trf_base.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/objects/point_line_circle.h"
+#include "interface/tolerances.h"
 #include "geometry_fixture.h"
 #include "zrv/zrv_enums.h"
 
@@ -73,6 +76,48 @@ TEST_F(GeometryObjectTest, CurrentTransformFollowsThePhaseTable) {
     ZRV2_vector_2d p;
     expect_near(point->point_position(p, 1), c.x, c.y);
     expect_near(point->point_position(p, 0), 1.0, 0.0);
+  }
+}
+
+// A plain phase record (record 0 in phase 1, 2 in phase 2, 1 in phase 3, 3 in phase 7) carries a
+// point exactly as the record applies itself to the point, whether it only turns and moves or also
+// scales (uniformly, or along one direction); a line's direction turns by the record's rotation.
+TEST_F(GeometryObjectTest, PlainPhaseRecordsCarryAsTheRecordItselfDoes) {
+  using V = ZRV2_vector_2d;
+  const double eps = zrv2_relative_tolerance(ctx());
+  const ZRV2_transform_2d records[] = {
+      ZRV2_transform_2d(0.0, 0.0, 0.6, 0.8, V(3.0, -1.0)),
+      ZRV2_transform_2d(0.0, 0.0, zrv2_new_iso_scale(2.0), 0.6, -0.8, V(1.0, 2.0)),
+      ZRV2_transform_2d(0.0, 0.0, zrv2_new_orth_scale(2.0, 1.0, ZRV2_direction_2d(V(1.0, 0.0))), 0.0, 1.0,
+                        V(-4.0, 0.5)),
+  };
+  const struct {
+    int phase;
+    int record;
+  } cases[] = {{1, 0}, {2, 2}, {3, 1}, {7, 3}};
+  const V start(1.5, -0.5);
+  for (const ZRV2_transform_2d& record : records) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.phase);
+      auto point = ZRV2_point::construct_at(start, &state, ctx());
+      auto line = ZRV2_line::construct_from_point_direction(start, V(0.0, 1.0), &state, ctx());
+      point->set_transform_record(record, c.record);
+      line->set_transform_record(record, c.record);
+      state.phase = c.phase;
+      V expected = start;
+      record.apply_to_point(expected, eps);
+      V p;
+      point->point_position(p, 1);
+      EXPECT_EQ(p.x, expected.x);
+      EXPECT_EQ(p.y, expected.y);
+      line->line_point(p, 1);
+      EXPECT_EQ(p.x, expected.x);
+      EXPECT_EQ(p.y, expected.y);
+      V d;
+      line->line_direction(d, 1);
+      expect_near(d, record.s, record.c);  // (0, 1) turned by (c, s): (s, c)
+      state.phase = 0;
+    }
   }
 }
 

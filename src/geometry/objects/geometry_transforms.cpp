@@ -16,6 +16,7 @@
 #include "geometry/objects/plain_current_transform.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
+#include "interface/tolerances.h"
 #include "profile/hxb_provider.h"
 #include "zrv/zrv_enums.h"
 
@@ -163,7 +164,8 @@ struct unscaled_motion {
   double c, s, tx, ty;
 };
 
-bool unscaled_composed_motion(const ZRV2_geometry& geometry, int p, double a, unscaled_motion& out) {
+[[gnu::always_inline]] inline bool unscaled_composed_motion(const ZRV2_geometry& geometry, int p, double a,
+                                                            unscaled_motion& out) {
   const ZRV2_transform_2d* first = nullptr;
   switch (p) {
     case 4:
@@ -196,6 +198,80 @@ bool unscaled_composed_motion(const ZRV2_geometry& geometry, int p, double a, un
   out.c = c;
   out.s = s;
   return true;
+}
+
+// The phases that compose two records of which one scales, and phases 6 and 9: the composed
+// transform is built and applied. Out of line, so that the readers' common paths need no transform
+// on their own frames.
+[[gnu::noinline]] void transform_point_composed(const ZRV2_geometry& geometry, int p, ZRV2_vector_2d& point) {
+  const double eps = zrv2_relative_tolerance(geometry.context);
+  ZRV2_transform_2d t;
+  compose_transform_at(geometry, p, t, zrv2_angular_resolution(geometry.context), eps);
+  t.apply_to_point(point, eps);
+}
+
+[[gnu::noinline]] void rotate_direction_composed(const ZRV2_geometry& geometry, int p, ZRV2_vector_2d& v) {
+  ZRV2_transform_2d composed;
+  compose_transform_at(geometry, p, composed, zrv2_angular_resolution(geometry.context),
+                       zrv2_relative_tolerance(geometry.context));
+  const double x = v.x;
+  const double y = v.y;
+  v.x = composed.c * x + composed.s * y;
+  v.y = composed.c * y - composed.s * x;
+}
+
+// transform_point at phase p, read by the caller (the point readers read it once for the test of
+// wants_transform and the transform both). The tolerances come straight from the context.
+[[gnu::always_inline]] inline void transform_point_at(const ZRV2_geometry& geometry, int p, ZRV2_vector_2d& point) {
+  if (const ZRV2_transform_2d* const plain = plain_transform_at(geometry, p)) {
+    if (plain->scale_kind() == 0) {
+      // apply_to_point of a transform without a scale part: the turn, then the translation.
+      const double x = point.x;
+      const double y = point.y;
+      const double turned_x = plain->c * x + plain->s * y;
+      const double turned_y = plain->c * y - plain->s * x;
+      point.x = turned_x + plain->tx;
+      point.y = turned_y + plain->ty;
+      return;
+    }
+    plain->apply_to_point(point, zrv2_relative_tolerance(geometry.context));
+    return;
+  }
+  // An unscaled composition maps the point as apply_to_point of the composed transform does.
+  unscaled_motion m;
+  if (unscaled_composed_motion(geometry, p, zrv2_angular_resolution(geometry.context), m)) {
+    const double x = point.x;
+    const double y = point.y;
+    const double turned_x = m.c * x + m.s * y;
+    const double turned_y = m.c * y - m.s * x;
+    point.x = turned_x + m.tx;
+    point.y = turned_y + m.ty;
+    return;
+  }
+  transform_point_composed(geometry, p, point);
+}
+
+// rotate_direction at phase p, read by the caller.
+[[gnu::always_inline]] inline void rotate_direction_at(const ZRV2_geometry& geometry, int p, ZRV2_vector_2d& v) {
+  const auto rotate = [&v](const ZRV2_transform_2d& t) {
+    const double x = v.x;
+    const double y = v.y;
+    v.x = t.c * x + t.s * y;
+    v.y = t.c * y - t.s * x;
+  };
+  if (const ZRV2_transform_2d* const plain = plain_transform_at(geometry, p)) {
+    rotate(*plain);
+    return;
+  }
+  unscaled_motion m;
+  if (unscaled_composed_motion(geometry, p, zrv2_angular_resolution(geometry.context), m)) {
+    const double x = v.x;
+    const double y = v.y;
+    v.x = m.c * x + m.s * y;
+    v.y = m.c * y - m.s * x;
+    return;
+  }
+  rotate_direction_composed(geometry, p, v);
 }
 
 }  // namespace
@@ -247,50 +323,13 @@ ZRV2_transform_2d& ZRV2_geometry::fitted_phase_transform(ZRV2_transform_2d& out)
 }
 
 ZRV2_vector_2d& ZRV2_geometry::transform_point(ZRV2_vector_2d& point) const {
-  const double eps = zrv2_relative_tolerance(context);
-  const int p = zrv2_solve_phase(solve_state);
-  if (const ZRV2_transform_2d* const plain = plain_transform_at(*this, p)) {
-    plain->apply_to_point(point, eps);
-    return point;
-  }
-  // An unscaled composition maps the point as apply_to_point of the composed transform does.
-  unscaled_motion m;
-  if (unscaled_composed_motion(*this, p, angular_resolution(), m)) {
-    const double x = point.x;
-    const double y = point.y;
-    const double turned_x = m.c * x + m.s * y;
-    const double turned_y = m.c * y - m.s * x;
-    point.x = turned_x + m.tx;
-    point.y = turned_y + m.ty;
-    return point;
-  }
-  ZRV2_transform_2d t;
-  compose_transform_at(*this, p, t, zrv2_angular_resolution(context), eps);
-  t.apply_to_point(point, eps);
+  transform_point_at(*this, zrv2_solve_phase(solve_state), point);
   return point;
 }
 
 ZRV2_vector_2d& ZRV2_geometry::rotate_direction(ZRV2_vector_2d& v) const {
-  const auto rotate = [&v](const ZRV2_transform_2d& t) -> ZRV2_vector_2d& {
-    const double x = v.x;
-    const double y = v.y;
-    v.x = t.c * x + t.s * y;
-    v.y = t.c * y - t.s * x;
-    return v;
-  };
-  const int p = zrv2_solve_phase(solve_state);
-  if (const ZRV2_transform_2d* const plain = plain_transform_at(*this, p)) return rotate(*plain);
-  unscaled_motion m;
-  if (unscaled_composed_motion(*this, p, angular_resolution(), m)) {
-    const double x = v.x;
-    const double y = v.y;
-    v.x = m.c * x + m.s * y;
-    v.y = m.c * y - m.s * x;
-    return v;
-  }
-  ZRV2_transform_2d composed;
-  compose_transform_at(*this, p, composed, zrv2_angular_resolution(context), zrv2_relative_tolerance(context));
-  return rotate(composed);
+  rotate_direction_at(*this, zrv2_solve_phase(solve_state), v);
+  return v;
 }
 
 double& ZRV2_geometry::add_radius_change_to(double& value) const {
@@ -313,14 +352,19 @@ double& ZRV2_geometry::add_radius2_change_to(double& value) const {
   return value;
 }
 
+// wants_transform(transformed), with the phase read once for the test and the transform.
 ZRV2_vector_2d& ZRV2_geometry::finish_point(ZRV2_vector_2d& out, int transformed) const {
-  if (wants_transform(transformed)) transform_point(out);
+  if (transformed == 0) return out;
+  const int p = zrv2_solve_phase(solve_state);
+  if (p != 0) transform_point_at(*this, p, out);
   return out;
 }
 
 ZRV2_vector_2d& ZRV2_geometry::finish_direction(ZRV2_vector_2d& out, int transformed) const {
-  if (wants_transform(transformed)) {
-    rotate_direction(out);
+  if (transformed == 0) return out;
+  const int p = zrv2_solve_phase(solve_state);
+  if (p != 0) {
+    rotate_direction_at(*this, p, out);
     ZRV2_vector_2d::unit(out, ZRV2_vector_2d(out));
   }
   return out;

@@ -9,6 +9,7 @@
 #include "debug/warning.h"
 #include "foundation/values/direction_2d.h"
 #include "geometry/objects/carried_sizes.h"
+#include "interface/tolerances.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -72,8 +73,10 @@ void ZRV2_point::bake_transform() {
   free_move_transforms();
 }
 
+// The position readers test the context's read-from-owner switch inline (reads_from_owner is the same
+// test, out of line): they run for every position and direction a pass reads.
 ZRV2_vector_2d& ZRV2_point::point_position(ZRV2_vector_2d& out, int transformed) {
-  if (reads_from_owner()) return ZRV2_geometry::point_position(out, transformed);
+  if (zrv2_read_from_owner(context) != 0) return ZRV2_geometry::point_position(out, transformed);
   out = position_;
   return finish_point(out, transformed);
 }
@@ -187,13 +190,13 @@ void ZRV2_line::bake_transform() {
 }
 
 ZRV2_vector_2d& ZRV2_line::line_point(ZRV2_vector_2d& out, int transformed) {
-  if (reads_from_owner()) return ZRV2_geometry::line_point(out, transformed);
+  if (zrv2_read_from_owner(context) != 0) return ZRV2_geometry::line_point(out, transformed);
   out = point_;
   return finish_point(out, transformed);
 }
 
 ZRV2_vector_2d& ZRV2_line::line_direction(ZRV2_vector_2d& out, int transformed) {
-  if (reads_from_owner()) return ZRV2_geometry::line_direction(out, transformed);
+  if (zrv2_read_from_owner(context) != 0) return ZRV2_geometry::line_direction(out, transformed);
   out = direction_;
   if (wants_transform(transformed)) rotate_direction(out);
   return ZRV2_vector_2d::unit(out, ZRV2_vector_2d(out));
@@ -322,13 +325,13 @@ void ZRV2_circle::bake_transform() {
 }
 
 ZRV2_vector_2d& ZRV2_circle::circle_center(ZRV2_vector_2d& out, int transformed) {
-  if (reads_from_owner()) return ZRV2_geometry::circle_center(out, transformed);
+  if (zrv2_read_from_owner(context) != 0) return ZRV2_geometry::circle_center(out, transformed);
   out = centre_;
   return finish_point(out, transformed);
 }
 
 double ZRV2_circle::circle_radius(int transformed) {
-  if (reads_from_owner()) return ZRV2_geometry::circle_radius(transformed);
+  if (zrv2_read_from_owner(context) != 0) return ZRV2_geometry::circle_radius(transformed);
   return wants_transform(transformed) ? zrv2_carried_radius(this, radius_, 0) : radius_;
 }
 
