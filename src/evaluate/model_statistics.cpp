@@ -52,11 +52,11 @@ void ZRV2_key_pair_list::add_unique(std::int32_t first, std::int32_t second) {
 // ---- counts record ----
 
 ZRV2_model_statistics::ZRV2_model_statistics(ZRV2_idimension_system* system)
-    : key_pair_list(new ZRV2_key_pair_list()), system(system) {
+    : system(system) {
   reset();
 }
 
-ZRV2_model_statistics::~ZRV2_model_statistics() { delete key_pair_list; }
+ZRV2_model_statistics::~ZRV2_model_statistics() = default;
 
 void ZRV2_model_statistics::reset() {
   std::int32_t* const counters[] = {
