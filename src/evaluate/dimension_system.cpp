@@ -119,14 +119,14 @@ void ZRV2_idimension_system::initialise() {
   incremental_state = 0;
   output_flag = 0;
   // 5. The request of the last evaluation and the drag record.
-  evaluation_request = new ZRV2_evaluated_node_memory();
-  drag_record = new ZRV2_drag_record();
+  evaluation_request = &evaluation_request_storage_.emplace();
+  drag_record = &drag_record_storage_.emplace();
   // 6. Solve-state words of a fresh system.
   statistics.solve_state.reevaluation = 0;
   statistics.solve_state.linear_tolerance = 0.0;
   // 7. Held freedoms and the deduction helper (the candidate lists are members).
-  held_freedoms = new ZRV2_held_freedoms(this);
-  deduction_helper = new ZRV2_deduction_helper(this);
+  held_freedoms = &held_freedoms_storage_.emplace(this);
+  deduction_helper = &deduction_helper_storage_.emplace(this);
   // 8. No freedom analysis.
   set_foa_flag(0);
   // 9. The per-system caches.
@@ -142,11 +142,11 @@ void ZRV2_idimension_system::initialise() {
 void ZRV2_idimension_system::release_owned() {
   delete special_nodes;
   special_nodes = nullptr;
-  delete evaluation_request;
+  evaluation_request_storage_.reset();
   evaluation_request = nullptr;
-  delete drag_record;
+  drag_record_storage_.reset();
   drag_record = nullptr;
-  delete held_freedoms;
+  held_freedoms_storage_.reset();
   held_freedoms = nullptr;
   if (rank_tables != nullptr) {
     for (int i = 0; i < kRankTableSize; ++i) delete rank_tables[i];
@@ -162,7 +162,7 @@ void ZRV2_idimension_system::release_owned() {
     if (cache != nullptr) cache->clear();
     cache = nullptr;
   }
-  delete deduction_helper;
+  deduction_helper_storage_.reset();
   deduction_helper = nullptr;
   delete primary_steps;
   primary_steps = nullptr;

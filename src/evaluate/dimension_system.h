@@ -6,10 +6,12 @@
 // the manager keeps its systems in a node list.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "auto/deduction_helper.h"
 #include "auto/dof_cache.h"
+#include "numeric/drag_record.h"
 #include "numeric/evaluation_call_memory.h"
 #include "evaluate/held_freedoms.h"
 #include "evaluate/level_1_heap.h"
@@ -197,7 +199,7 @@ class ZRV2_idimension_system : public ZRV2_node {
   ZRV2_stack<ZRV2_g_node>* special_nodes = nullptr;       // owned; the special-node register, made on first use
   std::int32_t balance_valid = 0;                         // 1 while the balance figures describe the current model
   std::int32_t solving_mode = 1;                          // ZRV_MINIMUM_MOVE_SOLVE 0 .. ZRV_WEIGHTED_STANDARD_SOLVE 3
-  ZRV2_evaluated_node_memory* evaluation_request = nullptr;  // owned; the request of the last evaluation
+  ZRV2_evaluated_node_memory* evaluation_request = nullptr;  // held in place; the request of the last evaluation
   std::int32_t balance_freedoms = 0;                      // geometry freedoms of the last constraint balance
   std::int32_t balance_constraints = 0;                   // constraint count of the last balance, before the correction
   ZRV2_dof_summary dof_summary;                           // freedom summary of the last balance
@@ -215,7 +217,7 @@ class ZRV2_idimension_system : public ZRV2_node {
   ZRV2_transform_2d* drag_transforms = nullptr;
   double* drag_values = nullptr;
   std::int32_t fixed_jiggle = 1;                 // the fixed-jiggle flag of the current drag
-  ZRV2_drag_record* drag_record = nullptr;       // owned; made empty by initialisation
+  ZRV2_drag_record* drag_record = nullptr;       // held in place; made empty by initialisation
   ZRV2_transform_2d* move_transforms = nullptr;  // owned array of move_count moves
   std::int32_t move_count = 0;
   std::int32_t move_matrix_rejected = 0;  // a move matrix of the current call was refused
@@ -229,7 +231,7 @@ class ZRV2_idimension_system : public ZRV2_node {
   // radius-class number. A new number is the counter plus one, which the counter keeps.
   std::int32_t class_counter = 0;
   std::int32_t location_class_counter = 0;
-  ZRV2_deduction_helper* deduction_helper = nullptr;  // owned
+  ZRV2_deduction_helper* deduction_helper = nullptr;  // held in place
   // Evaluation-type word: ZRV_FULL_EVAL 0 ... ZRV_EVAL_ABORTED 3; 0 after initialisation. A
   // geometry's internal-geometry rule run with the phase switch applies in phase 0 only while it is 0.
   std::int32_t evaluation_type = 0;
@@ -273,9 +275,19 @@ class ZRV2_idimension_system : public ZRV2_node {
   ZRV2_dof_cache* caches[kCacheCount] = {};                   // into cache_storage while set; emptied together
   ZRV2_cluster_memo_storage* cluster_memo_storage = nullptr;  // owned; the records of the unknown-list passes
   ZRV2_dof_cache cache_storage[kCacheCount];                  // the caches themselves: empty ones allocate nothing
-  ZRV2_held_freedoms* held_freedoms = nullptr;                // owned
+  ZRV2_held_freedoms* held_freedoms = nullptr;                // held in place
   void* spare_pointer_2 = nullptr;
 
+ private:
+  // The records every system makes at initialisation, held in place rather than in heap blocks of
+  // their own: initialisation constructs each and points its field above at it; release_owned
+  // destroys each at the point where it was deleted and clears the field.
+  std::optional<ZRV2_evaluated_node_memory> evaluation_request_storage_;
+  std::optional<ZRV2_drag_record> drag_record_storage_;
+  std::optional<ZRV2_held_freedoms> held_freedoms_storage_;
+  std::optional<ZRV2_deduction_helper> deduction_helper_storage_;
+
+ public:
   // ---- Names the node model uses (kept; the first column is this system's own field) ----
   // `counts` is `statistics`.
   ZRV2_model_statistics& counts = statistics;

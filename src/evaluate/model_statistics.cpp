@@ -52,53 +52,51 @@ void ZRV2_key_pair_list::add_unique(std::int32_t first, std::int32_t second) {
 // ---- counts record ----
 
 ZRV2_model_statistics::ZRV2_model_statistics(ZRV2_idimension_system* system)
-    : key_pair_list(new ZRV2_key_pair_list()), system(system) {
+    : system(system) {
   reset();
 }
 
-ZRV2_model_statistics::~ZRV2_model_statistics() { delete key_pair_list; }
+ZRV2_model_statistics::~ZRV2_model_statistics() = default;
 
 void ZRV2_model_statistics::reset() {
-  std::int32_t* const counters[] = {
-      &fixed_geometries,
-      &frozen_geometries,
-      &variable_nodes,
-      &circles,
-      &ellipses,
-      &parametrics,
-      &copy_nodes,
-      &splines,
-      &conics,
-      &offset_curves,
-      &tangents,
-      &parallels,
-      &symmetrics,
-      &equal_radii,
-      &equal_distances,
-      &equal_angles,
-      &equal_parameters,
-      &equal_derivatives,
-      &patterned,
-      &patt2d_patterns,
-      &folded_patterns,
-      &midpoint_stars,
-      &normals,
-      &scalable_sets,
-      &uni_scalable_sets,
-      &rigid_sets,
-      &loop_hubs,
-      &help_points,
-      &rigid_dimensions,
-      &valued_geometries,
-      &relative_transforms,
-      &equal_relative_transforms,
-      &aligned_directions,
-      &aligned_tangents,
-      &linear_patterns,
-      &circular_patterns,
-  };
-  static_assert(sizeof(counters) / sizeof(counters[0]) == 36, "the record has 36 counters");
-  for (std::int32_t* counter : counters) *counter = 0;
+  // The 36 counters in field order, as plain stores: they are adjacent fields, which the compiler
+  // clears several at a time (a table of their addresses was built and walked on every call).
+  fixed_geometries = 0;
+  frozen_geometries = 0;
+  variable_nodes = 0;
+  circles = 0;
+  ellipses = 0;
+  parametrics = 0;
+  copy_nodes = 0;
+  splines = 0;
+  conics = 0;
+  offset_curves = 0;
+  tangents = 0;
+  parallels = 0;
+  symmetrics = 0;
+  equal_radii = 0;
+  equal_distances = 0;
+  equal_angles = 0;
+  equal_parameters = 0;
+  equal_derivatives = 0;
+  patterned = 0;
+  patt2d_patterns = 0;
+  folded_patterns = 0;
+  midpoint_stars = 0;
+  normals = 0;
+  scalable_sets = 0;
+  uni_scalable_sets = 0;
+  rigid_sets = 0;
+  loop_hubs = 0;
+  help_points = 0;
+  rigid_dimensions = 0;
+  valued_geometries = 0;
+  relative_transforms = 0;
+  equal_relative_transforms = 0;
+  aligned_directions = 0;
+  aligned_tangents = 0;
+  linear_patterns = 0;
+  circular_patterns = 0;
   key_pair_list->clear();
 }
 

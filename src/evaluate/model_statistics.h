@@ -115,6 +115,7 @@ class ZRV2_model_statistics {
   ZRV2_solve_state solve_state;
 
  private:
-  ZRV2_key_pair_list* key_pair_list;  // owned
-  ZRV2_idimension_system* system;     // not owned
+  ZRV2_key_pair_list key_pair_storage_;                    // held in place: every record has one
+  ZRV2_key_pair_list* key_pair_list = &key_pair_storage_;  // the record's own list
+  ZRV2_idimension_system* system;                          // not owned
 };

@@ -2,8 +2,6 @@
 
 #include "geometry/caches/position_cache.h"
 
-#include <memory>
-
 #include "debug/solve_statistics.h"
 #include "geometry/curves/gl_integral.h"
 #include "interface/callback_table.h"
@@ -18,20 +16,20 @@ ZRV2_manager_globals::ZRV2_manager_globals(ZRV_dimension_system* owner, double l
                                            double angular_resolution)
     : owner(owner), linear_resolution(linear_resolution), angular_resolution(angular_resolution) {
   journal_registry = &R8K_journal_registry::instance();
-  auto new_curve_length = std::make_unique<ZRV2_curve_length_settings>(relative_tolerance);
-  auto new_options = std::make_unique<ZRV2_option_table>();
-  auto new_callbacks = std::make_unique<ZRV_frustum_function_table>();
-  auto new_maths = std::make_unique<ZRV_maths_frustum_function_table>();
+  // What is built here is destroyed again with the record's members when a later step throws; the
+  // fields are set only once everything stands.
+  ZRV2_curve_length_settings& new_curve_length = curve_length_storage_.emplace(relative_tolerance);
+  ZRV2_option_table& new_options = options_storage_.emplace();
   // An empty table filled with the defaults is the default table itself (built once per process);
   // it holds no application function, so no deprecated pair can be reported for it.
-  *new_callbacks = zrv2_frustum_default_table();
-  *new_maths = ZRV_maths_frustum_function_table{};
-  auto new_statistics = std::make_unique<ZRV2_solve_statistics>(&statistics_users, &statistics_names);
-  curve_length = new_curve_length.release();
-  options = new_options.release();
-  callbacks = new_callbacks.release();
-  maths = new_maths.release();
-  statistics = new_statistics.release();
+  ZRV_frustum_function_table& new_callbacks = callbacks_storage_.emplace(zrv2_frustum_default_table());
+  ZRV_maths_frustum_function_table& new_maths = maths_storage_.emplace();
+  ZRV2_solve_statistics& new_statistics = statistics_storage_.emplace(&statistics_users, &statistics_names);
+  curve_length = &new_curve_length;
+  options = &new_options;
+  callbacks = &new_callbacks;
+  maths = &new_maths;
+  statistics = &new_statistics;
 }
 
 ZRV2_manager_globals::~ZRV2_manager_globals() {
@@ -44,14 +42,17 @@ ZRV2_manager_globals::~ZRV2_manager_globals() {
     }
   }
   zrv2_release_order_key_storage();
-  delete options;
-  delete callbacks;
-  delete maths;
+  options_storage_.reset();
+  options = nullptr;
+  callbacks_storage_.reset();
+  callbacks = nullptr;
+  maths_storage_.reset();
+  maths = nullptr;
   // The geometry caches of the list and the help-point cache array go with the context.
   zrv2_end_position_caching(this);
-  delete statistics;
+  statistics_storage_.reset();
   statistics = nullptr;
-  delete curve_length;
+  curve_length_storage_.reset();
   curve_length = nullptr;
   delete integrator;
   integrator = nullptr;

@@ -5,23 +5,24 @@
 // solver keeps a pointer to it. One thread uses it at a time.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "zrv/zrv_callbacks.h"
 #include "zrv/zrv_maths.h"
+#include "debug/solve_statistics.h"
 #include "foundation/linalg/random_generator.h"
 #include "foundation/values/numeric_constants.h"
+#include "geometry/curves/gl_integral.h"
+#include "interface/option_table.h"
 #include "manager/auto_flag.h"
 
-struct ZRV2_option_table;
 class R8K_journal_registry;
 class R8K_journal_file;
 class R8K_timer_manager;
-class ZRV2_solve_statistics;
 class ZRV2_gl_integral;
 class ZRV2_hxb_provider;
 class ZRV2_model_listener;
-struct ZRV2_curve_length_settings;
 struct ZRV_dimension_system;
 
 class ZRV2_manager_globals {
@@ -64,7 +65,7 @@ class ZRV2_manager_globals {
 
   R8K_journal_registry* journal_registry = nullptr;
   ZRV2_gl_integral* integrator = nullptr;       // owned
-  ZRV2_solve_statistics* statistics = nullptr;  // owned
+  ZRV2_solve_statistics* statistics = nullptr;  // held in place (statistics_storage_)
   ZRV_dimension_system* owner;                  // current system of every interface call
   double linear_resolution;
   double angular_resolution;
@@ -74,9 +75,9 @@ class ZRV2_manager_globals {
   int journal_callbacks = 1;
   int journal_maths = 0;
   int read_from_owner = 0;
-  ZRV2_option_table* options = nullptr;               // owned
-  ZRV_frustum_function_table* callbacks = nullptr;    // owned
-  ZRV_maths_frustum_function_table* maths = nullptr;  // owned
+  ZRV2_option_table* options = nullptr;               // held in place (options_storage_)
+  ZRV_frustum_function_table* callbacks = nullptr;    // held in place (callbacks_storage_)
+  ZRV_maths_frustum_function_table* maths = nullptr;  // held in place (maths_storage_)
   ZRV_maths_version maths_version = {-1, -1, -1, {nullptr, nullptr, nullptr, nullptr}};
   int check_constraints = 0;
   // Set when the first star or star spoke is made for a node of this record, never cleared; with
@@ -127,7 +128,7 @@ class ZRV2_manager_globals {
   unsigned char position_store_used = 0;
   unsigned char help_caches_rebased = 0;               // set when help-point caches were re-based
   unsigned char dependant_update = 0;                  // set around the manager's dependant-update passes
-  ZRV2_curve_length_settings* curve_length = nullptr;  // owned
+  ZRV2_curve_length_settings* curve_length = nullptr;  // held in place (curve_length_storage_)
   unsigned char skip_constraint_checks = 0;
   R8K_timer_manager* timer_manager = nullptr;  // not owned
   // ---- closed-form resolution (compute) ----
@@ -150,6 +151,16 @@ class ZRV2_manager_globals {
   double spline_angle_scale = 1.0;
   double spline_curvature_scale = 1.0;
   // ---- end spline interpolation (spsetup) ----
+
+ private:
+  // The tables and records above that every context has, held in place rather than in heap blocks
+  // of their own: the constructor builds each (in the order of their fields' comments above) and
+  // points its field at it, the destructor destroys each where it was deleted.
+  std::optional<ZRV2_curve_length_settings> curve_length_storage_;
+  std::optional<ZRV2_option_table> options_storage_;
+  std::optional<ZRV_frustum_function_table> callbacks_storage_;
+  std::optional<ZRV_maths_frustum_function_table> maths_storage_;
+  std::optional<ZRV2_solve_statistics> statistics_storage_;
 };
 
 // Sets the context's position_store_used byte to 1 for its lifetime and writes the old value back.

@@ -4,20 +4,21 @@
 // Created and owned by the evaluation state of the system. ZRV2_scoped_phase switches the phase for
 // one block and restores it.
 
-struct ZRV2_box_2d;
+#include "foundation/values/box_2d.h"
 
 class ZRV2_solve_state {
  public:
   // `phase` is left for the creator to set; `bounds` starts as the empty box.
-  ZRV2_solve_state();
-  ~ZRV2_solve_state();
+  ZRV2_solve_state() = default;
+  ~ZRV2_solve_state() = default;
   ZRV2_solve_state(const ZRV2_solve_state&) = delete;
   ZRV2_solve_state& operator=(const ZRV2_solve_state&) = delete;
 
   void set_phase(int phase) { this->phase = phase; }
 
   int phase = 0;                   // solve phase code 0-9
-  ZRV2_box_2d* bounds;             // owned
+  // The bounds of the solve: the state's own box, unless a scope lends it another for its duration.
+  ZRV2_box_2d* bounds = &own_bounds_;
   int analysis_flags[2] = {0, 0};  // freedom analysis
   // Fields of the evaluation driver that the geometry model reads.
   double size_tolerance = 0.0;  // sigma: size-dependent tolerance of identity tests
@@ -50,6 +51,9 @@ class ZRV2_solve_state {
   double scale_values[2] = {1.0, 1.0};   // first and second size value of the group
   int pre_step_mark = 0;                 // 1 while a strategy entry with a pre-step runs
   // ---- end settings of the numerical solve ----
+
+ private:
+  ZRV2_box_2d own_bounds_;  // held in place: every system has one, so it costs no heap block
 };
 
 // Two sets of solve phases that many readers test; callers name what the set means to them (the

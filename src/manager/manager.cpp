@@ -47,23 +47,21 @@ ZRV2_manager::ZRV2_manager(ZRV_dimension_system* handle_, ZRV_dimension_system* 
   zrv2_cycle_counter_init(default_counter, 10);
   // What is made below is freed again when a later step throws.
   try {
-    ds_system = new ZRV2_ds_system(this);
-    deduction_table = new ZRV2_deduction_table();
+    ds_system = &ds_system_storage_.emplace(this);
+    deduction_table = &deduction_table_storage_.emplace();
     double linear = 0.0;
     double angular = 0.0;
     resolve_resolutions(linear_resolution, size, &linear, &angular);
-    context = new ZRV2_manager_globals(outer, linear, angular);
+    context = &context_storage_.emplace(outer, linear, angular);
     context->flag_pool = 0;
     context->pass_switch = 0;
-    systems = new ZRV2_idimension_system_list();
+    systems = &systems_storage_.emplace();
     root_system = new ZRV2_idimension_system(this);
     root_system->move_to_list(systems, nullptr);
   } catch (...) {
+    // The parts held in place go with the manager's members.
     delete root_system;
-    delete systems;
-    delete context;
-    delete deduction_table;
-    delete ds_system;
+    root_system = nullptr;
     throw;
   }
 }
@@ -72,16 +70,16 @@ ZRV2_manager::~ZRV2_manager() {
   if (context != nullptr && context->provider != nullptr) context->provider->model_going_away();
   delete changed_checker;
   changed_checker = nullptr;
-  delete deduction_table;
+  deduction_table_storage_.reset();
   deduction_table = nullptr;
   discard_checkers();
   if (root_system != nullptr) teardown();
   // After the model: erasing a node that keeps a duplicate copy set releases it here.
-  delete ds_system;
+  ds_system_storage_.reset();
   ds_system = nullptr;
-  delete systems;
+  systems_storage_.reset();
   systems = nullptr;
-  delete context;
+  context_storage_.reset();
   context = nullptr;
   delete profile_interface_;
   profile_interface_ = nullptr;

@@ -6,23 +6,24 @@
 // construction until teardown.
 
 #include <cstdint>
+#include <optional>
 
+#include "auto/deduction_table.h"
 #include "geometry/queries/help_point_placement.h"
+#include "interface/manager_globals.h"
 #include "interface/option_table.h"
 #include "manager/handle_registry.h"
 #include "manager/stack.h"
 #include "nodes/node.h"
+#include "profile/ds_system.h"
 
 struct ZRV_dimension_system;
-class ZRV2_manager_globals;
 class ZRV2_idimension_system;
 class ZRV2_profile_itf_impl;
 class ZRV2_re_evaluate_checker;
 class ZRV2_dynamic_evaluate_checker;
 class ZRV2_changed_checker;
 class ZRV2_node_info_snapshot;
-class ZRV2_ds_system;
-class ZRV2_deduction_table;
 class ZRV2_xmit_writer;
 class ZRV2_drag_data;
 class ZRV2_g_node_collection_holder;
@@ -615,9 +616,9 @@ class ZRV2_manager {
   // ---- Fields, in order ----
   ZRV_dimension_system* owner;                               // the handle that made the manager; not owned
   ZRV2_idimension_system* root_system = nullptr;             // owned; always on `systems`
-  ZRV2_idimension_system_list* systems = nullptr;            // owned list; every partition's system
+  ZRV2_idimension_system_list* systems = nullptr;            // held in place; every partition's system
   std::int32_t partitioning = 1;                             // 1 split into partitions, 0 all in root_system
-  ZRV2_manager_globals* context = nullptr;                   // owned; read directly by the interface functions
+  ZRV2_manager_globals* context = nullptr;                   // held in place; read directly by the interface functions
   ZRV2_option_table option_defaults;                         // defaults the journal compares against
   std::int32_t whole_model_setup = 1;                        // 0 while a call names geometries
   ZRV2_stack<ZRV2_node> erasing_nodes;                       // nodes whose destruction has started
@@ -638,8 +639,8 @@ class ZRV2_manager {
   // membership); a system trusts the definedness of its last solve only while this is unchanged.
   std::uint32_t freedom_edits = 0;
   std::int32_t previous_change_state = 0;               // before the last dynamic evaluation recounted it
-  ZRV2_ds_system* ds_system = nullptr;                  // owned; the profile component's duplicate graph
-  ZRV2_deduction_table* deduction_table = nullptr;      // owned; filled by constraint deduction on first use
+  ZRV2_ds_system* ds_system = nullptr;                  // held in place; the profile component's duplicate graph
+  ZRV2_deduction_table* deduction_table = nullptr;      // held in place; filled by constraint deduction on first use
   ZRV2_profile_itf_impl* profile_interface_ = nullptr;  // owned, made on first request
   ZRV2_drag_data* drag_state = nullptr;                 // owned, optional: the profile interface's drag
   // Node status snapshot sets (owned, null when absent): the first set, which new status nodes join
@@ -661,4 +662,13 @@ class ZRV2_manager {
   // The nodes handed to the application by the add functions and not yet destroyed; the erase
   // functions refuse an address that is not among them. Destroyed after the model.
   ZRV2_handle_registry handles;
+
+ private:
+  // The parts every manager makes, held in place rather than in heap blocks of their own: the
+  // constructor builds each in the order of its fields above and points the field at it; the
+  // destructor destroys each where it was deleted and clears the field.
+  std::optional<ZRV2_ds_system> ds_system_storage_;
+  std::optional<ZRV2_deduction_table> deduction_table_storage_;
+  std::optional<ZRV2_manager_globals> context_storage_;
+  std::optional<ZRV2_idimension_system_list> systems_storage_;
 };
