@@ -205,6 +205,9 @@ ZRV2_g_node* zrv2_link_pattern_star(ZRV2_h_node* link) {
 
 void ZRV2_ap_node_list::activate_all() {
   if (head == nullptr) return;
+  // Every member active already: activating each would change nothing, and the walk would read
+  // every link of the list for it.
+  if (active_count == kept_count) return;
   // A link list is short: the inline slots hold it without a heap allocation per list.
   ZRV2_stack<ZRV2_ap_node> members;
   ZRV2_node* node = head;

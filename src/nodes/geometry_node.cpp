@@ -9,6 +9,7 @@
 #include "nodes/p_node.h"
 
 #include <memory>
+#include <new>
 
 #include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
@@ -149,6 +150,7 @@ ZRV2_g_node::~ZRV2_g_node() {
   // A cluster memo of a running pass may name this node.
   ZRV2_cluster_memo::forget_running();
   delete offset_family_memo;
+  discard_end_links();
   delete[] extra_array;
   delete[] chain_list;
 }
@@ -237,7 +239,7 @@ void ZRV2_g_node::initialise_common() {
   freedom_count = zrv2_geometry_freedom_count(kind());
   fixity = kFixityFree;
   // 5.
-  end_links = new ZRV2_h_node_list(this);
+  end_links = new (end_link_storage) ZRV2_h_node_list(this);
   // 6. Every other field keeps its declared initial value.
   // 7. Serial number.
   if (!zrv2_is_internal_kind(kind()) || is_variable() != nullptr) {
@@ -253,8 +255,7 @@ void ZRV2_g_node::release_owned() {
   // The lists never own their links: erase what is left before the lists go.
   while (end_links != nullptr && end_links->head != nullptr) end_links->head->erase();
   while (r_links != nullptr && r_links->head != nullptr) r_links->head->erase();
-  delete end_links;
-  end_links = nullptr;
+  discard_end_links();
   delete r_links;
   r_links = nullptr;
   delete dependencies;

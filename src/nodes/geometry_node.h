@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "geometry/objects/geometry.h"
+#include "nodes/ap_node.h"
 #include "nodes/node.h"
 #include "nodes/s_node.h"
 
@@ -1751,6 +1752,14 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   int find_constraint_path(ZRV2_g_node* other, int* length);
   // ---- end closed-form resolution (support) ----
 
+  // Destroys the end-link list (which must hold no links by now) and nulls end_links.
+  void discard_end_links() {
+    if (end_links == nullptr) return;
+    ZRV2_h_node_list* const list = end_links;
+    end_links = nullptr;
+    list->~ZRV2_h_node_list();
+  }
+
   // ---- Fields, in declaration order ----
   std::int32_t solution_choice = 0;  // mirror solution taken by the closed-form resolution (1 or 2)
   std::int32_t freedom_count = 0;    // freedoms of the kind; negative: not counted
@@ -1758,12 +1767,18 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // the fields above): a walk over a long model reads one cache line of them per node, or two, where
   // it read three spread over the node (besides the first, with the list links and the marks).
   ZRV2_geometry_base* geometry = nullptr;   // owned; kind and serial number live in it
-  ZRV2_h_node_list* end_links = nullptr;    // owned; active links first
+  ZRV2_h_node_list* end_links = nullptr;    // the list in end_link_storage while it stands; else null
   std::int32_t fixity = kFixityFree;        // 0 fixed, 1 frozen, 2 free
   std::int32_t identity_class = 0;          // 0 none; -1 for internal kinds that never share an identity
   std::uint32_t flags = 0;                  // bit 0 modified; bit 15 counted; bit 19 survives resets
   std::int32_t direction_class = 0;         // negated: perpendicular to that class
   // ---- end of the fields every pass reads ----
+  // The end-link list itself, held in the node beside the fields above: every end lookup goes from a
+  // link to its list's owner and on to these fields, so a walk reads them together instead of
+  // through an allocation of its own placed wherever the heap had room. Made in place by
+  // initialise_common, destroyed by discard_end_links (end_links is null outside that span, and
+  // says whether the storage holds a list).
+  alignas(ZRV2_h_node_list) unsigned char end_link_storage[sizeof(ZRV2_h_node_list)];
   std::int32_t location_class = 0;
   std::int32_t radius_class = 0;
   std::int32_t minor_radius_class = 0;          // for lines: lines at a fixed offset from each other

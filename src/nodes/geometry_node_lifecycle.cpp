@@ -256,7 +256,10 @@ bool begin_erase(ZRV2_g_node* g, bool& internal) {
     // A constraint that left its link behind must not keep the loop going.
     if (g->end_links->head == link) link->erase();
   }
-  delete_link_list(g->end_links);
+  if (g->end_links != nullptr) {
+    while (g->end_links->head != nullptr) g->end_links->head->erase();
+    g->discard_end_links();
+  }
   return true;
 }
 

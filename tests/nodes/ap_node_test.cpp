@@ -140,6 +140,26 @@ TEST_F(ApNodeTest, ErasingUncountsAndActivateAllRestoresEveryLink) {
   EXPECT_EQ(constraints.active_count, 4);
 }
 
+// A list whose links are all active is left exactly as it is; a link that came in inactive from
+// another list is counted as the list's own and brought to the front.
+TEST_F(ApNodeTest, ActivateAllLeavesActiveLinksInPlaceAndFrontsAnInactiveArrival) {
+  make_links();
+  links[0]->deactivate();
+  links[0]->activate();  // A to the front: A C B, all active
+  constraints.activate_all();
+  EXPECT_EQ(links_of(constraints), (std::vector<std::pair<int, int>>{{1, 0}, {3, 0}, {2, 0}}));
+  expect_counts_sound(constraints);
+
+  auto* arrival = new ZRV2_h_node(values[1].get(), &others, nullptr);
+  arrival->deactivate();
+  arrival->move_to_link_list(&constraints);  // inactive: to the tail
+  EXPECT_EQ(others.total_count, 0);
+  constraints.activate_all();
+  EXPECT_EQ(links_of(constraints), (std::vector<std::pair<int, int>>{{2, 0}, {1, 0}, {3, 0}, {2, 0}}));
+  expect_counts_sound(constraints);
+  EXPECT_EQ(constraints.active_count, 4);
+}
+
 TEST_F(ApNodeTest, LinksSortAndIdentifyByTheirValueNodes) {
   values[0]->measured = 2.0;
   values[1]->measured = 1.0;
