@@ -285,21 +285,6 @@ bool fixed_member_ends_chain(ZRV2_g_node* n) {
   return n->is_fixed() || usable(search_bit);
 }
 
-// Step 2 from `n` whose class has `link` for its only mirror star: whether the chain ends at the
-// star's far side for a fixed member of that side's class. The search runs as the chain would run
-// it, beside the chain's two marks and after the probe of the links handed over.
-bool star_partner_class_fixed(ZRV2_g_node* n, ZRV2_h_node* link, int b) {
-  ZRV2_g_node* const partner = link->star_partner();
-  if (partner == nullptr || partner == n) return false;
-  const ZRV2_auto_reset_flag chain_bit(pool_of(n));
-  const ZRV2_auto_reset_flag crossed_bit(pool_of(n));
-  {
-    const ZRV2_auto_reset_flag probe(pool_of(n));
-    if (!usable(probe)) return false;
-  }
-  return partner->find_fixed_node(b, 0) != nullptr;
-}
-
 // `link` is a SYMMETRY and no other active link of the class's members is a mirror-star link or a
 // PATTERN (whose star ends, not its kind, make it one or not).
 bool only_mirror_star_of(const std::vector<ZRV2_g_node*>& members, ZRV2_h_node* link) {
@@ -356,6 +341,24 @@ class support_class_memo {
   }
   std::vector<ZRV2_g_node*> members;  // scratch of the class walk
 
+  // A fixed member that the search from `start` along relation bit b met, under the rule of a fixed
+  // member above (kept apart from the class records: it answers for a search from `start` only).
+  ZRV2_g_node* fixed_from(ZRV2_g_node* start, int b) {
+    if (b < 0 || b > 1 || start->context == nullptr || !current(start->context)) return nullptr;
+    const int* const at = from_[b].find(start);
+    if (at == nullptr) return nullptr;
+    const support_class_record& r = records_[static_cast<std::size_t>(*at)];
+    if (r.generation != start->context->link_generation || r.cuts != zrv2_link_cut_count() || !r.fixed->is_fixed())
+      return nullptr;
+    return r.fixed;
+  }
+  void note_fixed_from(ZRV2_g_node* start, int b, ZRV2_g_node* fixed) {
+    if (b < 0 || b > 1 || fixed == nullptr || start->context == nullptr) return;
+    current(start->context);
+    from_[b].assign(start, static_cast<int>(records_.size()));
+    records_.push_back({start->context->link_generation, zrv2_link_cut_count(), fixed, nullptr});
+  }
+
  private:
   // Whether the records are about `context` and no node has gone since: else they are forgotten.
   bool current(const ZRV2_manager_globals* context) {
@@ -365,6 +368,8 @@ class support_class_memo {
     records_.clear();
     index_[0].clear();
     index_[1].clear();
+    from_[0].clear();
+    from_[1].clear();
     return false;
   }
 
@@ -372,9 +377,34 @@ class support_class_memo {
   std::uint64_t removals_ = 0;
   std::vector<support_class_record> records_;
   ZRV2_flat_index<const ZRV2_g_node*, int> index_[2];
+  ZRV2_flat_index<const ZRV2_g_node*, int> from_[2];  // search start -> its fixed-member record
 };
 
 thread_local support_class_memo support_classes;
+
+// Step 2 from `n` whose class has `link` for its only mirror star: whether the chain ends at the
+// star's far side for a fixed member of that side's class. The search runs as the chain would run
+// it, beside the chain's two marks and after the probe of the links handed over. A fixed member
+// found from the partner is remembered under the fixed-member rule of the records above: the test
+// is asked of a node several times between two changes of the links (of the hub of a mirror chain
+// after every placement), and the search from its star partner can cross the whole class of half
+// the chain before it meets the fixed member.
+bool star_partner_class_fixed(ZRV2_g_node* n, ZRV2_h_node* link, int b) {
+  ZRV2_g_node* const partner = link->star_partner();
+  if (partner == nullptr || partner == n) return false;
+  const ZRV2_auto_reset_flag chain_bit(pool_of(n));
+  const ZRV2_auto_reset_flag crossed_bit(pool_of(n));
+  {
+    const ZRV2_auto_reset_flag probe(pool_of(n));
+    if (!usable(probe)) return false;
+  }
+  // The probe's bit is free again, so the search would have its mark: a remembered member answers.
+  support_class_memo& known = support_classes;
+  if (known.fixed_from(partner, b) != nullptr) return true;
+  ZRV2_g_node* const fixed = partner->find_fixed_node(b, 0);
+  if (fixed != nullptr) known.note_fixed_from(partner, b, fixed);
+  return fixed != nullptr;
+}
 
 }  // namespace
 
