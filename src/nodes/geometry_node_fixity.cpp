@@ -3,6 +3,7 @@
 // meet a node twice hold a visit mark from the context's pool and clear every mark they set.
 
 #include <unordered_set>
+#include <vector>
 
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/inline_vector.h"
@@ -15,6 +16,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/identity_paths.h"
 #include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "zrv/zrv_enums.h"
@@ -97,24 +99,27 @@ ZRV2_g_node* fixed_node_walk(ZRV2_g_node* g, int bit, int through_identities, ZR
 // met by another way, so entering it again (as a search of every simple path did, in time that grew
 // exponentially on a cyclic identity class) could never change the answer. The mark is a bit of the
 // context's pool; when none is free, a set of the nodes entered stands in for it. The levels live on
-// a work stack.
-ZRV2_g_node* identity_walk(ZRV2_g_node* start, ZRV2_h_node* start_came_by, ZRV2_g_node_filter* filter) {
+// a work stack. With `way`, the links from the start to the node found are appended to it (each in
+// the list of the node it leaves).
+ZRV2_g_node* identity_walk(ZRV2_g_node* start, ZRV2_h_node* start_came_by, ZRV2_g_node_filter* filter,
+                           std::vector<ZRV2_h_node*>* way = nullptr) {
   if (start->is_fixed()) return start;
   struct level {
     ZRV2_g_node* node;
     ZRV2_h_node* came_by;
+    ZRV2_h_node* via;  // the link of the level below that led here
     active_link_cursor<ZRV2_h_node_list> links;
   };
   ZRV2_auto_reset_flag mark(pool_of(start));
   std::unordered_set<const ZRV2_g_node*> entered;  // only when the pool has no free bit
   auto visited = [&](const ZRV2_g_node* n) { return mark.bit() != 0 ? mark.is_marked(n) : entered.count(n) != 0; };
   ZRV2_inline_vector<level, 8> path;
-  auto enter = [&](ZRV2_g_node* g, ZRV2_h_node* came_by) {
+  auto enter = [&](ZRV2_g_node* g, ZRV2_h_node* came_by, ZRV2_h_node* via) {
     if (mark.bit() != 0) mark.mark(g);
     else entered.insert(g);
-    path.push_back({g, came_by, active_link_cursor<ZRV2_h_node_list>(g->end_links)});
+    path.push_back({g, came_by, via, active_link_cursor<ZRV2_h_node_list>(g->end_links)});
   };
-  enter(start, start_came_by);
+  enter(start, start_came_by, nullptr);
   while (!path.empty()) {
     level& top = path.back();
     ZRV2_h_node* const link = top.links.next();
@@ -125,8 +130,14 @@ ZRV2_g_node* identity_walk(ZRV2_g_node* start, ZRV2_h_node* start_came_by, ZRV2_
     if (link == top.came_by || !is_identity(constraint_of(link))) continue;
     ZRV2_g_node* const far = far_node(link);
     if (far == nullptr || visited(far) || (filter != nullptr && filter->rejects(far) != 0)) continue;
-    if (far->is_fixed()) return far;
-    enter(far, link->partner);
+    if (far->is_fixed()) {
+      if (way != nullptr) {
+        for (std::size_t i = 1; i < path.size(); ++i) way->push_back(path[i].via);
+        way->push_back(link);
+      }
+      return far;
+    }
+    enter(far, link->partner, link);
   }
   return nullptr;
 }
@@ -333,6 +344,25 @@ ZRV2_g_node* ZRV2_g_node::find_fixed_along_mask(int relation_bit, ZRV2_flag& mar
 
 ZRV2_g_node* ZRV2_g_node::find_fixed_through_identities(ZRV2_h_node* came_by, ZRV2_g_node_filter* filter) {
   return identity_walk(this, came_by, filter);
+}
+
+ZRV2_g_node* zrv2_fixed_through_identities_path(ZRV2_g_node* start, std::vector<ZRV2_h_node*>& path) {
+  path.clear();
+  return start != nullptr ? identity_walk(start, nullptr, nullptr, &path) : nullptr;
+}
+
+bool zrv2_identity_path_holds(ZRV2_g_node* start, ZRV2_h_node* const* links, std::size_t count) {
+  ZRV2_g_node* node = start;
+  for (std::size_t i = 0; i < count && node != nullptr; ++i) {
+    ZRV2_h_node* const link = links[i];
+    // The search reads the active links of each node's end-link list: the first active_count ones,
+    // which are exactly the active links.
+    if (link == nullptr || link->link_list() != node->end_links || !link->is_active() ||
+        !is_identity(constraint_of(link)))
+      return false;
+    node = far_node(link);
+  }
+  return node != nullptr && node->is_fixed();
 }
 
 ZRV2_g_node* ZRV2_g_node::find_fixed_direction_reference(ZRV2_stack<ZRV2_d_node>* path, int through_split) {

@@ -24,6 +24,7 @@
 #include "nodes/geometry/relative_transform_node.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/geometry_node.h"
+#include "nodes/identity_paths.h"
 #include "prune/star_configuration_checks.h"
 #include "resolve/star_classification.h"
 #include "zrv/zrv_enums.h"
@@ -285,21 +286,6 @@ bool fixed_member_ends_chain(ZRV2_g_node* n) {
   return n->is_fixed() || usable(search_bit);
 }
 
-// Step 2 from `n` whose class has `link` for its only mirror star: whether the chain ends at the
-// star's far side for a fixed member of that side's class. The search runs as the chain would run
-// it, beside the chain's two marks and after the probe of the links handed over.
-bool star_partner_class_fixed(ZRV2_g_node* n, ZRV2_h_node* link, int b) {
-  ZRV2_g_node* const partner = link->star_partner();
-  if (partner == nullptr || partner == n) return false;
-  const ZRV2_auto_reset_flag chain_bit(pool_of(n));
-  const ZRV2_auto_reset_flag crossed_bit(pool_of(n));
-  {
-    const ZRV2_auto_reset_flag probe(pool_of(n));
-    if (!usable(probe)) return false;
-  }
-  return partner->find_fixed_node(b, 0) != nullptr;
-}
-
 // `link` is a SYMMETRY and no other active link of the class's members is a mirror-star link or a
 // PATTERN (whose star ends, not its kind, make it one or not).
 bool only_mirror_star_of(const std::vector<ZRV2_g_node*>& members, ZRV2_h_node* link) {
@@ -356,6 +342,45 @@ class support_class_memo {
   }
   std::vector<ZRV2_g_node*> members;  // scratch of the class walk
 
+  // A fixed member that the search from `start` along relation bit b met, under the rule of a fixed
+  // member above (kept apart from the class records: it answers for a search from `start` only).
+  ZRV2_g_node* fixed_from(ZRV2_g_node* start, int b) {
+    if (b < 0 || b > 1 || start->context == nullptr || !current(start->context)) return nullptr;
+    const int* const at = from_[b].find(start);
+    if (at == nullptr) return nullptr;
+    const support_class_record& r = records_[static_cast<std::size_t>(*at)];
+    if (r.generation != start->context->link_generation || r.cuts != zrv2_link_cut_count() || !r.fixed->is_fixed())
+      return nullptr;
+    return r.fixed;
+  }
+  // Whether the way the search through identity links took from `start` to a fixed node, when it
+  // last found one, still leads there (nodes/identity_paths.h): links made, cut or activated
+  // elsewhere leave it, so the star chain search asks it again after each placement of a mirror
+  // chain, where a hub link is cut between two questions, without searching.
+  bool identity_way_holds(ZRV2_g_node* start) {
+    if (start->context == nullptr || !current(start->context)) return false;
+    const int* const at = way_index_.find(start);
+    if (at == nullptr) return false;
+    const identity_way& w = ways_[static_cast<std::size_t>(*at)];
+    return zrv2_identity_path_holds(start, way_links_.data() + w.first, w.count);
+  }
+  // Keeps `way` (the links of a search from `start` that met a fixed node) for start.
+  void note_identity_way(ZRV2_g_node* start, const std::vector<ZRV2_h_node*>& way) {
+    if (start->context == nullptr) return;
+    current(start->context);
+    way_index_.assign(start, static_cast<int>(ways_.size()));
+    ways_.push_back({way_links_.size(), way.size()});
+    way_links_.insert(way_links_.end(), way.begin(), way.end());
+  }
+  std::vector<ZRV2_h_node*> way;  // scratch of the search through identity links
+
+  void note_fixed_from(ZRV2_g_node* start, int b, ZRV2_g_node* fixed) {
+    if (b < 0 || b > 1 || fixed == nullptr || start->context == nullptr) return;
+    current(start->context);
+    from_[b].assign(start, static_cast<int>(records_.size()));
+    records_.push_back({start->context->link_generation, zrv2_link_cut_count(), fixed, nullptr});
+  }
+
  private:
   // Whether the records are about `context` and no node has gone since: else they are forgotten.
   bool current(const ZRV2_manager_globals* context) {
@@ -365,6 +390,11 @@ class support_class_memo {
     records_.clear();
     index_[0].clear();
     index_[1].clear();
+    from_[0].clear();
+    from_[1].clear();
+    ways_.clear();
+    way_links_.clear();
+    way_index_.clear();
     return false;
   }
 
@@ -372,9 +402,51 @@ class support_class_memo {
   std::uint64_t removals_ = 0;
   std::vector<support_class_record> records_;
   ZRV2_flat_index<const ZRV2_g_node*, int> index_[2];
+  ZRV2_flat_index<const ZRV2_g_node*, int> from_[2];  // search start -> its fixed-member record
+  struct identity_way {
+    std::size_t first;  // its first link in way_links_
+    std::size_t count;
+  };
+  std::vector<identity_way> ways_;
+  std::vector<ZRV2_h_node*> way_links_;
+  ZRV2_flat_index<const ZRV2_g_node*, int> way_index_;  // search start -> its way in ways_
 };
 
 thread_local support_class_memo support_classes;
+
+// Step 2 from `n` whose class has `link` for its only mirror star: whether the chain ends at the
+// star's far side for a fixed member of that side's class. The search runs as the chain would run
+// it, beside the chain's two marks and after the probe of the links handed over. A fixed member
+// found from the partner is remembered under the fixed-member rule of the records above: the test
+// is asked of a node several times between two changes of the links (of the hub of a mirror chain
+// after every placement), and the search from its star partner can cross the whole class of half
+// the chain before it meets the fixed member.
+bool star_partner_class_fixed(ZRV2_g_node* n, ZRV2_h_node* link, int b) {
+  ZRV2_g_node* const partner = link->star_partner();
+  if (partner == nullptr || partner == n) return false;
+  const ZRV2_auto_reset_flag chain_bit(pool_of(n));
+  const ZRV2_auto_reset_flag crossed_bit(pool_of(n));
+  {
+    const ZRV2_auto_reset_flag probe(pool_of(n));
+    if (!usable(probe)) return false;
+  }
+  // The probe's bit is free again, so the search would have its mark: a remembered member answers.
+  support_class_memo& known = support_classes;
+  if (known.fixed_from(partner, b) != nullptr) return true;
+  ZRV2_g_node* const fixed = partner->find_fixed_node(b, 0);
+  if (fixed != nullptr) known.note_fixed_from(partner, b, fixed);
+  return fixed != nullptr;
+}
+
+// Whether a fixed node lies through identity links from x (the star chain search's test of every
+// node it visits), by the way kept from the last search from x when that way still holds.
+bool fixed_through_identities(ZRV2_g_node* x) {
+  support_class_memo& known = support_classes;
+  if (known.identity_way_holds(x)) return true;
+  ZRV2_g_node* const fixed = zrv2_fixed_through_identities_path(x, known.way);
+  if (fixed != nullptr) known.note_identity_way(x, known.way);
+  return fixed != nullptr;
+}
 
 }  // namespace
 
@@ -603,8 +675,7 @@ int plain_chain_constraint(ZRV2_d_node* d, const void* data) {
 ZRV2_g_node* ZRV2_star_chain_search::visit(ZRV2_g_node* x, ZRV2_g_node* star, int count) {
   if (x == nullptr) return nullptr;
   const BudgetCharge charge(start != nullptr ? start->dimension_system() : nullptr, kVisitCost);
-  if (charge.exhausted() || visited.is_marked(x) || x->find_fixed_through_identities(nullptr, nullptr) != nullptr)
-    return nullptr;
+  if (charge.exhausted() || visited.is_marked(x) || fixed_through_identities(x)) return nullptr;
   visited.mark(x);
   visited_nodes.push(x);
   // 4. Plain constraints of the relation class, cumulative along the chain; counting stops once the

@@ -10,6 +10,8 @@
 #include "evaluate/model_statistics.h"
 #include "foundation/values/vector_2d.h"
 #include "manager/auto_flag.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/identity_paths.h"
 
 namespace {
 
@@ -173,6 +175,62 @@ TEST_F(FixityTest, IdentityWalkEndsOnACycle) {
   } reject;
   reject.target = fixed;
   EXPECT_EQ(a->find_fixed_through_identities(nullptr, &reject), nullptr);
+  expect_no_marks();
+}
+
+TEST_F(FixityTest, IdentityWayToTheFixedNodeHoldsUntilALinkOfItGoes) {
+  // a - b - fixed, and a - c - d - fixed beside it: the way kept is the one the walk took, and it
+  // answers for the walk only while each of its links is an active identity of the node it leaves
+  // and its end is fixed; a link cut elsewhere leaves it.
+  ZRV2_g_node* a = point();
+  ZRV2_g_node* b = point();
+  ZRV2_g_node* c = point();
+  ZRV2_g_node* d = point();
+  ZRV2_g_node* fixed = point();
+  ZRV2_d_node* ab = identify(a, b);
+  identify(b, fixed);
+  ZRV2_d_node* ac = identify(a, c);
+  identify(c, d);
+  identify(d, fixed);
+  fixed->fixity = kFixityFixed;
+  std::vector<ZRV2_h_node*> way;
+  ASSERT_EQ(zrv2_fixed_through_identities_path(a, way), a->find_fixed_through_identities(nullptr, nullptr));
+  ASSERT_FALSE(way.empty());
+  expect_no_marks();
+  ZRV2_g_node* at = a;
+  for (ZRV2_h_node* link : way) {  // each link leaves the node the one before reached
+    EXPECT_EQ(link->owner_node(), at);
+    at = zrv2_walk::far_node(link);
+  }
+  EXPECT_EQ(at, fixed);
+  EXPECT_TRUE(zrv2_identity_path_holds(a, way.data(), way.size()));
+  EXPECT_FALSE(zrv2_identity_path_holds(b, way.data(), way.size()));  // the way of another start
+
+  // Cut the link of the way's first step (ab or ac, whichever the walk took first): the way fails,
+  // though the walk still finds the fixed node by the other branch.
+  ZRV2_d_node* const first = zrv2_walk::constraint_of(way.front());
+  ZRV2_d_node* const other = first == ab ? ac : ab;
+  first->deactivate_ends();
+  EXPECT_FALSE(zrv2_identity_path_holds(a, way.data(), way.size()));
+  EXPECT_EQ(a->find_fixed_through_identities(nullptr, nullptr), fixed);
+  first->activate_ends();
+  EXPECT_TRUE(zrv2_identity_path_holds(a, way.data(), way.size()));
+  other->deactivate_ends();  // off the way
+  EXPECT_TRUE(zrv2_identity_path_holds(a, way.data(), way.size()));
+  other->activate_ends();
+
+  // Its end no longer fixed, or a link of it no longer an identity: the way fails.
+  fixed->fixity = kFixityFree;
+  EXPECT_FALSE(zrv2_identity_path_holds(a, way.data(), way.size()));
+  EXPECT_EQ(zrv2_fixed_through_identities_path(a, way), nullptr);
+  EXPECT_TRUE(way.empty());
+  fixed->fixity = kFixityFixed;
+  ASSERT_NE(zrv2_fixed_through_identities_path(a, way), nullptr);
+  ZRV2_d_node* const last = zrv2_walk::constraint_of(way.back());
+  last->d_flags &= ~ZRV2_d_node::kIdentity;
+  EXPECT_FALSE(zrv2_identity_path_holds(a, way.data(), way.size()));
+  last->d_flags |= ZRV2_d_node::kIdentity;
+  EXPECT_TRUE(zrv2_identity_path_holds(a, way.data(), way.size()));
   expect_no_marks();
 }
 
