@@ -8,6 +8,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry/relative_transform_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/scale_candidate.h"
 #include "nodes/v_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -32,39 +33,12 @@ void ZRV2_g_node::lower_mode_level(int mode_level) { lower_change_state(mode_lev
 int ZRV2_g_node::is_scalable_candidate() {
   if (is_fixed_or_frozen() != 0 || status == NOT_RESOLVABLE || containing_set(0) != nullptr) return 0;
   if (held_by_pattern(this)) return 0;
-  switch (kind()) {
-    case kGKindPoint:
-    case kGKindLine:
-    case kGKindCircle:
-    case kGKindEllipse:
-    case kGKindScalableSet:
-    case kGKindNumber:
-    case kGKindVector:
-    case kGKindStarNode:
-    case kGKindLinearPattern:
-    case kGKindCircularPattern:
-    case kGKindOffsetEllipse:
-    case kGKindNotGeometry:
-      return 1;
-    default:
-      return 0;
-  }
+  return zrv2_is_scalable_search_kind(kind()) ? 1 : 0;
 }
 
 int ZRV2_g_node::is_affine_candidate() {
   if (is_fixed_or_frozen() != 0 || status == NOT_RESOLVABLE || containing_set(0) != nullptr) return 0;
-  switch (kind()) {
-    case kGKindPoint:
-    case kGKindLine:
-    case kGKindNumber:
-    case kGKindVector:
-    case kGKindLinearPattern:
-    case kGKindCircularPattern:
-    case kGKindNotGeometry:
-      return 1;
-    default:
-      return 0;
-  }
+  return zrv2_is_affine_search_kind(kind()) ? 1 : 0;
 }
 
 namespace {
@@ -78,39 +52,12 @@ bool outside_set_searches(ZRV2_g_node* g) {
 
 int ZRV2_g_node::affine_search_candidate() {
   if (outside_set_searches(this)) return 0;
-  switch (kind()) {
-    case kGKindPoint:
-    case kGKindLine:
-    case kGKindNumber:
-    case kGKindVector:
-    case kGKindLinearPattern:
-    case kGKindCircularPattern:
-    case kGKindNotGeometry:
-      return 1;
-    default:
-      return 0;
-  }
+  return zrv2_is_affine_search_kind(kind()) ? 1 : 0;
 }
 
 int ZRV2_g_node::scalable_search_candidate() {
   if (outside_set_searches(this) || on_hxb_loop()) return 0;
-  switch (kind()) {
-    case kGKindPoint:
-    case kGKindLine:
-    case kGKindCircle:
-    case kGKindEllipse:
-    case kGKindScalableSet:
-    case kGKindNumber:
-    case kGKindVector:
-    case kGKindStarNode:
-    case kGKindLinearPattern:
-    case kGKindCircularPattern:
-    case kGKindOffsetEllipse:
-    case kGKindNotGeometry:
-      return 1;
-    default:
-      return 0;
-  }
+  return zrv2_is_scalable_search_kind(kind()) ? 1 : 0;
 }
 
 ZRV2_g_node* ZRV2_g_node::partial_copy_source() { return get_base_node(); }

@@ -37,19 +37,6 @@
 
 namespace {
 
-// The constraints on the node's end links with the link each stands on, in link order.
-std::vector<std::pair<ZRV2_d_node*, ZRV2_ap_node*>> constraints_of(ZRV2_g_node* node) {
-  std::vector<std::pair<ZRV2_d_node*, ZRV2_ap_node*>> out;
-  if (node == nullptr || node->end_links == nullptr || node->end_links->head == nullptr) return out;
-  ZRV2_node* link = node->end_links->head;
-  do {
-    auto* const ap = static_cast<ZRV2_ap_node*>(link);
-    if (ZRV2_d_node* const d = zrv2_walk::constraint_of(ap)) out.emplace_back(d, ap);
-    link = link->next;
-  } while (link != nullptr && link != node->end_links->head);
-  return out;
-}
-
 ZRV2_g_node* far_end_of(ZRV2_d_node* d, ZRV2_g_node* node) {
   if (d == nullptr) return nullptr;
   return d->first_end == node ? d->second_end : d->first_end;
@@ -70,7 +57,7 @@ std::vector<ZRV2_g_node*> partner_geometries(ZRV2_d_node* d, ZRV2_g_node* spline
     out.push_back(far);
     return out;
   }
-  for (const auto& [spoke, link] : constraints_of(far)) {
+  for (const auto& [spoke, link] : zrv2_constraint_links_of(far)) {
     (void)link;
     if (spoke == d) continue;
     ZRV2_g_node* const other = far_end_of(spoke, far);
@@ -207,7 +194,7 @@ int ZRV2_spline_g_node::control_point_need() {
     for (int i = 0; i < cp_nodes.count(); ++i)
       if (cp_nodes[i] != nullptr) return 2;
   int need = 0;
-  for (const auto& [d, link] : constraints_of(this)) {
+  for (const auto& [d, link] : zrv2_constraint_links_of(this)) {
     (void)link;
     if (d->kind == COINCIDENT) {
       if (ZRV2_spline_g_node* const other = spline_of(far_end_of(d, this))) {
@@ -428,7 +415,7 @@ void ZRV2_spline_g_node::add_cp_dependences(ZRV2_node_list* constraints) {
   ZRV2_geometry* const curve = geometry_object();
   if (curve == nullptr) return;
   bool partner = false;
-  for (const auto& [d, link] : constraints_of(this)) {
+  for (const auto& [d, link] : zrv2_constraint_links_of(this)) {
     (void)link;
     if (d->kind == COINCIDENT) {
       ZRV2_spline_g_node* const other = spline_of(far_end_of(d, this));
@@ -465,7 +452,7 @@ void ZRV2_spline_g_node::add_cp_dependences(ZRV2_node_list* constraints) {
 void ZRV2_spline_g_node::add_partner_dependences(ZRV2_node_list* constraints) {
   // What the spline depends on: second ends of its own dependence constraints.
   std::vector<ZRV2_g_node*> sources;
-  for (const auto& [d, link] : constraints_of(this)) {
+  for (const auto& [d, link] : zrv2_constraint_links_of(this)) {
     (void)link;
     if ((d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE) && d->first_end == this && d->second_end != nullptr)
       sources.push_back(d->second_end);
@@ -561,7 +548,7 @@ void zrv2_make_spline_sets(const std::vector<ZRV2_spline_g_node*>& group, ZRV2_n
           clone->add_constraint(IDENTICAL, point, constraints, nullptr, nullptr);
           clone->move_to_list(members, nullptr);
           s->replace_defining_point(i, clone);
-          for (const auto& [d, link] : constraints_of(point))
+          for (const auto& [d, link] : zrv2_constraint_links_of(point))
             if (far_end_of(d, point) == s && d->kind != DEPENDENCE) link->move_to_g_node(clone);
         } else {
           point->move_to_list(members, nullptr);
@@ -578,7 +565,7 @@ void zrv2_make_spline_sets(const std::vector<ZRV2_spline_g_node*>& group, ZRV2_n
     if (auto* const rigid_set = dynamic_cast<ZRV2_set_g_node*>(set)) rigid_set->count_fixed_members();
     {
       ZRV2_scoped_phase phase(0, state, 1);
-      for (const auto& [d, link] : constraints_of(s)) {
+      for (const auto& [d, link] : zrv2_constraint_links_of(s)) {
         (void)link;
         if (!is_defining_node(s, far_end_of(d, s)) || !retirable(d)) continue;
         retire(d, ctx);
@@ -597,7 +584,7 @@ void zrv2_make_spline_sets(const std::vector<ZRV2_spline_g_node*>& group, ZRV2_n
 void ZRV2_spline_g_node::replace_defining_point(int index, ZRV2_g_node* node) {
   ZRV2_g_node* const old = cp_node(index);
   if (old == nullptr || node == nullptr) return;
-  for (const auto& [d, link] : constraints_of(old))
+  for (const auto& [d, link] : zrv2_constraint_links_of(old))
     if (d->kind == DEPENDENCE && far_end_of(d, old) == this) {
       link->move_to_g_node(node);
       break;
@@ -624,7 +611,7 @@ void ZRV2_spline_g_node::prune_satisfied_derivative_pairs() {
   // The members measured on this spline, in link order. A member between the spline and itself
   // stands on two links of the spline; it is collected at its first one only.
   ZRV2_stack<ZRV2_d_node> members;
-  for (const auto& [d, link] : constraints_of(this)) {
+  for (const auto& [d, link] : zrv2_constraint_links_of(this)) {
     ZRV2_d_node* const member = d->as_equal_der_d_node();
     if (member != nullptr && member->first_end == this && member->first_link() == link) members.push(member);
   }

@@ -13,6 +13,22 @@ void zrv2_normalise_pair(double& x, double& y) {
   }
 }
 
+void zrv2_midway_rotation(double ac, double as, double bc, double bs, double shortest, double& c, double& s) {
+  double mc = (ac + bc) / 2.0;
+  double ms = (as + bs) / 2.0;
+  const double n = std::sqrt(mc * mc + ms * ms);
+  if (n > shortest) {
+    mc /= n;
+    ms /= n;
+  } else {
+    // Opposite rotations: the quarter turn from the first.
+    mc = as;
+    ms = -ac;
+  }
+  c = mc;
+  s = ms;
+}
+
 bool zrv2_try_normalise_pair(double& x, double& y) {
   const double n = std::sqrt(x * x + y * y);
   if (!(n > 0.0)) return false;

@@ -9,6 +9,10 @@
 void zrv2_normalise_pair(double& x, double& y);
 // False and unchanged when (x, y) is zero, else normalised and true.
 bool zrv2_try_normalise_pair(double& x, double& y);
+// The rotation halfway between the rotations (ac, as) and (bc, bs) given by cosine and sine: their
+// mean normalised, or the quarter turn (as, -ac) from the first when the mean is no longer than
+// `shortest` (opposite rotations).
+void zrv2_midway_rotation(double ac, double as, double bc, double bs, double shortest, double& c, double& s);
 
 struct ZRV2_direction_2d {
   double x = 1.0;

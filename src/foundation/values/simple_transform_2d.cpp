@@ -215,18 +215,7 @@ void ZRV2_simple_transform_2d::set_midway(const ZRV2_simple_transform_2d& a, con
     *this = ca;
     return;
   }
-  double mc = (ca.c + cb.c) / 2.0;
-  double ms = (ca.s + cb.s) / 2.0;
-  const double n = std::sqrt(mc * mc + ms * ms);
-  if (n > kShortestPair) {
-    mc /= n;
-    ms /= n;
-  } else {
-    mc = ca.s;
-    ms = -ca.c;
-  }
-  c = mc;
-  s = ms;
+  zrv2_midway_rotation(ca.c, ca.s, cb.c, cb.s, kShortestPair, c, s);
   tx = (ca.tx + cb.tx) / 2.0;
   ty = (ca.ty + cb.ty) / 2.0;
   rc1 = rc2 = 0.0;

@@ -481,19 +481,7 @@ void ZRV2_transform_2d::set_midway(const ZRV2_transform_2d& a, const ZRV2_transf
     *this = a;
     return;
   }
-  double mc = (a.c + b.c) / 2.0;
-  double ms = (a.s + b.s) / 2.0;
-  const double n = std::sqrt(mc * mc + ms * ms);
-  if (n > renormalise_tolerance) {
-    mc /= n;
-    ms /= n;
-  } else {
-    // Opposite rotations: the quarter turn from a.
-    mc = a.s;
-    ms = -a.c;
-  }
-  c = mc;
-  s = ms;
+  zrv2_midway_rotation(a.c, a.s, b.c, b.s, renormalise_tolerance, c, s);
   tx = (a.tx + b.tx) / 2.0;
   ty = (a.ty + b.ty) / 2.0;
   rc1 = rc2 = 0.0;

@@ -121,19 +121,6 @@ void zrv2_group_rigid_conics(ZRV2_node_list* list, ZRV2_node_list* constraint_li
 
 namespace {
 
-// The constraints on the node's end links with the link each stands on, in link order.
-std::vector<std::pair<ZRV2_d_node*, ZRV2_ap_node*>> constraint_links_of(ZRV2_g_node* node) {
-  std::vector<std::pair<ZRV2_d_node*, ZRV2_ap_node*>> out;
-  if (node == nullptr || node->end_links == nullptr || node->end_links->head == nullptr) return out;
-  ZRV2_node* link = node->end_links->head;
-  do {
-    auto* const ap = static_cast<ZRV2_ap_node*>(link);
-    if (ZRV2_d_node* const d = zrv2_walk::constraint_of(ap)) out.emplace_back(d, ap);
-    link = link->next;
-  } while (link != nullptr && link != node->end_links->head);
-  return out;
-}
-
 ZRV2_g_node* other_end_of(ZRV2_d_node* d, ZRV2_g_node* node) {
   return d->first_end == node ? d->second_end : d->first_end;
 }
@@ -190,7 +177,7 @@ void zrv2_make_conic_sets(ZRV2_stack<ZRV2_conic_g_node>& conics, ZRV2_node_list*
       clone->add_constraint(IDENTICAL, point, constraint_list, nullptr, nullptr);
       clone->move_to_list(members, nullptr);
       conic->set_control_point_node(i, clone);
-      for (const auto& [d, link] : constraint_links_of(point))
+      for (const auto& [d, link] : zrv2_constraint_links_of(point))
         if (link->is_active() && other_end_of(d, point) == conic) link->move_to_g_node(clone);
     }
     if (zrv2_has_fixed_offset(conic) != 0) {
@@ -202,7 +189,7 @@ void zrv2_make_conic_sets(ZRV2_stack<ZRV2_conic_g_node>& conics, ZRV2_node_list*
     }
     if (auto* const rigid_set = dynamic_cast<ZRV2_set_g_node*>(set)) rigid_set->count_fixed_members();
     // What joins the conic to its own control points is now the set's business.
-    for (const auto& [d, link] : constraint_links_of(conic)) {
+    for (const auto& [d, link] : zrv2_constraint_links_of(conic)) {
       (void)link;
       if (!is_control_point_of(conic, other_end_of(d, conic)) || !held_by_the_set(d)) continue;
       d->release_inside_set();
@@ -220,7 +207,7 @@ void zrv2_make_conic_sets(ZRV2_stack<ZRV2_conic_g_node>& conics, ZRV2_node_list*
       for (int i = 0; i < conic->control_point_total(); ++i) {
         ZRV2_g_node* const point = conic->get_control_point_node(i);
         if (point == nullptr) continue;
-        for (const auto& [d, link] : constraint_links_of(point)) {
+        for (const auto& [d, link] : zrv2_constraint_links_of(point)) {
           ZRV2_g_node* const other = other_end_of(d, point);
           if (!link->is_active() || other == point || !is_control_point_of(conic, other) || !held_by_the_set(d) ||
               d->check_satisfied(ctx, 0) == 0)
