@@ -181,7 +181,16 @@ void ZRV2_g_node::sort_constraints() {
     sort_range(links, 0, active);
     sort_range(links, active, n);
   }
-  for (int i = 0; i < n; ++i) links[i]->move_to_back();
+  // Moving every link to the back in the sorted order rebuilds the ring in that order: when the ring
+  // already stands so from its head, there is nothing to move.
+  ZRV2_node* ring = end_links->head;
+  int same = 0;
+  while (same < n && ring == links[same]) {
+    ++same;
+    ring = ring->next;
+  }
+  if (same < n || ring != end_links->head)
+    for (int i = 0; i < n; ++i) links[i]->move_to_back();
   bool reordered = false;
   for (int i = 0; i < kept && !reordered; ++i) reordered = before[i] != links[i];
   if (!reordered) return;
