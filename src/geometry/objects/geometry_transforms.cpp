@@ -164,6 +164,21 @@ struct unscaled_motion {
   double c, s, tx, ty;
 };
 
+// The turn (c, s) of a transform without a scale part, applied to a vector as apply_to_point and
+// rotate_direction apply it; then, for a point, the translation (tx, ty).
+[[gnu::always_inline]] inline void turn_vector(double c, double s, ZRV2_vector_2d& v) {
+  const double x = v.x;
+  const double y = v.y;
+  v.x = c * x + s * y;
+  v.y = c * y - s * x;
+}
+
+[[gnu::always_inline]] inline void turn_and_move(double c, double s, double tx, double ty, ZRV2_vector_2d& point) {
+  turn_vector(c, s, point);
+  point.x += tx;
+  point.y += ty;
+}
+
 [[gnu::always_inline]] inline bool unscaled_composed_motion(const ZRV2_geometry& geometry, int p, double a,
                                                             unscaled_motion& out) {
   const ZRV2_transform_2d* first = nullptr;
@@ -182,12 +197,10 @@ struct unscaled_motion {
   }
   const ZRV2_transform_2d& then = geometry.record(1);
   if (first->scale_kind() != 0 || then.scale_kind() != 0) return false;
-  const double x = then.tx;
-  const double y = then.ty;
-  const double turned_x = first->c * x + first->s * y;
-  const double turned_y = first->c * y - first->s * x;
-  out.tx = turned_x + first->tx;
-  out.ty = turned_y + first->ty;
+  ZRV2_vector_2d moved(then.tx, then.ty);
+  turn_and_move(first->c, first->s, first->tx, first->ty, moved);
+  out.tx = moved.x;
+  out.ty = moved.y;
   double c = first->c * then.c - first->s * then.s;
   double s = first->c * then.s + first->s * then.c;
   if (std::fabs(c) > 1.0 + a) {
@@ -214,10 +227,7 @@ struct unscaled_motion {
   ZRV2_transform_2d composed;
   compose_transform_at(geometry, p, composed, zrv2_angular_resolution(geometry.context),
                        zrv2_relative_tolerance(geometry.context));
-  const double x = v.x;
-  const double y = v.y;
-  v.x = composed.c * x + composed.s * y;
-  v.y = composed.c * y - composed.s * x;
+  turn_vector(composed.c, composed.s, v);
 }
 
 // transform_point at phase p, read by the caller (the point readers read it once for the test of
@@ -225,13 +235,8 @@ struct unscaled_motion {
 [[gnu::always_inline]] inline void transform_point_at(const ZRV2_geometry& geometry, int p, ZRV2_vector_2d& point) {
   if (const ZRV2_transform_2d* const plain = plain_transform_at(geometry, p)) {
     if (plain->scale_kind() == 0) {
-      // apply_to_point of a transform without a scale part: the turn, then the translation.
-      const double x = point.x;
-      const double y = point.y;
-      const double turned_x = plain->c * x + plain->s * y;
-      const double turned_y = plain->c * y - plain->s * x;
-      point.x = turned_x + plain->tx;
-      point.y = turned_y + plain->ty;
+      // apply_to_point of a transform without a scale part.
+      turn_and_move(plain->c, plain->s, plain->tx, plain->ty, point);
       return;
     }
     plain->apply_to_point(point, zrv2_relative_tolerance(geometry.context));
@@ -240,12 +245,7 @@ struct unscaled_motion {
   // An unscaled composition maps the point as apply_to_point of the composed transform does.
   unscaled_motion m;
   if (unscaled_composed_motion(geometry, p, zrv2_angular_resolution(geometry.context), m)) {
-    const double x = point.x;
-    const double y = point.y;
-    const double turned_x = m.c * x + m.s * y;
-    const double turned_y = m.c * y - m.s * x;
-    point.x = turned_x + m.tx;
-    point.y = turned_y + m.ty;
+    turn_and_move(m.c, m.s, m.tx, m.ty, point);
     return;
   }
   transform_point_composed(geometry, p, point);
@@ -253,22 +253,13 @@ struct unscaled_motion {
 
 // rotate_direction at phase p, read by the caller.
 [[gnu::always_inline]] inline void rotate_direction_at(const ZRV2_geometry& geometry, int p, ZRV2_vector_2d& v) {
-  const auto rotate = [&v](const ZRV2_transform_2d& t) {
-    const double x = v.x;
-    const double y = v.y;
-    v.x = t.c * x + t.s * y;
-    v.y = t.c * y - t.s * x;
-  };
   if (const ZRV2_transform_2d* const plain = plain_transform_at(geometry, p)) {
-    rotate(*plain);
+    turn_vector(plain->c, plain->s, v);
     return;
   }
   unscaled_motion m;
   if (unscaled_composed_motion(geometry, p, zrv2_angular_resolution(geometry.context), m)) {
-    const double x = v.x;
-    const double y = v.y;
-    v.x = m.c * x + m.s * y;
-    v.y = m.c * y - m.s * x;
+    turn_vector(m.c, m.s, v);
     return;
   }
   rotate_direction_composed(geometry, p, v);
