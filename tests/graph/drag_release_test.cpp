@@ -6,24 +6,27 @@
 #include <gtest/gtest.h>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/partition_fixture.h"
 #include "geometry/objects/geometry.h"
 #include "graph/drag_holds.h"
 #include "graph/drag_support.h"
 #include "nodes/ap_node.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/graph_walk_fixture.h"
 #include "nodes/r_node.h"
 #include "resolve/support_record.h"
+#include "support/fake_ellipses.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
 using graph_test::GraphTest;
 
-// A straight PARAMETRIC curve along the x axis over [0, 10].
+// A straight curve (PARAMETRIC unless told) along the x axis over [0, 10].
 class StraightCurve : public ZRV2_geometry {
  public:
-  StraightCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context)
-      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 1) {}
+  StraightCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context, int type = PARAMETRIC)
+      : ZRV2_geometry(type, nullptr, state, context, 1) {}
   void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
     if (point != nullptr) *point = ZRV2_vector_2d(t, 0.0);
     if (d1 != nullptr) *d1 = ZRV2_vector_2d(1.0, 0.0);
@@ -316,6 +319,303 @@ TEST_F(DragReleaseTest, TranslatedLineLetsItsDirectionGoOnceItsTargetIsKnown) {
   EXPECT_EQ(l->support_target(), nullptr);
   l->clear_support_target();
   EXPECT_EQ(l->support_target(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A plain circle under a general drag lets go of its help point: a later dragged circle at once, the
+// first dragged one only after a minimum distance from a new centre point has taken the CONCENTRIC's
+// place (it still follows the drag as closely as it can); that DISTANCE goes next.
+TEST_F(DragReleaseTest, CircleLetsItsHelpPointGoBehindAMinimumDistanceWhenFirst) {
+  ZRV2_g_node* later = loaded(add(app.add_circle(3, 4, 2), kGKindCircle));
+  drag(later, ZRV_DT_GENERAL);
+  ZRV2_g_node* const later_help = later->support_partner();
+  ASSERT_NE(tie(later, later_help, CONCENTRIC), nullptr);
+  EXPECT_EQ(later->relax_given(ZRV_DT_GENERAL, 0, &dimension_system.unknown_list), 2);
+  EXPECT_EQ(tie(later, later_help, CONCENTRIC), nullptr);
+  EXPECT_EQ(later->support_partner(), nullptr);
+  EXPECT_EQ(later->relax_given(ZRV_DT_GENERAL, 0, &dimension_system.unknown_list), 0);
+
+  ZRV2_g_node* first = loaded(add(app.add_circle(-3, 1, 1), kGKindCircle));
+  drag(first, ZRV_DT_GENERAL);
+  ZRV2_g_node* const help = first->support_partner();
+  EXPECT_EQ(first->relax_given(ZRV_DT_GENERAL, 1, &dimension_system.unknown_list), 1);
+  EXPECT_EQ(tie(first, help, CONCENTRIC), nullptr);
+  ASSERT_EQ(first->support_partner(), help);
+  ZRV2_d_node* minimum = nullptr;
+  zrv2_walk::for_active_links(help->end_links, [&](ZRV2_h_node* link) {
+    if (ZRV2_d_node* d = zrv2_walk::constraint_of(link); d != nullptr && d->is_minimum_d_node() != 0) minimum = d;
+  });
+  ASSERT_NE(minimum, nullptr);
+  ZRV2_g_node* const centre = minimum->first_end_node() == help ? minimum->second_end_node() : minimum->first_end_node();
+  ASSERT_NE(centre, nullptr);
+  EXPECT_EQ(centre->kind(), kGKindPoint);
+  EXPECT_NE(centre, first);
+  EXPECT_EQ(first->relax_given(ZRV_DT_GENERAL, 1, &dimension_system.unknown_list), 2);
+  EXPECT_EQ(tie(centre, help, DISTANCE), nullptr);
+  EXPECT_EQ(first->support_partner(), nullptr);
+  EXPECT_EQ(first->relax_given(ZRV_DT_GENERAL, 1, &dimension_system.unknown_list), 0);
+}
+
+// A radius drag lets its temporary radius go once: the link goes quiet and the radius node is
+// UNKNOWN; a second step, or a radius already placed, releases nothing.
+TEST_F(DragReleaseTest, RadiusDragLetsItsTemporaryRadiusGoOnce) {
+  ZRV2_g_node* c = loaded(add(app.add_circle(0, 0, 1), kGKindCircle));
+  drag(c, ZRV_DT_RADIUS);
+  ZRV2_v_node* const radius = c->find_radius_node(RADIUS);
+  ASSERT_NE(radius, nullptr);
+  EXPECT_EQ(c->relax_given(ZRV_DT_RADIUS, 1, &dimension_system.unknown_list), 2);
+  EXPECT_FALSE(radius->to_r_node()->end_link->is_active());
+  EXPECT_EQ(radius->status, UNKNOWN);
+  EXPECT_EQ(c->relax_given(ZRV_DT_RADIUS, 1, &dimension_system.unknown_list), 0);
+
+  ZRV2_g_node* placed = loaded(add(app.add_circle(0, 0, 1), kGKindCircle));
+  drag(placed, ZRV_DT_RADIUS);
+  ZRV2_v_node* const placed_radius = placed->find_radius_node(RADIUS);
+  ASSERT_NE(placed_radius, nullptr);
+  placed_radius->status = RESOLVED;
+  EXPECT_EQ(placed->relax_given(ZRV_DT_RADIUS, 1, &dimension_system.unknown_list), 0);
+  EXPECT_TRUE(placed_radius->to_r_node()->end_link->is_active());
+}
+
+// A spline under a general drag is held by a fixed help point on it and a help line along it: the
+// help point is freed first (answer 1), then the direction goes (answer 2).
+TEST_F(DragReleaseTest, SplineFreesItsHelpPointBeforeItsDirection) {
+  auto* geometry = new StraightCurve(dimension_system.counts.state(), ctx(), SPLINE);
+  auto* s = new ZRV2_g_node(geometry, &list, kGKindSpline, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  drag(s, ZRV_DT_GENERAL);
+  ZRV2_g_node* const help = s->support_partner();
+  ZRV2_g_node* const axis = s->support_second_node();
+  ASSERT_NE(help, nullptr);
+  ASSERT_NE(axis, nullptr);
+  ASSERT_EQ(help->fixity, kFixityFixed);
+  ASSERT_NE(tie(s, help, COINCIDENT), nullptr);
+  EXPECT_EQ(s->relax_given(ZRV_DT_GENERAL, 1, &dimension_system.unknown_list), 1);
+  EXPECT_EQ(help->fixity, kFixityFree);
+  EXPECT_EQ(s->support_partner(), nullptr);
+  EXPECT_NE(tie(s, help, COINCIDENT), nullptr);  // the freed help point still sits on the spline
+  ASSERT_NE(tie(s, axis, PARALLEL), nullptr);
+  EXPECT_EQ(s->relax_given(ZRV_DT_GENERAL, 1, &dimension_system.unknown_list), 2);
+  EXPECT_EQ(tie(s, axis, PARALLEL), nullptr);
+  EXPECT_EQ(s->relax_given(ZRV_DT_GENERAL, 1, &dimension_system.unknown_list), 0);
+}
+
+// A dragged node that its hold left alone (support mode 4: fixed by the application) is never
+// released, whatever its kind and drag type.
+TEST_F(DragReleaseTest, NodeLeftAloneIsNeverReleased) {
+  struct Case {
+    ZRV2_g_node* node;
+    int drag_type;
+  };
+  const Case cases[] = {{loaded(point(1, 1)), ZRV_DT_GENERAL},
+                        {loaded(add(app.add_circle(3, 4, 2), kGKindCircle)), 8},
+                        {loaded(add(app.add_circle(3, 4, 2), kGKindCircle)), ZRV_DT_RADIUS},
+                        {loaded(add(app.add_line(1, 1, 0, 1), kGKindLine)), 9},
+                        {loaded(add(app.add_line(1, 1, 0, 1), kGKindLine)), ZRV_DT_TRANSLATION},
+                        {curve(), ZRV_DT_GENERAL}};
+  for (const Case& k : cases) {
+    k.node->fixity = kFixityFixed;
+    drag(k.node, k.drag_type);
+    ASSERT_EQ(k.node->support_mode(), kSupportModeLeftAlone);
+    for (const int first : {1, 0})
+      EXPECT_EQ(k.node->relax_given(k.drag_type, first, &dimension_system.unknown_list), 0) << k.drag_type;
+    EXPECT_EQ(k.node->fixity, kFixityFixed);
+    EXPECT_EQ(k.node->support_partner(), nullptr);
+  }
+  EXPECT_EQ(dimension_system.unknown_list.count(), 0);
+  EXPECT_EQ(kit.head, nullptr);
+}
+
+}  // namespace
+
+// ---- Sets, offsets and ellipses, on nodes made through the interface ----
+
+namespace {
+
+class DragReleaseInSystemTest : public partition_test::PartitionTest {
+ protected:
+  DragReleaseInSystemTest() {
+    zrv_test::install_ellipse_callbacks(app);
+    app.register_with(handle);
+  }
+  ~DragReleaseInSystemTest() override { zrv_test::ellipse_minor_radii().clear(); }
+  ZRV2_g_node* new_set(int type) {
+    zrv_test::FakeGeometry* const s = app.add_point(0, 0);
+    s->type = type;
+    ZRV2_g_node* const set = ZRV_add_g(handle, s);
+    for (const double x : {1.0, 4.0}) EXPECT_EQ(ZRV_move_to_set(handle, ZRV_add_g(handle, app.add_point(x, 1)), set), 1);
+    return set;
+  }
+  ZRV2_g_node* ellipse() {
+    return ZRV_add_g(handle, zrv_test::add_ellipse(app, 2, 1, 1, 0, 3, 1));
+  }
+  // Registers and holds the node as the drag set-up does.
+  static void drag(ZRV2_g_node* g, int type) {
+    g->make_support_record();
+    g->set_drag_type(type);
+    g->register_drag(type, kSupportModeDragged);
+    g->prepare_drag_support(type, nullptr);
+  }
+  int step(ZRV2_g_node* g, int type, int first) { return g->relax_given(type, first, &root()->unknown_list); }
+  // The active kit-made constraint of `kind` at g (any far end); null when none.
+  static ZRV2_d_node* at(ZRV2_g_node* g, int kind) {
+    ZRV2_d_node* found = nullptr;
+    if (g == nullptr) return nullptr;
+    zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+      if (ZRV2_d_node* d = zrv2_walk::constraint_of(link); found == nullptr && d != nullptr && d->kind == kind)
+        found = d;
+    });
+    return found;
+  }
+};
+
+// A set under a general drag is fixed first; freed, it is held by a help line along a member and
+// (first dragged) a minimum distance from a handle point to a help point at its origin; then that
+// distance goes, then the direction.
+TEST_F(DragReleaseInSystemTest, FixedSetIsLoosenedToAHelpLineAndAMinimumDistance) {
+  ZRV2_g_node* const set = new_set(ZRV_SET);
+  drag(set, ZRV_DT_GENERAL);
+  ASSERT_EQ(set->fixity, kFixityFixed);
+  EXPECT_EQ(step(set, ZRV_DT_GENERAL, 1), 1);
+  EXPECT_EQ(set->fixity, kFixityFree);
+  ZRV2_g_node* const axis = set->support_second_node();
+  ZRV2_g_node* const help = set->support_partner();
+  ASSERT_NE(axis, nullptr);
+  ASSERT_NE(help, nullptr);
+  EXPECT_NE(at(axis, PARALLEL), nullptr);
+  ZRV2_d_node* const minimum = at(help, DISTANCE);
+  ASSERT_NE(minimum, nullptr);
+  EXPECT_NE(minimum->is_minimum_d_node(), 0);
+  ZRV2_g_node* const handle_point = minimum->first_end_node() == help ? minimum->second_end_node() : minimum->first_end_node();
+  EXPECT_EQ(handle_point->containing_set(0), set);
+  EXPECT_EQ(step(set, ZRV_DT_GENERAL, 1), 1);  // the distance; the direction still holds
+  EXPECT_EQ(at(help, DISTANCE), nullptr);
+  EXPECT_EQ(set->support_partner(), nullptr);
+  EXPECT_EQ(step(set, ZRV_DT_GENERAL, 1), 2);
+  EXPECT_EQ(at(axis, PARALLEL), nullptr);
+  EXPECT_EQ(step(set, ZRV_DT_GENERAL, 1), 0);
+
+  // A set dragged by its transform only is just freed; placed, it releases nothing.
+  ZRV2_g_node* const moved = new_set(ZRV_SCALABLE_SET);
+  drag(moved, 9);
+  ASSERT_EQ(moved->fixity, kFixityFixed);
+  EXPECT_EQ(step(moved, 9, 0), 2);
+  EXPECT_EQ(moved->fixity, kFixityFree);
+  EXPECT_EQ(moved->support_second_node(), nullptr);
+  EXPECT_EQ(step(moved, 9, 0), 0);
+  ZRV2_g_node* const placed = new_set(ZRV_SET);
+  drag(placed, 9);
+  placed->status = RESOLVED;
+  EXPECT_EQ(step(placed, 9, 0), 0);
+}
+
+// A set dragged by translation lets go of its handle's tie: the first dragged set keeps a minimum
+// distance from the handle in its place, a later one lets the help point go; then the direction.
+TEST_F(DragReleaseInSystemTest, TranslatedSetLetsItsHandleGoBeforeItsDirection) {
+  for (const int first : {1, 0}) {
+    SCOPED_TRACE(first);
+    ZRV2_g_node* const set = new_set(first != 0 ? ZRV_SET : ZRV_UNI_SCALABLE_SET);
+    drag(set, ZRV_DT_TRANSLATION);
+    ZRV2_g_node* const help = set->support_partner();
+    ZRV2_g_node* const axis = set->support_second_node();
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(axis, nullptr);
+    ZRV2_d_node* const coincident = at(help, COINCIDENT);
+    ASSERT_NE(coincident, nullptr);
+    ZRV2_g_node* const handle_point = coincident->first_end_node();
+    EXPECT_EQ(step(set, ZRV_DT_TRANSLATION, first), 1);
+    EXPECT_EQ(at(help, COINCIDENT), nullptr);
+    if (first != 0) {
+      EXPECT_EQ(set->support_partner(), help);
+      ZRV2_d_node* const minimum = at(help, DISTANCE);
+      ASSERT_NE(minimum, nullptr);
+      EXPECT_NE(minimum->is_minimum_d_node(), 0);
+      EXPECT_TRUE(minimum->first_end_node() == handle_point || minimum->second_end_node() == handle_point);
+      EXPECT_EQ(step(set, ZRV_DT_TRANSLATION, first), 1);
+      EXPECT_EQ(at(help, DISTANCE), nullptr);
+    }
+    EXPECT_EQ(set->support_partner(), nullptr);
+    EXPECT_EQ(step(set, ZRV_DT_TRANSLATION, first), 2);
+    EXPECT_EQ(at(axis, PARALLEL), nullptr);
+    EXPECT_EQ(step(set, ZRV_DT_TRANSLATION, first), 0);
+  }
+}
+
+// Scale and offset drags switch their temporary dimension off once (both ends of the offset
+// distance), and release nothing after that.
+TEST_F(DragReleaseInSystemTest, ScaleAndOffsetHoldsAreSwitchedOffOnce) {
+  ZRV2_g_node* const set = new_set(ZRV_SCALABLE_SET);
+  drag(set, ZRV_DT_SCALE_FACTOR);
+  ZRV2_v_node* const scale = set->find_radius_node(SET_SCALE_FACTOR);
+  ASSERT_NE(scale, nullptr);
+  EXPECT_EQ(step(set, ZRV_DT_SCALE_FACTOR, 1), 2);
+  EXPECT_FALSE(scale->to_r_node()->end_link->is_active());
+  EXPECT_EQ(scale->status, UNKNOWN);
+  EXPECT_EQ(step(set, ZRV_DT_SCALE_FACTOR, 1), 0);
+
+  zrv_test::FakeGeometry* const base_geometry = zrv_test::add_ellipse(app, 0, 0, 1, 0, 4, 2);
+  ZRV2_g_node* const base = ZRV_add_g(handle, base_geometry);
+  zrv_test::FakeGeometry* const offset_geometry = app.add_point(0, 0);
+  offset_geometry->type = ZRV_ELLIPSE;
+  ZRV2_g_node* const offset = ZRV_add_offset_g(handle, offset_geometry, base);
+  ASSERT_NE(offset, nullptr);
+  ASSERT_TRUE(offset->kind() == kGKindOffsetEllipse || offset->kind() == kGKindOffsetParametric) << offset->kind();
+  drag(offset, ZRV_DT_OFFSET_DISTANCE);
+  ZRV2_d_node* const distance = offset->find_offset_distance_support();
+  ASSERT_NE(distance, nullptr);
+  EXPECT_EQ(step(offset, ZRV_DT_OFFSET_DISTANCE, 1), 2);
+  EXPECT_FALSE(distance->first_link()->is_active());
+  EXPECT_FALSE(distance->second_link()->is_active());
+  EXPECT_EQ(distance->status, UNKNOWN);
+  EXPECT_EQ(offset->find_offset_distance_support(), nullptr);
+  EXPECT_EQ(step(offset, ZRV_DT_OFFSET_DISTANCE, 1), 0);
+}
+
+// An ellipse is held by a help point at its centre and a help line along its axis: the CONCENTRIC goes
+// first (answer 1 while the direction holds), then the PARALLEL (answer 2). Under a general drag the
+// help line then takes a direction class of its own; under a translation it keeps the ellipse's. A
+// major-radius drag lets its temporary size go.
+TEST_F(DragReleaseInSystemTest, EllipseLetsItsCentreGoBeforeItsDirection) {
+  for (const int type : {ZRV_DT_GENERAL, ZRV_DT_TRANSLATION}) {
+    SCOPED_TRACE(type);
+    ZRV2_g_node* const e = ellipse();
+    drag(e, type);
+    ZRV2_g_node* const help = e->support_partner();
+    ZRV2_g_node* const axis = e->support_second_node();
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(axis, nullptr);
+    ASSERT_NE(at(help, CONCENTRIC), nullptr);
+    const int direction_class = axis->direction_class;
+    EXPECT_EQ(step(e, type, 0), 1);
+    EXPECT_EQ(at(help, CONCENTRIC), nullptr);
+    EXPECT_EQ(e->support_partner(), nullptr);
+    ASSERT_NE(at(axis, PARALLEL), nullptr);
+    EXPECT_EQ(step(e, type, 0), 2);
+    EXPECT_EQ(at(axis, PARALLEL), nullptr);
+    if (type == ZRV_DT_GENERAL) EXPECT_NE(axis->direction_class, direction_class);
+    else EXPECT_EQ(axis->direction_class, direction_class);
+    EXPECT_EQ(step(e, type, 0), 0);
+  }
+  // The first dragged ellipse keeps a minimum distance from a new centre point to its help point.
+  ZRV2_g_node* const first = ellipse();
+  drag(first, ZRV_DT_GENERAL);
+  ZRV2_g_node* const help = first->support_partner();
+  EXPECT_EQ(step(first, ZRV_DT_GENERAL, 1), 1);
+  EXPECT_EQ(first->support_partner(), help);
+  ZRV2_d_node* const minimum = at(help, DISTANCE);
+  ASSERT_NE(minimum, nullptr);
+  EXPECT_NE(minimum->is_minimum_d_node(), 0);
+
+  ZRV2_g_node* const sized = ellipse();
+  drag(sized, ZRV_DT_MAJOR_RADIUS);
+  ZRV2_v_node* const major = sized->find_radius_node(MAJOR_RADIUS);
+  ASSERT_NE(major, nullptr);
+  EXPECT_EQ(sized->find_radius_node(MINOR_RADIUS), nullptr);
+  EXPECT_EQ(step(sized, ZRV_DT_MAJOR_RADIUS, 0), 2);
+  EXPECT_FALSE(major->to_r_node()->end_link->is_active());
+  EXPECT_EQ(step(sized, ZRV_DT_MAJOR_RADIUS, 0), 0);
 }
 
 }  // namespace
