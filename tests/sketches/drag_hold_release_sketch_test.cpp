@@ -1,8 +1,7 @@
 // Drags whose geometry is held through help geometry or temporary dimensions, driven through the ZRV_
-// interface: a point of a rigid or scalable set, an ellipse whose centre is kept on a line, and an
-// offset of an ellipse dragged by its distance. Where the drag target cannot be met the hold is
-// loosened and the dragged geometry ends as near it as its constraints allow. Every position is
-// measured here on the application's geometry.
+// interface: a point of a rigid or scalable set, and an ellipse whose centre is kept on a line. Where
+// the drag target cannot be met the hold is loosened and the dragged geometry ends as near it as its
+// constraints allow. Every position is measured here on the application's geometry.
 
 #include <gtest/gtest.h>
 
