@@ -22,3 +22,9 @@ void zrv2_mark_every_resolved_modified(ZRV2_idimension_system& system);
 // The marks of an incremental evaluation: every geometry of the three g lists with its members and
 // help points, every application constraint, and every r_node and e_node of the system.
 void zrv2_set_incremental_marks(ZRV2_idimension_system& system);
+// The outcome of a drag step's trial pass, once it has computed the jiggled resolution: a node
+// computation that found the cached resolution invalid (incremental_state 4) marks every resolved
+// geometry modified and leaves the resolution reusable (1); geometry that could not be computed
+// (all_computed clear) marks every resolved geometry modified too, and the resolution stays on trial
+// (3) until a transform pass computes everything; otherwise the resolution is reusable as it is (1).
+void zrv2_settle_trial_pass(ZRV2_idimension_system& system);

@@ -10,6 +10,7 @@
 #include "evaluate/evaluation_setup.h"
 #include "evaluate/pending_move_scope.h"
 #include "evaluate/post_solve.h"
+#include "foundation/containers/inline_vector.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
 #include "manager/manager.h"
@@ -18,8 +19,10 @@
 #include "graph/drag_support.h"
 #include "interface/manager_globals.h"
 #include "interface/timers.h"
+#include "manager/auto_flag.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
@@ -61,6 +64,27 @@ bool drag_met(ZRV2_g_node* g, int type, const ZRV2_transform_2d& transform, doub
   }
   if (!zrv2_drag_measured_size(geometry, type, &measured)) return true;
   return !(std::fabs(value - measured) > linear);
+}
+
+// The entries (ascending) whose node is dragged at an earlier entry too. Under a visit mark in one
+// walk; without a mark bit (or a context) by comparing each entry with those before it.
+void collect_repeated_drags(ZRV2_manager_globals* ctx, int count, ZRV2_g_node* const* nodes,
+                            ZRV2_inline_vector<int, 8>& out) {
+  out.clear();
+  if (nodes == nullptr || count < 2) return;
+  std::uint32_t spare_pool = 0;
+  ZRV2_auto_reset_flag seen(ctx != nullptr ? &ctx->flag_pool : &spare_pool);
+  const bool marked = zrv2_walk::usable(seen);
+  for (int i = 0; i < count; ++i) {
+    ZRV2_g_node* const g = nodes[i];
+    if (g == nullptr) continue;
+    if (marked) {
+      if (seen.is_marked(g)) out.push_back(i);
+      else seen.mark(g);
+    } else if (std::find(nodes, nodes + i, g) != nodes + i) {
+      out.push_back(i);
+    }
+  }
 }
 
 }  // namespace
@@ -114,6 +138,18 @@ void zrv2_set_incremental_marks(ZRV2_idimension_system& system) {
 
 void zrv2_mark_every_resolved_modified(ZRV2_idimension_system& system) {
   system.resolved_list.for_each_deep([](ZRV2_g_node* g) { g->mark_modified(); });
+}
+
+void zrv2_settle_trial_pass(ZRV2_idimension_system& system) {
+  if (system.incremental_state == 4) {
+    zrv2_mark_every_resolved_modified(system);
+    system.incremental_state = 1;
+  } else if (system.all_computed == 0) {
+    zrv2_mark_every_resolved_modified(system);
+    system.incremental_state = 3;
+  } else {
+    system.incremental_state = 1;
+  }
 }
 
 // Holds the moved points that still have freedom for one pass of a move, and lets them go again on
@@ -340,22 +376,27 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
     return 0;
   };
 
-  // 1-3. A drag that differs from the recorded one is set up afresh.
+  // 1.
   if (zrv2_poll_abort_by_option(ctx, 0) != 0) return 0;
+  // 2. A drag that differs from the recorded one (another request, mode, fixed-jiggle flag, count,
+  // node, drag type or application id) is recorded and set up afresh.
   if (drag_record != nullptr && !drag_record->matches(evaluation_kind, cache_state, n, given, drag_types, drag_request,
                                                       mode, fixed_jiggle_flag)) {
     drag_record->record(n, given, drag_types, drag_request, mode, fixed_jiggle_flag, dynamic);
     set_evaluation_kind(kEvaluationNone);
   }
+  // 3.
   solving_mode = mode;
   fixed_jiggle = fixed_jiggle_flag;
   if (out != nullptr) *out = ZRV_DRAG_FAILED;
 
-  // 4-5. Set-up; relative transforms cannot be dragged.
+  // 4. Set-up.
   int keep = 0;
   if (prepare_drag(n, given, drag_types, matrices, values, dynamic != 0 ? kEvaluationDynamic : kEvaluationTransform,
                    dynamic, &keep) == 0)
     return 0;
+  // 5. A relative transform cannot be dragged: the call fails before anything is evaluated. The
+  // drag arrays stay until the next set-up, tidy-up or discard frees them.
   for (int i = 0; i < drag_count; ++i)
     if (moved_nodes[i] != nullptr && moved_nodes[i]->kind() == kGKindRelativeTransform) return 0;
 
@@ -380,7 +421,7 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
     reset_transforms_and_data();
   }
 
-  // 7. Trial pass: does the cached resolution still compute?
+  // 7. Trial pass: does the resolution still compute with the dragged geometry jiggled?
   if (incremental_state == 0) {
     set_solve_phase(2);
     if (prepare_drag_pass(drag_count, 0) == 0) return discarded();
@@ -390,19 +431,12 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
     resolved_list.for_each_deep([](ZRV2_g_node* g) { g->flags &= ~kModifiedFlag; });
     if (!compute_resolved(0, 1, 0)) return discarded();
     check_evaluated_constraints(1, all_computed != 0 ? 2 : 1);
-    if (incremental_state == 4) {
-      zrv2_mark_every_resolved_modified(*this);
-      incremental_state = 1;
-    } else if (all_computed == 0) {
-      zrv2_mark_every_resolved_modified(*this);
-      incremental_state = 3;
-    } else {
-      incremental_state = 1;
-    }
+    zrv2_settle_trial_pass(*this);
     if (zrv2_poll_abort_by_option(ctx, 0) != 0) return discarded();
   }
 
-  // 8.
+  // 8. Everything is computed again on a dynamic step whose trial left the resolution untried, and
+  // on a reusing step after change notes.
   const bool notes_pending = manager != nullptr && (manager->change_state != 0 || manager->previous_change_state != 0);
   if ((dynamic != 0 && incremental_state == 0) || (reuse != 0 && incremental_state == 2 && notes_pending))
     zrv2_mark_every_resolved_modified(*this);
@@ -414,12 +448,21 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
   resolved_list.activate_equality_leaders();
   for (int i = drag_count; i-- > 0;)
     if (moved_nodes[i] != nullptr) moved_nodes[i]->refresh_dragged_shape();
-  // A node dragged at two entries is moved at both, and each move leaves it in the moved support
-  // mode, so its mode is not lowered between the two: nothing would read the lower one.
+  // A node dragged at more than one entry is moved once per entry, from the last to the first. A
+  // move leaves it in the moved support mode (6), which the move of a set (and that of fixed geometry
+  // moved with a dragged centre) reads as "moved already": before an earlier entry moves it, its mode
+  // goes back to the drag pass's mode (5), so that the first entry decides where it ends, as it does
+  // for a free node.
+  ZRV2_inline_vector<int, 8> repeated;
+  collect_repeated_drags(context(), drag_count, moved_nodes, repeated);
+  std::size_t next_repeated = repeated.size();
   for (int i = drag_count; i-- > 0;) {
     ZRV2_g_node* const g = moved_nodes[i];
+    const bool dragged_earlier = next_repeated > 0 && repeated[next_repeated - 1] == i;
+    if (dragged_earlier) --next_repeated;
     if (g == nullptr || (g->status != RESOLVED && g->is_fixed_or_frozen() == 0)) continue;
     g->transform_to(move_codes[i], drag_transforms[i], &drag_values[i], 1);
+    if (dragged_earlier && g->support_mode() == kSupportModeMoved) g->set_support_mode(kSupportModeReleased);
   }
   resolved_list.deactivate_equality_leaders();
   zrv2_refresh_independent_alignments(this);
@@ -427,12 +470,13 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
     if (ZRV2_geometry* const geometry = g->geometry_object()) geometry->update_limit_handler();
   });
 
-  // 10-11.
+  // 10.
   if (!recompute_marked()) return discarded();
   if (incremental_state == 1 && zrv2_unsatisfied_on_unchanged(&resolved_list)) {
     zrv2_mark_every_resolved_modified(*this);
     if (!recompute_marked()) return discarded();
   }
+  // 11. A resolution on trial that now computed everything is untried again: the next step tries it.
   check_evaluated_constraints(1, all_computed != 0 ? 2 : 1);
   if (all_computed != 0 && incremental_state == 3) incremental_state = 0;
   // A split made by this step's resolve that left constraints unmet is not kept (as in a full

@@ -100,13 +100,18 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
                                          int* keep_out) {
   (void)dynamic;
   ZRV2_manager_globals* const ctx = context();
+  // 1.
   freedoms_valid = 0;
   resume_curve_caches();
   if (keep_out != nullptr) *keep_out = 0;
   free_move_records();  // a set-up that ends early leaves no arrays of an earlier call behind
 
   if (evaluation_kind != kEvaluationNone) {
-    // The drag record matched: the statuses held go by the cache state.
+    // 2. The drag record matched: the statuses held go by the cache state. A resolution that stands
+    // (1), or one undone to its previous state (3), is kept as it is, and its statuses and position
+    // bits become the previous state (keep_out 1); one undone to its initial state or being
+    // re-evaluated (2) takes the initial statuses and position bits back, and the previous ones too
+    // when it had been undone to them (previous cache state 3).
     const bool curves = statistics.splines != 0 || statistics.conics != 0;
     if (cache_state == 3 || cache_state == 1) {
       save_statuses();
@@ -129,6 +134,7 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
       set_cache_state(1);
     }
   } else {
+    // 3. A new drag: the system is reset and its lists made for the set-up.
     set_evaluation_kind(kind);
     reset(0, 0, 1, 0);
     if (unknown_list.head == nullptr) return 1;
@@ -142,6 +148,7 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
     }
   }
 
+  // 4. The drag arrays, node by node.
   set_evaluation_kind(kind);
   const int n = count > 0 && nodes != nullptr ? count : 0;
   if (n == 0) return 1;
@@ -162,6 +169,7 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
     drag_values[i] = values != nullptr && takes_value(type) ? values[i] : 0.0;
     if (cache_state == 0) zrv2_record_drag_type(g, type);
   }
+  // 5.
   transfer_offset_drags(n, move_codes, nullptr);
   return 1;
 }
@@ -185,7 +193,9 @@ void ZRV2_idimension_system::transfer_offset_drags(int count, const int* drag_ty
     if (g == nullptr || g->is_offset_g_node() == 0 || by_distance.is_marked(g)) continue;
     ZRV2_g_node* const base = g->get_offset_root();
     ZRV2_g_node* const root = base != nullptr ? base->get_original() : nullptr;
-    if (root == nullptr || root == g || root->fixity != kFixityFree || dragged.is_marked(root)) continue;
+    // Only a free root takes the drag: one that is fixed or frozen, by itself or through its set, or
+    // that is dragged itself, leaves the offset dragged.
+    if (root == nullptr || root == g || root->effective_fixity() != kFixityFree || dragged.is_marked(root)) continue;
     moved_nodes[i] = root;
     root->make_support_record();
   }

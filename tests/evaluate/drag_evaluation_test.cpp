@@ -1,17 +1,21 @@
 // The drag step of one system: the entry variants that build drag types and flags, the drag set-up
-// arrays, the jiggle of the dragged geometry, and the unsatisfied-on-unchanged test.
+// arrays (with the drag type of a pinned set and the hand-over of offset drags), the statuses the
+// set-up keeps by cache state, the jiggle of the dragged geometry, the outcome of the trial pass,
+// and the drag pass preparation.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "evaluate/drag_shared.h"
 #include "evaluate/pending_move_scope.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/value_holders.h"
 #include "nodes/e_node.h"
 #include "nodes/r_node.h"
 #include "partition_fixture.h"
+#include "support/fake_curves.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -239,6 +243,191 @@ TEST_F(DragEvaluationTest, DragPassReturnsFailedValueNodesToResolvedWithoutTheir
       r->erase();
       e->erase();
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The outcome of the trial pass: a computation that found the cached resolution invalid (4) leaves
+// it reusable, everything computed again; geometry that could not be computed leaves it on trial
+// (3), everything computed again; otherwise it is reusable as it stands.
+TEST_F(DragEvaluationTest, TrialPassOutcomeGoesByWhatTheComputationFound) {
+  ZRV2_idimension_system* const s = root();
+  ZRV2_g_node* const a = point(s, 0, 0);
+  ZRV2_g_node* const b = point(s, 1, 0);
+  a->move_to_list(&s->resolved_list, nullptr);
+  b->move_to_list(&s->resolved_list, nullptr);
+  const struct {
+    const char* what;
+    int state;
+    int all_computed;
+    int settled;
+    bool marked;
+  } cases[] = {
+      {"found invalid", 4, 1, 1, true},
+      {"found invalid, not all computed", 4, 0, 1, true},
+      {"not all computed", 0, 0, 3, true},
+      {"all computed", 0, 1, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (ZRV2_g_node* g : {a, b}) g->flags &= ~ZRV2_idimension_system::kModifiedFlag;
+    s->incremental_state = c.state;
+    s->all_computed = c.all_computed;
+    zrv2_settle_trial_pass(*s);
+    EXPECT_EQ(s->incremental_state, c.settled);
+    for (ZRV2_g_node* g : {a, b}) EXPECT_EQ((g->flags & ZRV2_idimension_system::kModifiedFlag) != 0, c.marked);
+  }
+}
+
+// With the drag record matched, the set-up goes by the cache state: a standing resolution (1) or
+// one undone to its previous state (3) keeps the statuses it has and saves them as the previous
+// ones, and is kept by the tidy-up; one undone to its initial state (2) takes the initial statuses
+// back and saves them, or, when it was undone to its previous state before (previous cache state
+// 3), takes the previous ones back too. The cache state is 1 afterwards.
+TEST_F(DragEvaluationTest, MatchedSetUpGoesByTheCacheState) {
+  ZRV2_idimension_system* const s = root();
+  ZRV2_g_node* const p = point(s, 0, 0);
+  ZRV2_g_node* nodes[] = {p};
+  const int types[] = {ZRV_DT_GENERAL};
+  const struct {
+    const char* what;
+    int cache;
+    int previous;
+    int status, saved, saved_2;  // the statuses afterwards
+    int keep;
+  } cases[] = {
+      {"standing resolution", 1, 0, UNDER_DEF, UNDER_DEF, OVER_DEF, 1},
+      {"undone to the previous state", 3, 0, UNDER_DEF, UNDER_DEF, OVER_DEF, 1},
+      {"undone to the initial state", 2, 0, OVER_DEF, OVER_DEF, UNDER_DEF, 0},
+      {"undone to the initial state after the previous", 2, 3, RESOLVED, OVER_DEF, UNDER_DEF, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    p->status = UNDER_DEF;         // now
+    p->saved_status = RESOLVED;    // previous
+    p->saved_status_2 = OVER_DEF;  // initial
+    s->cache_state = c.cache;
+    s->previous_cache_state = c.previous;
+    s->set_evaluation_kind(kEvaluationDynamic);
+    int keep = -1;
+    ASSERT_EQ(s->prepare_drag(1, nodes, types, nullptr, nullptr, kEvaluationDynamic, 1, &keep), 1);
+    EXPECT_EQ(keep, c.keep);
+    EXPECT_EQ(s->cache_state, 1);
+    EXPECT_EQ(p->status, c.status);
+    EXPECT_EQ(p->saved_status, c.saved);
+    EXPECT_EQ(p->saved_status_2, c.saved_2);
+    ASSERT_EQ(s->drag_count, 1);
+    EXPECT_EQ(s->moved_nodes[0], p);
+    s->free_move_records();
+  }
+}
+
+// A general drag of a free set (rigid or scalable) that holds exactly one fixed member, a point, is
+// set up as a translation; a set held otherwise keeps its drag type.
+TEST_F(DragEvaluationTest, GeneralDragOfASetPinnedByOnePointBecomesATranslation) {
+  const struct {
+    const char* what;
+    int set_kind;
+    bool set_fixed;
+    int fixed_points;
+    bool fixed_line;
+    int type;
+  } cases[] = {
+      {"rigid set, one fixed point", ZRV_SET, false, 1, false, ZRV_DT_TRANSLATION},
+      {"scalable set, one fixed point", ZRV_SCALABLE_SET, false, 1, false, ZRV_DT_TRANSLATION},
+      {"no fixed member", ZRV_SET, false, 0, false, ZRV_DT_GENERAL},
+      {"two fixed points", ZRV_SET, false, 2, false, ZRV_DT_GENERAL},
+      {"one fixed line", ZRV_SET, false, 0, true, ZRV_DT_GENERAL},
+      {"fixed set, one fixed point", ZRV_SET, true, 1, false, ZRV_DT_GENERAL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zrv_test::FakeGeometry* const owner = app.add_point(0, 0);
+    owner->type = c.set_kind;
+    ZRV2_g_node* const set = ZRV_add_g(handle, owner);
+    ASSERT_NE(set, nullptr);
+    for (int i = 0; i < 3; ++i) {
+      ZRV2_g_node* const m = ZRV_add_g(handle, app.add_point(i, i * i));
+      ASSERT_EQ(ZRV_move_to_set(handle, m, set), 1);
+      if (i < c.fixed_points) ZRV_fix(handle, m);
+    }
+    if (c.fixed_line) {
+      ZRV2_g_node* const l = ZRV_add_g(handle, app.add_line(0, 5, 1, 0));
+      ASSERT_EQ(ZRV_move_to_set(handle, l, set), 1);
+      ZRV_fix(handle, l);
+    }
+    if (c.set_fixed) ZRV_fix(handle, set);
+    ZRV2_idimension_system* const s = system_of(set);
+    ZRV2_g_node* nodes[] = {set};
+    const int types[] = {ZRV_DT_GENERAL};
+    s->set_evaluation_kind(kEvaluationNone);
+    ASSERT_EQ(s->prepare_drag(1, nodes, types, nullptr, nullptr, kEvaluationDynamic, 1, nullptr), 1);
+    ASSERT_EQ(s->drag_count, 1);
+    EXPECT_EQ(s->move_codes[0], c.type);
+    s->free_move_records();
+  }
+}
+
+// An offset curve dragged as a whole hands its drag to the free curve it is an offset of, which gets
+// a drag support record; an offset dragged by its distance, one whose root is dragged itself, and one
+// whose root is not free (fixed, or a free member of a fixed set) stay dragged.
+TEST_F(DragEvaluationTest, OffsetDragGoesToItsFreeRoot) {
+  zrv_test::install_parabola_callbacks(app, -2, 2);
+  zrv_test::install_offset_callbacks(app);
+  app.register_with(handle);
+  enum Root { kFree, kFixed, kInFixedSet };
+  const struct {
+    const char* what;
+    Root root;
+    int type;
+    bool root_dragged;
+    bool handed_over;
+  } cases[] = {
+      {"free root", kFree, ZRV_DT_GENERAL, false, true},
+      {"free root, translation", kFree, ZRV_DT_TRANSLATION, false, true},
+      {"offset distance", kFree, ZRV_DT_OFFSET_DISTANCE, false, false},
+      {"root dragged too", kFree, ZRV_DT_GENERAL, true, false},
+      {"fixed root", kFixed, ZRV_DT_GENERAL, false, false},
+      {"root in a fixed set", kInFixedSet, ZRV_DT_GENERAL, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zrv_test::FakeGeometry* const curve = app.add_point(0, 0);
+    curve->type = ZRV_PARAMETRIC;
+    ZRV2_g_node* const root_node = ZRV_add_g(handle, curve);
+    ASSERT_NE(root_node, nullptr);
+    if (c.root == kFixed) ZRV_fix(handle, root_node);
+    if (c.root == kInFixedSet) {
+      zrv_test::FakeGeometry* const owner = app.add_point(0, 0);
+      owner->type = ZRV_SET;
+      ZRV2_g_node* const set = ZRV_add_g(handle, owner);
+      ASSERT_EQ(ZRV_move_to_set(handle, root_node, set), 1);
+      ZRV_fix(handle, set);
+      ASSERT_EQ(root_node->fixity, kFixityFree);
+    }
+    ZRV2_g_node* const offset = ZRV_add_offset_g(handle, zrv_test::add_offset_geometry(app, 0.5), root_node);
+    ASSERT_NE(offset, nullptr);
+    ZRV2_idimension_system* const s = system_of(offset);
+    std::vector<ZRV2_g_node*> nodes = {offset};
+    std::vector<int> types = {c.type};
+    if (c.root_dragged) {
+      nodes.push_back(root_node);
+      types.push_back(ZRV_DT_GENERAL);
+    }
+    const std::vector<double> values(nodes.size(), 0.8);
+    s->set_evaluation_kind(kEvaluationNone);
+    ASSERT_EQ(s->prepare_drag(static_cast<int>(nodes.size()), nodes.data(), types.data(), nullptr, values.data(),
+                              kEvaluationDynamic, 1, nullptr),
+              1);
+    ASSERT_EQ(s->drag_count, static_cast<int>(nodes.size()));
+    EXPECT_EQ(s->moved_nodes[0], c.handed_over ? root_node : offset);
+    EXPECT_EQ(s->move_codes[0], c.type);
+    if (c.handed_over) EXPECT_NE(root_node->support, nullptr);
+    EXPECT_EQ(ctx()->flag_pool, 0u);
+    s->free_move_records();
   }
 }
 
