@@ -46,7 +46,8 @@ class ZRV2_pending_move_scope {
 };
 
 // Clamps the help parameters on a reshaped curve into the curve's parameter limits: only held
-// parameters of application constraints, not both of whose constraints are on the system's d_list.
+// parameters of application constraints that are not placed at a curve end (placement mode 0), not
+// both of whose constraints are on the system's d_list.
 void zrv2_clamp_help_parameters(ZRV2_g_node* curve);
 
 // True when a node of the list whose outer node is not marked modified has an application constraint

@@ -251,6 +251,7 @@ class ZRV2_moved_point_hold final {
 int ZRV2_idimension_system::move_and_evaluate(int count, ZRV2_g_node* const* nodes, const double* const* matrices,
                                               const double* values, const double* values2, int mode) {
   ZRV2_manager_globals* const ctx = context();
+  // Step 1 (timer): spans every pass below, the held ones and the one without the hold.
   R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
                          "ZRV2_idimension_system::move_and_evaluate", kTimerLevelEvaluation, false);
   const int n = count > 0 && nodes != nullptr ? count : 0;
@@ -309,6 +310,9 @@ int ZRV2_idimension_system::move_and_evaluate_pass(int count, ZRV2_g_node* const
                                                    ZRV2_moved_point_hold* hold) {
   ZRV2_manager_globals* const ctx = context();
   const int n = count > 0 && nodes != nullptr ? count : 0;
+  // The phases of one move, in their fixed order; the first that fails discards the evaluation and
+  // answers ZRV_M_AND_E_FAILED.
+  // 1. The mode for the later phases; the constraint deductions are stale.
   solving_mode = mode;
   if (deduction_helper != nullptr) deduction_helper->run_word = 1;  // deductions are stale
   int outcome = ZRV_M_AND_E_FAILED;
@@ -317,24 +321,31 @@ int ZRV2_idimension_system::move_and_evaluate_pass(int count, ZRV2_g_node* const
     return static_cast<int>(ZRV_M_AND_E_FAILED);
   };
 
+  // 2. The move record.
   if (record_moves(n, n > 0 ? nodes : nullptr, matrices, values, values2) == 0) return failed();
   if (hold != nullptr) hold->attach();
   const unsigned long splits_before = zrv2_split_count();
+  // 3. Constructive resolution about the moved nodes.
   if (resolve_geometries(n, moved_nodes, 0, 0, 0) == 0) return failed();
+  // 4. Soft references of the caller's nodes.
   if (!process_soft_references(n, n > 0 ? nodes : nullptr)) return failed();
+  // 5. The step after resolution, as in a full evaluation.
   if (zrv2_post_resolve_step(this) == 0) return failed();
+  // 6. Reshaped curves whose application would not take the reshaping back.
   if (regenerate_refused_curves() == 0) return failed();
-  // First compute pass, in phase 2, forced to the plain pass.
+  // 7-8. First compute pass, in phase 2, with the moves applied, forced to the plain pass.
   set_solve_phase(2);
   sort_lists_for_compute(0);
   if (apply_pending_moves() == 0) return failed();
   if (prepare_compute() == 0 || !compute_resolved(1, 0, 1)) return failed();
+  // 9. Satisfaction check, pass 1 (its answer is not used).
   check_evaluated_constraints(1, all_computed != 0 ? 2 : 1);
-  // Second compute pass, in phase 1.
+  // 10. Second compute pass, in phase 1, with the moves applied again.
   set_solve_phase(1);
   sort_lists_for_compute(0);
   if (apply_pending_moves() == 0) return failed();
   if (!compute_resolved(0, 0, 1)) return failed();
+  // 11. Satisfaction check, pass 2.
   check_evaluated_constraints(2, 2);
   // A split that left constraints unmet is not kept (as in a full evaluation). A held pass is not
   // run again: its unmet constraints make it fail, and the move is then solved without the hold.
@@ -346,6 +357,7 @@ int ZRV2_idimension_system::move_and_evaluate_pass(int count, ZRV2_g_node* const
   // The held points are placed; from here on they are free geometry again, reported and tidied as
   // the application made them. The pulling ties go once the move is tidied up.
   if (hold != nullptr) hold->unfix();
+  // 12. Post-solve update, then the soft references applied as they stand (kept, not rebuilt).
   if (zrv2_post_solve_update(this) == 0) return failed();
   // The held points were pinned (or pulled toward their places) in both compute passes, so the
   // passes' comparison cannot see what the constraints leave free, of them or of what hangs on them:
@@ -354,9 +366,11 @@ int ZRV2_idimension_system::move_and_evaluate_pass(int count, ZRV2_g_node* const
   apply_soft_references(0, nullptr, 1);
   // The consistency check only ever writes the failure code, so the outcome it refines starts
   // as solved: every constraint holding leaves it solved (or solved exactly), one failing makes it 2.
+  // 13. Tidy-up decides the outcome (raised to solved exactly by moves_met_exactly).
   outcome = ZRV_M_AND_E_SOLVED;
   if (tidy_up(nullptr, 0, &outcome) == 0) return failed();
   if (hold != nullptr) hold->release();
+  // 14. One more abort poll; its answer is not used (an abort is the manager's to see).
   (void)zrv2_poll_abort_by_option(ctx, 0);
   return outcome;
 }

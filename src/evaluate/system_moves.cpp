@@ -74,6 +74,19 @@ void for_internal_defining_points(ZRV2_g_node* spline, F&& f) {
   }
 }
 
+// The spline's control-point nodes whose represented node is internal (an interpolated spline's
+// included, which its defining points are not).
+template <class F>
+void for_internal_control_points(ZRV2_g_node* spline, F&& f) {
+  const int count = spline->control_point_total();
+  for (int i = 0; i < count; ++i) {
+    ZRV2_g_node* const point = spline->get_control_point_node(i);
+    if (point == nullptr) continue;
+    ZRV2_g_node* const original = point->get_original();
+    if (original != nullptr && original->is_internal()) f(point);
+  }
+}
+
 // Dependants collected while moving: every one except a spline whose shape the application decides
 // is regenerated forward. A spline also re-places the free help points of the curves derived from it
 // (its offsets and itself), which moved with its shape.
@@ -124,6 +137,7 @@ int ZRV2_idimension_system::record_moves(int count, ZRV2_g_node* const* nodes, c
                                          const double* values, const double* values2) {
   ZRV2_manager_globals* const ctx = context();
   const move_tolerances tol = tolerances_of(ctx);
+  // 1. A fresh move: reset, kind 4, phase 1, undo bits cleared, lists prepared, the record emptied.
   freedoms_valid = 0;
   resume_curve_caches();
   reset(0, 0, 0, 0);
@@ -134,8 +148,11 @@ int ZRV2_idimension_system::record_moves(int count, ZRV2_g_node* const* nodes, c
   move_matrix_rejected = 0;
   free_move_records();
   const int n = count > 0 && nodes != nullptr ? count : 0;
+  // 2. Nothing moved: no arrays.
   if (n == 0) return 1;
 
+  // 3. The three arrays; per node: 3.1 the node with its pending-move flag, 3.2 its radius requests,
+  // 3.3 its matrix, 3.4 its move code.
   allocate_move_records(n);
   for (int i = 0; i < n; ++i) {
     ZRV2_transform_2d& t = move_transforms[i];
@@ -209,11 +226,13 @@ void regenerate_moved_curve(ZRV2_g_node* g, bool apply) {
 int ZRV2_idimension_system::apply_pending_moves() {
   if (evaluation_kind != kEvaluationMove) return 0;
   ZRV2_manager_globals* const ctx = context();
+  // 1. The circular-pattern hubs that follow a moved node; 2. the mark and the dependence stack.
   ZRV2_stack<ZRV2_g_node> hubs;
   collect_unmoved_hubs(*this, hubs);
   ZRV2_auto_flag mark(ctx != nullptr ? &ctx->flag_pool : nullptr);
   ZRV2_stack<ZRV2_g_node> dependants;
 
+  // 3. Each moved node in the caller's order.
   for (int i = 0; i < move_count && moved_nodes != nullptr; ++i) {
     ZRV2_g_node* const g = moved_nodes[i];
     if (g == nullptr) continue;
@@ -246,6 +265,7 @@ int ZRV2_idimension_system::apply_pending_moves() {
       hub->transform_geometry(rigid);
     }
   }
+  // 4. The dependants regenerate; 5. the alignments of constraints between independent shapes.
   regenerate_dependants(dependants, mark);
   zrv2_refresh_independent_alignments(this);
   return 1;
@@ -266,10 +286,12 @@ int ZRV2_idimension_system::withdraw_pending_moves() {
       regenerate_moved_curve(g, false);
       continue;
     }
+    // The same walk as apply_pending_moves with the opposite action; neither the d lists nor set
+    // membership are looked at.
     g->reset_current_transform(0);
     g->push_dependence_targets(dependants, mark);
-    if (kind == kGKindSpline && g->interp_condition_count() == 0)
-      for_internal_defining_points(g, [](ZRV2_g_node* point) { point->reset_current_transform(0); });
+    if (kind == kGKindSpline)
+      for_internal_control_points(g, [](ZRV2_g_node* point) { point->reset_current_transform(0); });
     if (kind == kGKindLine)
       for_angle_resolved_parallels(g, [](ZRV2_g_node* other) { other->reset_current_transform(0); });
     for (std::size_t h = 0; h < hubs.count(); ++h)
@@ -306,6 +328,8 @@ bool zrv2_move_met_exactly(ZRV2_g_node* g, const ZRV2_transform_2d& move, const 
 }
 
 bool ZRV2_idimension_system::moves_met_exactly() {
+  // 1. A refused matrix; 2. each moved node in order, reshaped curves and dependent shapes skipped;
+  // 3. true when none failed.
   if (move_matrix_rejected != 0) return false;
   for (int i = 0; i < move_count && moved_nodes != nullptr; ++i) {
     ZRV2_g_node* const g = moved_nodes[i];
@@ -388,6 +412,8 @@ void zrv2_clamp_help_parameters(ZRV2_g_node* curve) {
     auto* const p = static_cast<ZRV2_p_node*>(n);
     n = n->next;
     if (p->fixity != 0) continue;  // only parameters held fixed are clamped
+    // A help parameter held at one of the curve's ends is put back there after the solve.
+    if (p->placement_mode != 0) continue;
     ZRV2_v_node* const constraint = p->constraint();
     ZRV2_v_node* const second = p->substitute_constraint();
     if (system != nullptr && constraint != nullptr && second != nullptr && constraint->owner_list == &system->d_list &&

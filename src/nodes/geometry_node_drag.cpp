@@ -12,6 +12,7 @@
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
+#include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -41,6 +42,9 @@ void ZRV2_g_node::push_dependence_targets(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_f
   });
 }
 
+// The constraints of the curve's active help parameters keep their help points (their parameters are
+// the solve's own); every other constraint on the curve re-places the help points it has on curves.
+// A help parameter whose end link is inactive (its constraint pruned) holds nothing.
 void ZRV2_g_node::refresh_dependent_help_points() {
   ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(this));
   if (!zrv2_walk::usable(mark)) return;
@@ -49,8 +53,9 @@ void ZRV2_g_node::refresh_dependent_help_points() {
     ZRV2_node* const head = original->help_points->head;
     ZRV2_node* n = head;
     do {
-      ZRV2_v_node* const constraint = static_cast<ZRV2_p_node*>(n)->constraint();
-      if (constraint != nullptr) mark.mark(constraint);
+      const auto* const p = static_cast<const ZRV2_p_node*>(n);
+      ZRV2_v_node* const constraint = p->constraint();
+      if (constraint != nullptr && p->end_link != nullptr && p->end_link->is_active()) mark.mark(constraint);
       n = n->next;
     } while (n != nullptr && n != head);
   }
