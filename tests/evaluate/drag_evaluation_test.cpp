@@ -425,7 +425,9 @@ TEST_F(DragEvaluationTest, OffsetDragGoesToItsFreeRoot) {
     ASSERT_EQ(s->drag_count, static_cast<int>(nodes.size()));
     EXPECT_EQ(s->moved_nodes[0], c.handed_over ? root_node : offset);
     EXPECT_EQ(s->move_codes[0], c.type);
-    if (c.handed_over) EXPECT_NE(root_node->support, nullptr);
+    if (c.handed_over) {
+      EXPECT_NE(root_node->support, nullptr);
+    }
     EXPECT_EQ(ctx()->flag_pool, 0u);
     s->free_move_records();
   }
