@@ -72,8 +72,7 @@ void collect_repeated_drags(ZRV2_manager_globals* ctx, int count, ZRV2_g_node* c
                             ZRV2_inline_vector<int, 8>& out) {
   out.clear();
   if (nodes == nullptr || count < 2) return;
-  std::uint32_t spare_pool = 0;
-  ZRV2_auto_reset_flag seen(ctx != nullptr ? &ctx->flag_pool : &spare_pool);
+  ZRV2_auto_reset_flag seen(ctx != nullptr ? &ctx->flag_pool : nullptr);
   const bool marked = zrv2_walk::usable(seen);
   for (int i = 0; i < count; ++i) {
     ZRV2_g_node* const g = nodes[i];

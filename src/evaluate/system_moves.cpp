@@ -62,29 +62,31 @@ void for_angle_resolved_parallels(ZRV2_g_node* line, F&& f) {
   });
 }
 
-// The spline's defining points whose represented node is internal.
-template <class F>
-void for_internal_defining_points(ZRV2_g_node* spline, F&& f) {
-  const int count = zrv2_spline_defining_point_count(spline, spline);
+// Each of the `count` points `point_at(i)` gives whose represented node is internal.
+template <class At, class F>
+void for_internal_points(int count, At&& point_at, F&& f) {
   for (int i = 0; i < count; ++i) {
-    ZRV2_g_node* const point = zrv2_spline_defining_point(spline, i, spline);
+    ZRV2_g_node* const point = point_at(i);
     if (point == nullptr) continue;
     ZRV2_g_node* const original = point->get_original();
     if (original != nullptr && original->is_internal()) f(point);
   }
 }
 
+// The spline's defining points whose represented node is internal.
+template <class F>
+void for_internal_defining_points(ZRV2_g_node* spline, F&& f) {
+  for_internal_points(
+      zrv2_spline_defining_point_count(spline, spline),
+      [spline](int i) { return zrv2_spline_defining_point(spline, i, spline); }, f);
+}
+
 // The spline's control-point nodes whose represented node is internal (an interpolated spline's
 // included, which its defining points are not).
 template <class F>
 void for_internal_control_points(ZRV2_g_node* spline, F&& f) {
-  const int count = spline->control_point_total();
-  for (int i = 0; i < count; ++i) {
-    ZRV2_g_node* const point = spline->get_control_point_node(i);
-    if (point == nullptr) continue;
-    ZRV2_g_node* const original = point->get_original();
-    if (original != nullptr && original->is_internal()) f(point);
-  }
+  for_internal_points(
+      spline->control_point_total(), [spline](int i) { return spline->get_control_point_node(i); }, f);
 }
 
 // Dependants collected while moving: every one except a spline whose shape the application decides
