@@ -741,6 +741,11 @@ int zrv2_equal_pair_of_two_on_points(ZRV2_stack<ZRV2_h_node>& links) {
 // curve node (an ellipse at the first end of a dependence included).
 bool zrv2_is_dependence_first_end(ZRV2_g_node* node) {
   if (node == nullptr) return false;
+  // The kit context notes every constraint kind made on it: without a dependence of either kind made
+  // the walk finds none (the Newton steps ask this of every primary record at every step).
+  if (const ZRV2_manager_globals* const ctx = node->context;
+      ctx != nullptr && !ctx->constraint_kind_made(DEPENDENCE) && !ctx->constraint_kind_made(SIMPLE_DEPENDENCE))
+    return false;
   bool found = false;
   for_active_links(node->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
