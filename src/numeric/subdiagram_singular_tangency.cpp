@@ -549,6 +549,9 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_coincidence_row(ZRV2_h_node* link, int 
   ZRV2_d_node* const coincidence = constraint_of(link);
   if (coincidence == nullptr || mark_2.is_marked(coincidence)) return nullptr;
   if (context == nullptr) return zrv2_try_singular_tangency(this, link, first_equation, mark_1, mark_2);
+  // Every attempt, direct or through the copies, stands on a TANGENT at the coincidence's geometry:
+  // while the kit context never made one, the search (pure reads under its own marks) finds nothing.
+  if (!context->constraint_kind_made(TANGENT)) return nullptr;
   ZRV2_auto_reset_flag visited(&context->flag_pool);
   image_attempts search(this, first_equation, mark_1, mark_2, visited);
   return search.attempt(link);
