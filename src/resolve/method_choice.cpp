@@ -743,9 +743,9 @@ bool zrv2_is_dependence_first_end(ZRV2_g_node* node) {
   if (node == nullptr) return false;
   // The kit context notes every constraint kind made on it: without a dependence of either kind made
   // the walk finds none (the Newton steps ask this of every primary record at every step).
-  if (const ZRV2_manager_globals* const ctx = node->context;
-      ctx != nullptr && !ctx->constraint_kind_made(DEPENDENCE) && !ctx->constraint_kind_made(SIMPLE_DEPENDENCE))
-    return false;
+  constexpr std::uint64_t kDependenceKinds = (std::uint64_t{1} << DEPENDENCE) | (std::uint64_t{1} << SIMPLE_DEPENDENCE);
+  static_assert(DEPENDENCE < 64 && SIMPLE_DEPENDENCE < 64, "the kinds-made word holds kinds 0 to 63");
+  if (node->context != nullptr && (node->context->constraint_kinds_made & kDependenceKinds) == 0) return false;
   bool found = false;
   for_active_links(node->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
