@@ -452,7 +452,10 @@ int zrv2_prune_same_class_constraints(ZRV2_d_node_list* constraints, ZRV2_d_node
     ZRV2_stack<ZRV2_d_node> candidates;
     list->for_each_flat([&](ZRV2_v_node* v) {
       ZRV2_d_node* const d = v->to_d_node();
-      if (d == nullptr) return;
+      // Only these kinds can be released here (the rule answers 0 for every other kind): the rest
+      // are passed over before their links are read.
+      if (d == nullptr || (d->kind != TANGENT && d->kind != EQUAL_RADIUS && d->kind != SYMMETRY && d->kind != PATTERN))
+        return;
       ZRV2_h_node* const first = d->first_link();
       if (first != nullptr && first->is_active()) candidates.push(d);
     });
