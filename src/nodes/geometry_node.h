@@ -1826,6 +1826,12 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // node over all links, and over active links (find_centre_point); 0 never.
   std::uint64_t no_centre_point_at = 0;
   std::uint64_t no_active_centre_point_at = 0;
+  // The cluster refusal test's record (resolve/rigid_cluster.cpp): the node's only active end link
+  // of a kind that ends the test (null: none), taken at the context's link generation
+  // refusal_link_at (0: no record) with zrv2_node_removal_count() at refusal_removals.
+  ZRV2_h_node* refusal_link = nullptr;
+  std::uint64_t refusal_link_at = 0;
+  std::uint64_t refusal_removals = 0;
   void* foa_data = nullptr;        // freedom-analysis record (ZRV2_foa_data); owned by the processor
   std::int32_t public_status = 0;  // G_*
   std::int32_t public_status_saved_1 = 0;

@@ -20,6 +20,7 @@
 #include "nodes/geometry/offset_family.h"
 #include "nodes/geometry/offset_g_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/link_cut_count.h"
 #include "prune/constraint_census.h"
 #include "prune/link_tests.h"
 #include "resolve/method_choice.h"
@@ -76,18 +77,58 @@ bool refuses_cluster(ZRV2_d_node* d, ZRV2_g_node* x) {
   }
 }
 
+// The link kinds that end the refusal test below: the refusing kinds and RESOLVING_DEPENDENCE (which
+// refuses or stops the count by its first end). A constraint's kind is fixed once it is made (the
+// evaluation reset turns a CONCENTRIC between points into a COINCIDENT, neither of them here).
+bool ends_refusal_test(const ZRV2_d_node* d) {
+  switch (d->kind) {
+    case DEPENDENCE:
+    case SIMPLE_DEPENDENCE:
+    case SYMMETRY:
+    case AXIS_SYMMETRY:
+    case RESOLVING_DEPENDENCE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // True when the counting test below fails on a refusing link before any link stops it, whatever
 // the equations: it reads link kinds only. A hub point holding many identity links and one mirror
 // is asked after every neighbour's placement, and its refusal comes after all the identity links.
+//
+// The answer is that of the first active link of a kind that ends the test. When the node holds at
+// most one such link, the walk keeps it (or that there is none) under the context's link generation
+// and the node removal count: while neither moves, no link has been made, activated, moved or given
+// another node, and none destroyed, so the node's active links are those it had, less any cut since;
+// the kept link, while still active in this node's list, is still the only one and so the first
+// whatever the order, and with none kept there is still none. The answer is then read from the kept
+// link alone. A node with two or more such links keeps nothing (their order decides).
 bool refused_before_counting(ZRV2_g_node* x) {
+  const std::uint64_t now = x->context != nullptr ? x->context->link_generation : 0;
+  const std::uint64_t removals = zrv2_node_removal_count();
+  if (now != 0 && x->refusal_link_at == now && x->refusal_removals == removals) {
+    ZRV2_h_node* const kept = x->refusal_link;
+    if (kept == nullptr) return false;
+    if (kept->is_active() && kept->link_list() == x->end_links)
+      if (ZRV2_d_node* const d = constraint_of(kept)) return refuses_cluster(d, x);
+  }
+  x->refusal_link_at = 0;
+  ZRV2_h_node* first = nullptr;
+  int ending = 0;
   zrv2_walk::active_link_cursor<ZRV2_h_node_list> links(x->end_links);
   for (ZRV2_h_node* link = links.next(); link != nullptr; link = links.next()) {
     ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr) continue;
-    if (refuses_cluster(d, x)) return true;
-    if (d->kind == RESOLVING_DEPENDENCE) return false;  // the count stops here
+    if (d == nullptr || !ends_refusal_test(d)) continue;
+    if (first == nullptr) first = link;
+    if (++ending > 1) break;
   }
-  return false;
+  if (now != 0 && ending <= 1) {
+    x->refusal_link = first;
+    x->refusal_link_at = now;
+    x->refusal_removals = removals;
+  }
+  return first != nullptr && refuses_cluster(constraint_of(first), x);
 }
 
 // The counting test of one node: answers false when the node cannot join the cluster; else the

@@ -133,6 +133,48 @@ TEST_F(RigidClusterTest, SymmetryOnACountedNodeFailsTheCollection) {
   EXPECT_EQ(zrv2_collect_rigid_cluster(p, cluster2, mark2, 0, 0, &identified, 0, nullptr, nullptr), 1);
 }
 
+// The refusal test keeps the one link of a refusing or stopping kind a node holds; the answers must
+// follow that link being cut and activated again, links made in front of it, and a node holding two
+// such links, whose order decides.
+TEST_F(RigidClusterTest, RefusalFollowsTheDecidingLinksThroughCutsAndNewLinks) {
+  build_pair();
+  auto link_of = [](ZRV2_g_node* g, ZRV2_d_node* d) {
+    ZRV2_h_node* found = nullptr;
+    zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+      if (zrv2_walk::constraint_of(link) == d) found = link;
+    });
+    return found;
+  };
+  auto collects = [&]() {
+    ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(p));
+    ZRV2_stack<ZRV2_g_node> cluster;
+    return zrv2_collect_rigid_cluster(p, cluster, mark, 0, 1, nullptr, 0, nullptr, nullptr);
+  };
+  ZRV2_g_node* const outside = point(6, 6);
+  ZRV2_d_node* const cut_first = join(q, outside);
+  ZRV2_d_node* const mirror = join(q, point(1, 1), SYMMETRY);
+  ZRV2_h_node* const mirror_link = link_of(q, mirror);
+  ASSERT_NE(mirror_link, nullptr);
+  EXPECT_EQ(collects(), 0);
+  EXPECT_EQ(collects(), 0);
+  link_of(q, cut_first)->deactivate();  // a cut elsewhere in the list leaves the refusal
+  EXPECT_EQ(collects(), 0);
+  mirror_link->deactivate();
+  EXPECT_EQ(collects(), 1);
+  mirror_link->activate();
+  EXPECT_EQ(collects(), 0);
+  // Made later, a resolving dependence from q stands in front of the mirror and stops the test
+  // first; cut, it leaves the mirror to refuse again; one from another node refuses by itself.
+  ZRV2_d_node* const from_q = join(q, point(2, 2), RESOLVING_DEPENDENCE);
+  EXPECT_EQ(collects(), 1);
+  link_of(q, from_q)->deactivate();
+  EXPECT_EQ(collects(), 0);
+  mirror_link->deactivate();
+  EXPECT_EQ(collects(), 1);
+  join(point(3, 3), q, RESOLVING_DEPENDENCE);
+  EXPECT_EQ(collects(), 0);
+}
+
 TEST_F(RigidClusterTest, FreeCircleWhoseConstraintsAllImplyTheRelationMayNotStartACluster) {
   ZRV2_g_node* c = circle(0, 0, 1);
   ZRV2_g_node* d = circle(0, 0, 2);
