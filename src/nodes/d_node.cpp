@@ -167,6 +167,7 @@ ZRV2_d_node::ZRV2_d_node(ZRV2_dimension* holder, ZRV2_g_node* first, ZRV2_g_node
                          int kind_, void* application_pointer, int creation_flag)
     : ZRV2_v_node(list, first != nullptr && first->context != nullptr ? &first->context->flag_pool : nullptr),
       kind(kind_) {
+  node_class |= kConstraintNodeClass;
   first_end = first;
   second_end = second;
   try {
@@ -200,9 +201,12 @@ ZRV2_d_node::ZRV2_d_node(ZRV2_dimension* holder, ZRV2_g_node* first, ZRV2_g_node
   }
 }
 
-ZRV2_d_node::ZRV2_d_node(ZRV2_node_list* list, std::uint32_t* data) : ZRV2_v_node(list, data) {}
+ZRV2_d_node::ZRV2_d_node(ZRV2_node_list* list, std::uint32_t* data) : ZRV2_v_node(list, data) {
+  node_class |= kConstraintNodeClass;
+}
 
-ZRV2_d_node::~ZRV2_d_node() = default;
+// The bases' destructors see a node that is no longer a constraint node.
+ZRV2_d_node::~ZRV2_d_node() { node_class &= static_cast<std::uint8_t>(~kConstraintNodeClass); }
 
 ZRV2_dimension_data* ZRV2_d_node::make_dimension_data(ZRV2_dimension* holder, void* pointer, int creation_flag) {
   ZRV2_manager_globals* const context = kit_context();

@@ -68,7 +68,6 @@ class ZRV2_d_node : public ZRV2_v_node {
   ~ZRV2_d_node() override;
 
   // ---- ZRV2_node / ZRV2_s_node / ZRV2_v_node slots ----
-  ZRV2_d_node* as_d_node() override { return this; }
   void set_status(int new_status, int) override { status = new_status; }
   // Drops the node from its ends, erases both end links, reports the erasure (main list only),
   // releases the value holder and deletes data and node.

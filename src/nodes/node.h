@@ -27,7 +27,14 @@ class ZRV2_node {
   ZRV2_node(const ZRV2_node&) = delete;
   ZRV2_node& operator=(const ZRV2_node&) = delete;
 
-  virtual ZRV2_d_node* as_d_node() { return nullptr; }
+  // The node as a constraint node (null for every other node): the cheap form of a cast to
+  // ZRV2_d_node, read from the class mark that the constraint node's constructor sets and its
+  // destructor clears (so it answers as a virtual call would while bases are built or ended).
+  // A template only so that the cast compiles where ZRV2_d_node is complete; call it as_d_node().
+  template <class D = ZRV2_d_node>
+  D* as_d_node() {
+    return (node_class & kConstraintNodeClass) != 0 ? static_cast<D*>(this) : nullptr;
+  }
   virtual ZRV2_g_node* as_g_node() { return nullptr; }
   // The node as a status node (null for bare nodes); the cheap form of a cast to ZRV2_s_node.
   virtual ZRV2_s_node* as_s_node() { return nullptr; }
@@ -66,6 +73,10 @@ class ZRV2_node {
   std::uint32_t mark_word = 0;           // one bit per live visit mark that reached this node
   std::uint32_t* mark_pool = nullptr;    // the context's pool word the node's marks come from; not owned
   std::int32_t order_number = 0;         // scratch number of list reordering; 0 at rest
+
+ protected:
+  static constexpr std::uint8_t kConstraintNodeClass = 1;  // a ZRV2_d_node (or a class made from one)
+  std::uint8_t node_class = 0;  // class marks of the cheap casts; set by the node classes' constructors
 };
 
 // The next member after a node (null for null or an unlinked node).

@@ -75,6 +75,26 @@ TEST_F(DNodeTest, ConstructionLinksBothEndsAsPartners) {
   EXPECT_EQ(d->cp_dependence_index(), -1);
 }
 
+// The cheap cast answers the constraint node itself for both constructors and null for geometry,
+// end links and bare nodes, which the evaluation's list walks rely on to tell the kinds apart.
+TEST_F(DNodeTest, CastToConstraintNodeAnswersOnlyConstraintNodes) {
+  ZRV2_g_node* p = add(app.add_point(0, 0), kGKindPoint);
+  ZRV2_g_node* l = add(app.add_line(0, 1, 1, 0), kGKindLine);
+  ZRV2_d_node* d = internal(p, l, DISTANCE);
+  ZRV2_node* as_node = d;
+  EXPECT_EQ(as_node->as_d_node(), d);
+  ZRV2_node_list bare_list;
+  auto* bare = new ZRV2_d_node(&bare_list, nullptr);
+  EXPECT_EQ(static_cast<ZRV2_node*>(bare)->as_d_node(), bare);
+  bare->unlink();
+  delete bare;
+  EXPECT_EQ(static_cast<ZRV2_node*>(p)->as_d_node(), nullptr);
+  ASSERT_NE(d->first_link(), nullptr);
+  EXPECT_EQ(static_cast<ZRV2_node*>(d->first_link())->as_d_node(), nullptr);
+  ZRV2_node plain;
+  EXPECT_EQ(plain.as_d_node(), nullptr);
+}
+
 // An end link of a PATTERN constraint leads to its pattern node when it sits on it; the link at the
 // other end asks the pattern-star view of the partner's owner, which a plain pattern node has not.
 // Links of other kinds lead to no pattern.
