@@ -205,8 +205,7 @@ ZRV2_d_node::ZRV2_d_node(ZRV2_node_list* list, std::uint32_t* data) : ZRV2_v_nod
   node_class |= kConstraintNodeClass;
 }
 
-// The bases' destructors see a node that is no longer a constraint node.
-ZRV2_d_node::~ZRV2_d_node() { node_class &= static_cast<std::uint8_t>(~kConstraintNodeClass); }
+ZRV2_d_node::~ZRV2_d_node() = default;
 
 ZRV2_dimension_data* ZRV2_d_node::make_dimension_data(ZRV2_dimension* holder, void* pointer, int creation_flag) {
   ZRV2_manager_globals* const context = kit_context();

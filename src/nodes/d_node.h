@@ -86,7 +86,6 @@ class ZRV2_d_node : public ZRV2_v_node {
   // The data re-reads its value (flag 1) in the kit context.
   void refresh_dimension_data() override;
   int equation_count() override { return equation_count_; }
-  ZRV2_d_node* to_d_node() override { return this; }
   ZRV2_v_node* master_node() override { return get_copied_d_node(); }
   // Rigid dimension flag set, or a kind that carries no value.
   int is_inactive_kind() override;

@@ -27,15 +27,19 @@ class ZRV2_node {
   ZRV2_node(const ZRV2_node&) = delete;
   ZRV2_node& operator=(const ZRV2_node&) = delete;
 
-  // The node as a constraint node (null for every other node): the cheap form of a cast to
-  // ZRV2_d_node, read from the class mark that the constraint node's constructor sets and its
-  // destructor clears (so it answers as a virtual call would while bases are built or ended).
-  // A template only so that the cast compiles where ZRV2_d_node is complete; call it as_d_node().
+  // The node as a constraint node, or as a geometry node (null for every other node): the cheap
+  // forms of the casts, read from the class marks that the node class's constructor sets and its
+  // base part's destructor clears, so they answer as the virtual calls did while bases are built or
+  // ended. Templates only so that the casts compile where the class is complete; call them as
+  // as_d_node() and as_g_node().
   template <class D = ZRV2_d_node>
   D* as_d_node() {
     return (node_class & kConstraintNodeClass) != 0 ? static_cast<D*>(this) : nullptr;
   }
-  virtual ZRV2_g_node* as_g_node() { return nullptr; }
+  template <class G = ZRV2_g_node>
+  G* as_g_node() {
+    return (node_class & kGeometryNodeClass) != 0 ? static_cast<G*>(this) : nullptr;
+  }
   // The node as a status node (null for bare nodes); the cheap form of a cast to ZRV2_s_node.
   virtual ZRV2_s_node* as_s_node() { return nullptr; }
   // Nodes with a status store it; nothing in the base.
@@ -76,6 +80,7 @@ class ZRV2_node {
 
  protected:
   static constexpr std::uint8_t kConstraintNodeClass = 1;  // a ZRV2_d_node (or a class made from one)
+  static constexpr std::uint8_t kGeometryNodeClass = 2;    // a ZRV2_g_node (or a class made from one)
   std::uint8_t node_class = 0;  // class marks of the cheap casts; set by the node classes' constructors
 };
 
