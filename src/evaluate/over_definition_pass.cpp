@@ -93,20 +93,30 @@ struct pass_run {
   bool curves = true;
   int first = 0, second = 0, third = 0;  // class counts of the last numbering
 
-  bool aborted() const { return zrv2_poll_abort_by_option(context, 0) != 0; }
+  // The steps between the rules run more than a hundred times a pass, so they are kept inline.
+  [[gnu::always_inline]] bool aborted() const { return zrv2_poll_abort_by_option(context, 0) != 0; }
   bool moving() const { return system->evaluation_kind == kEvaluationMove; }
-  int observe(int position, int answer) const {
+  [[gnu::always_inline]] int observe(int position, int answer) const {
     return system->prune_observer != nullptr ? system->prune_observer->rule_ran(position, answer) : answer;
   }
   // After a loop rule whose answer counts.
-  int after(int position, int answer) const {
+  [[gnu::always_inline]] int after(int position, int answer) const {
     if (observe(zrv2_loop_position(position), answer) != 0) return kRestart;
     return aborted() ? kAborted : kGoOn;
   }
   // After a loop rule whose answer is ignored.
-  int after_ignored(int position, int answer) const {
+  [[gnu::always_inline]] int after_ignored(int position, int answer) const {
     observe(zrv2_loop_position(position), answer);
     return aborted() ? kAborted : kGoOn;
+  }
+  // After a tail rule: false when the abort test fired.
+  [[gnu::always_inline]] bool tail(int position, int answer) const {
+    observe(zrv2_tail_position(position), answer);
+    return !aborted();
+  }
+  // After a tail rule without an abort test.
+  [[gnu::always_inline]] void tail_quiet(int position, int answer) const {
+    observe(zrv2_tail_position(position), answer);
   }
   void number_classes() {
     system->number_geometry_classes(mode, &first, &second, &third);
@@ -266,11 +276,6 @@ bool pass_run::run_tail() {
   ZRV2_d_node_list* const A = application;
   ZRV2_d_node_list* const K = internal;
   const int pattern_count = c.equal_relative_transforms + c.patterned;
-  auto tail = [&](int position, int answer) {
-    observe(zrv2_tail_position(position), answer);
-    return !aborted();
-  };
-  auto tail_quiet = [&](int position, int answer) { observe(zrv2_tail_position(position), answer); };
   std::int32_t* const help_counter = &system->help_parameter_counter();
 
   if (!tail(1, zrv2_prune_equal_rigid_distances(context, counts, U, A, nullptr, nullptr, nullptr))) return false;

@@ -167,6 +167,7 @@ ZRV2_d_node::ZRV2_d_node(ZRV2_dimension* holder, ZRV2_g_node* first, ZRV2_g_node
                          int kind_, void* application_pointer, int creation_flag)
     : ZRV2_v_node(list, first != nullptr && first->context != nullptr ? &first->context->flag_pool : nullptr),
       kind(kind_) {
+  node_class |= kConstraintNodeClass;
   first_end = first;
   second_end = second;
   try {
@@ -200,7 +201,9 @@ ZRV2_d_node::ZRV2_d_node(ZRV2_dimension* holder, ZRV2_g_node* first, ZRV2_g_node
   }
 }
 
-ZRV2_d_node::ZRV2_d_node(ZRV2_node_list* list, std::uint32_t* data) : ZRV2_v_node(list, data) {}
+ZRV2_d_node::ZRV2_d_node(ZRV2_node_list* list, std::uint32_t* data) : ZRV2_v_node(list, data) {
+  node_class |= kConstraintNodeClass;
+}
 
 ZRV2_d_node::~ZRV2_d_node() = default;
 

@@ -68,7 +68,6 @@ class ZRV2_d_node : public ZRV2_v_node {
   ~ZRV2_d_node() override;
 
   // ---- ZRV2_node / ZRV2_s_node / ZRV2_v_node slots ----
-  ZRV2_d_node* as_d_node() override { return this; }
   void set_status(int new_status, int) override { status = new_status; }
   // Drops the node from its ends, erases both end links, reports the erasure (main list only),
   // releases the value holder and deletes data and node.
@@ -87,7 +86,6 @@ class ZRV2_d_node : public ZRV2_v_node {
   // The data re-reads its value (flag 1) in the kit context.
   void refresh_dimension_data() override;
   int equation_count() override { return equation_count_; }
-  ZRV2_d_node* to_d_node() override { return this; }
   ZRV2_v_node* master_node() override { return get_copied_d_node(); }
   // Rigid dimension flag set, or a kind that carries no value.
   int is_inactive_kind() override;

@@ -58,6 +58,7 @@ bool uses_geometry_cache(ZRV2_idimension_system* system, ZRV2_manager_globals* c
 ZRV2_g_node::ZRV2_g_node(void* source, ZRV2_node_list* list, int kind, ZRV2_model_statistics* statistics,
                          ZRV2_manager_globals* context_record, int given, int copy, int profile_owned, int copy_curve)
     : ZRV2_s_node(list, context_record != nullptr ? &context_record->flag_pool : nullptr, nullptr) {
+  node_class |= kGeometryNodeClass;
   global_data = statistics;
   context = context_record;
   try {
@@ -78,12 +79,14 @@ ZRV2_g_node::ZRV2_g_node(void* source, ZRV2_node_list* list, int kind, ZRV2_mode
 
 ZRV2_g_node::ZRV2_g_node(ZRV2_model_statistics* statistics, ZRV2_manager_globals* context_record)
     : ZRV2_s_node(context_record != nullptr ? &context_record->flag_pool : nullptr) {
+  node_class |= kGeometryNodeClass;
   global_data = statistics;
   context = context_record;
 }
 
 ZRV2_g_node::ZRV2_g_node(ZRV2_g_node& source)
     : ZRV2_s_node(source.owner_list, source.context != nullptr ? &source.context->flag_pool : nullptr, nullptr) {
+  node_class |= kGeometryNodeClass;
   global_data = source.global_data;
   context = source.context;
   ZRV2_g_node* original = source.get_original();

@@ -221,8 +221,6 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   int lower_public_status(int code);
 
   // ---- ZRV2_node ----
-  ZRV2_d_node* as_d_node() override { return nullptr; }
-  ZRV2_g_node* as_g_node() override { return this; }
   // Refuses BETWEEN_FIXED, BETWEEN_SET_MEMBERS, PRUNED and REDUNDANT.
   void set_status(int status, int flag) override;
   void move_to_list(ZRV2_node_list* list, ZRV2_node* before) override;

@@ -10,6 +10,7 @@
 #include "foundation/containers/flag.h"
 #include "interface/manager_globals.h"
 #include "nodes/link_cut_count.h"
+#include "nodes/geometry_node.h"
 #include "nodes/geometry_node_order_key.h"
 #include "nodes/heap.h"
 #include "nodes/heap_pop_order.h"

@@ -27,8 +27,19 @@ class ZRV2_node {
   ZRV2_node(const ZRV2_node&) = delete;
   ZRV2_node& operator=(const ZRV2_node&) = delete;
 
-  virtual ZRV2_d_node* as_d_node() { return nullptr; }
-  virtual ZRV2_g_node* as_g_node() { return nullptr; }
+  // The node as a constraint node, or as a geometry node (null for every other node): the cheap
+  // forms of the casts, read from the class marks that the node class's constructor sets and its
+  // base part's destructor clears, so they answer as the virtual calls did while bases are built or
+  // ended. Templates only so that the casts compile where the class is complete; call them as
+  // as_d_node() and as_g_node().
+  template <class D = ZRV2_d_node>
+  D* as_d_node() {
+    return (node_class & kConstraintNodeClass) != 0 ? static_cast<D*>(this) : nullptr;
+  }
+  template <class G = ZRV2_g_node>
+  G* as_g_node() {
+    return (node_class & kGeometryNodeClass) != 0 ? static_cast<G*>(this) : nullptr;
+  }
   // The node as a status node (null for bare nodes); the cheap form of a cast to ZRV2_s_node.
   virtual ZRV2_s_node* as_s_node() { return nullptr; }
   // Nodes with a status store it; nothing in the base.
@@ -66,6 +77,11 @@ class ZRV2_node {
   std::uint32_t mark_word = 0;           // one bit per live visit mark that reached this node
   std::uint32_t* mark_pool = nullptr;    // the context's pool word the node's marks come from; not owned
   std::int32_t order_number = 0;         // scratch number of list reordering; 0 at rest
+
+ protected:
+  static constexpr std::uint8_t kConstraintNodeClass = 1;  // a ZRV2_d_node (or a class made from one)
+  static constexpr std::uint8_t kGeometryNodeClass = 2;    // a ZRV2_g_node (or a class made from one)
+  std::uint8_t node_class = 0;  // class marks of the cheap casts; set by the node classes' constructors
 };
 
 // The next member after a node (null for null or an unlinked node).

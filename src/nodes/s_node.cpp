@@ -16,6 +16,8 @@ ZRV2_s_node::ZRV2_s_node(ZRV2_node_list* list, std::uint32_t* pool, ZRV2_node* b
     : ZRV2_node(list, pool, before), status(UNKNOWN), saved_status(UNKNOWN), saved_status_2(UNKNOWN) {}
 
 ZRV2_s_node::~ZRV2_s_node() {
+  // From here on the node is no longer a geometry node (its class mark goes as its vtable would).
+  node_class &= static_cast<std::uint8_t>(~kGeometryNodeClass);
   if (handle_registry != nullptr) handle_registry->forget(this);
   if (snapshot_link == nullptr) return;
   if (snapshot_link->first != nullptr) snapshot_link->first->node = nullptr;

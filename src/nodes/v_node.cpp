@@ -19,7 +19,8 @@ ZRV2_v_node::ZRV2_v_node(ZRV2_node_list* list, std::uint32_t* pool)
   register_info_cache();
 }
 
-ZRV2_v_node::~ZRV2_v_node() = default;
+// From here on the node is no longer a constraint node (its class mark goes as its vtable would).
+ZRV2_v_node::~ZRV2_v_node() { node_class &= static_cast<std::uint8_t>(~kConstraintNodeClass); }
 
 int ZRV2_v_node::next_serial_number() {
   // Outside any system the number stays 0.

@@ -76,7 +76,11 @@ class ZRV2_v_node : public ZRV2_s_node {
   virtual void reactivate_ends() {}
   virtual void requeue_variable() {}
   virtual int equation_count() { return 0; }
-  virtual ZRV2_d_node* to_d_node() { return nullptr; }
+  // The node as a constraint node (null for other value nodes), by the cheap cast.
+  template <class D = ZRV2_d_node>
+  D* to_d_node() {
+    return as_d_node<D>();
+  }
   virtual ZRV2_r_node* to_r_node() { return nullptr; }
   virtual ZRV2_e_node* to_e_node() { return nullptr; }
   virtual ZRV2_v_node* master_node() { return this; }

@@ -8,6 +8,7 @@
 #include "geometry/objects/geometry_moves.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
+#include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
 #include "numeric/matrix_row.h"

@@ -75,6 +75,37 @@ TEST_F(DNodeTest, ConstructionLinksBothEndsAsPartners) {
   EXPECT_EQ(d->cp_dependence_index(), -1);
 }
 
+// The cheap casts answer the node itself for its own class (a constraint node from either
+// constructor, a geometry node) and null for every other node, which the evaluation's list walks
+// rely on to tell the kinds apart.
+TEST_F(DNodeTest, CastsAnswerOnlyTheirOwnNodeClass) {
+  ZRV2_g_node* p = add(app.add_point(0, 0), kGKindPoint);
+  ZRV2_g_node* l = add(app.add_line(0, 1, 1, 0), kGKindLine);
+  ZRV2_d_node* d = internal(p, l, DISTANCE);
+  ZRV2_node* const constraint = d;
+  EXPECT_EQ(constraint->as_d_node(), d);
+  EXPECT_EQ(constraint->as_g_node(), nullptr);
+  EXPECT_EQ(static_cast<ZRV2_v_node*>(d)->to_d_node(), d);
+  ZRV2_node* const geometry = p;
+  EXPECT_EQ(geometry->as_g_node(), p);
+  EXPECT_EQ(geometry->as_d_node(), nullptr);
+  ASSERT_NE(d->first_link(), nullptr);
+  ZRV2_node* const link = d->first_link();
+  EXPECT_EQ(link->as_d_node(), nullptr);
+  EXPECT_EQ(link->as_g_node(), nullptr);
+  ZRV2_node_list bare_list;
+  auto* bare = new ZRV2_d_node(&bare_list, nullptr);
+  EXPECT_EQ(static_cast<ZRV2_node*>(bare)->as_d_node(), bare);
+  bare->unlink();
+  delete bare;
+  auto* detached = new ZRV2_g_node(&dimension_system.counts, ctx());
+  EXPECT_EQ(static_cast<ZRV2_node*>(detached)->as_g_node(), detached);
+  delete detached;
+  ZRV2_node plain;
+  EXPECT_EQ(plain.as_d_node(), nullptr);
+  EXPECT_EQ(plain.as_g_node(), nullptr);
+}
+
 // An end link of a PATTERN constraint leads to its pattern node when it sits on it; the link at the
 // other end asks the pattern-star view of the partner's owner, which a plain pattern node has not.
 // Links of other kinds lead to no pattern.
