@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 // ---- Heap accounting: every ordinary allocation carries its size in a header ----
@@ -20,6 +21,9 @@ std::atomic<long long> heap_allocations{0};
 constexpr std::size_t kHeader = 16;  // keeps the payload aligned for every ordinary type
 
 void* counted_alloc(std::size_t size) {
+  // No object is larger than the largest difference of pointers: such a size (and one the header
+  // would wrap around) is refused, as the plain allocator refuses it.
+  if (size > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) - kHeader) return nullptr;
   void* raw = std::malloc(size + kHeader);
   if (raw == nullptr) return nullptr;
   *static_cast<std::size_t*>(raw) = size;
